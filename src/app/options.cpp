@@ -1,0 +1,87 @@
+#include "app/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace hh {
+
+namespace {
+bool toDouble(const char* s, double& out) {
+  char* end = nullptr;
+  errno = 0;
+  double v = std::strtod(s, &end);
+  if (errno || end == s || *end || !std::isfinite(v) || v < 0) return false;
+  out = v;
+  return true;
+}
+}  // namespace
+
+const char* usage() {
+  return "usage: honkhaul [--headless] [--drive] [--seed N] [--data-dir DIR] [--offline]\n"
+         "                [--scene I] [--seconds S] [--screenshot FILE --after SECONDS]\n";
+}
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](const char*& v) {
+      if (i + 1 >= argc) {
+        error = std::string(a) + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--drive") {
+      o.drive = true;
+    } else if (a == "--offline") {
+      o.offline = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      errno = 0;
+      unsigned long long s = std::strtoull(v, &end, 10);
+      if (errno || end == v || *end) {
+        error = "--seed takes a whole number";
+        return false;
+      }
+      o.seed = s;
+    } else if (a == "--data-dir") {
+      if (!value(v)) return false;
+      o.dataDir = v;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return false;
+      o.screenshot = v;
+    } else if (a == "--after") {
+      if (!value(v) || !toDouble(v, o.after)) {
+        error = "--after takes seconds";
+        return false;
+      }
+    } else if (a == "--seconds") {
+      if (!value(v) || !toDouble(v, o.seconds)) {
+        error = "--seconds takes seconds";
+        return false;
+      }
+    } else if (a == "--scene") {
+      double d = 0;
+      if (!value(v) || !toDouble(v, d) || d != std::floor(d) || d > 1000) {
+        error = "--scene takes a build index";
+        return false;
+      }
+      o.scene = int(d);
+    } else {
+      error = "unknown option " + std::string(a);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace hh

@@ -1,0 +1,25 @@
+#pragma once
+// Command-line options of honkhaul.
+
+#include <cstdint>
+#include <string>
+
+namespace hh {
+
+struct Options {
+  bool headless = false;
+  bool drive = false;
+  bool offline = false;
+  bool help = false;
+  uint64_t seed = 1;
+  std::string dataDir;
+  std::string screenshot;
+  double after = 0;
+  double seconds = 0;
+  int scene = 0;
+};
+
+bool parseOptions(int argc, char** argv, Options& out, std::string& error);
+const char* usage();
+
+}  // namespace hh

@@ -1,0 +1,143 @@
+#pragma once
+// The engine: world, time, scheduler, tweens, scenes and services, driven one frame at a time by a
+// backend's main loop. One engine is current at a time; the platform functions reach it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/scheduler.h"
+#include "engine/world.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+
+namespace hh {
+
+class TweenManager;
+
+struct TimeState {
+  float delta = 0;
+  float unscaledDelta = 0;
+  float fixedDelta = 0.02f;
+  float scale = 1;
+  double time = 0;
+  double unscaledTime = 0;
+  double fixedTime = 0;
+  double accumulator = 0;
+  long frame = 0;
+  bool inFixed = false;
+  // Longest frame the simulation takes at once (a hitch is not replayed in full).
+  float maxDelta = 1.0f / 3.0f;
+};
+
+// xoshiro256** with a splitmix64 seeder.
+class Rng {
+ public:
+  explicit Rng(uint64_t seed = 1) { seed_(seed); }
+  void seed_(uint64_t s);
+  uint64_t next();
+
+ private:
+  uint64_t s_[4] = {};
+};
+
+class Subsystem {
+ public:
+  virtual ~Subsystem() = default;
+  // Called every fixed step after fixedUpdate.
+  virtual void fixedStep() {}
+  // Called after the fixed steps and before update (input routing).
+  virtual void preUpdate() {}
+  // Called after lateUpdate, before destruction is applied.
+  virtual void postLateUpdate() {}
+  // Called when the world is about to be cleared of a scene.
+  virtual void sceneUnloading() {}
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* current();
+
+  World& world() { return *world_; }
+  TimeState& time() { return time_; }
+  Scheduler& scheduler() { return scheduler_; }
+  TweenManager& tweens() { return *tweens_; }
+  Rng& rng() { return rng_; }
+
+  void setPrefs(std::unique_ptr<PreferenceStore> p);
+  PreferenceStore& prefs() { return *prefs_; }
+
+  // Subsystems added by later layers (physics, input, audio...); the engine owns them.
+  template <class T>
+  T* addSubsystem(std::unique_ptr<T> s) {
+    T* raw = s.get();
+    subsystems_.push_back(std::move(s));
+    return raw;
+  }
+  template <class T>
+  T* subsystem() const {
+    for (auto& s : subsystems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // Scenes.
+  void setBuildList(std::vector<SceneDef> scenes);
+  const std::vector<SceneDef>& buildList() const { return scenes_; }
+  void requestLoad(int index);
+  bool requestLoad(std::string_view name);
+  // Loads at once (for start-up and tests): clears the scene and builds `index`.
+  void loadNow(int index);
+  int activeScene() const { return activeScene_; }
+  int pendingScene() const { return pendingScene_; }
+  // Builds objects with lifecycle held back until the builder returns, like a scene load.
+  void build(const std::function<void()>& builder);
+
+  // One frame of `dt` real seconds.
+  void frame(double dt);
+  // Runs frames of `dt` until `seconds` of unscaled time have passed.
+  void advance(double seconds, double dt = 1.0 / 60.0);
+
+  void appPause(bool paused);
+  void appFocus(bool focused);
+
+  // Hooks run at the end of each frame (after destruction and scene loads).
+  void onFrameEnd(std::function<void()> fn) { frameEnd_.push_back(std::move(fn)); }
+
+ private:
+  std::unique_ptr<World> world_;
+  TimeState time_;
+  Scheduler scheduler_;
+  std::unique_ptr<TweenManager> tweens_;
+  Rng rng_;
+  std::unique_ptr<PreferenceStore> prefs_;
+  std::vector<std::unique_ptr<Subsystem>> subsystems_;
+  std::vector<SceneDef> scenes_;
+  std::vector<std::function<void()>> frameEnd_;
+  int activeScene_ = -1;
+  int pendingScene_ = -1;
+  Engine* previous_ = nullptr;
+};
+
+// An in-memory preference store (tests, and the fallback when no file can be used).
+class MemoryPrefs : public PreferenceStore {
+ public:
+  int getInt(std::string_view key, int fallback) const override;
+  void setInt(std::string_view key, int value) override;
+  bool hasKey(std::string_view key) const override;
+  void deleteKey(std::string_view key) override;
+  std::map<std::string, int> all() const override { return {values_.begin(), values_.end()}; }
+
+ private:
+  std::map<std::string, int, std::less<>> values_;
+};
+
+}  // namespace hh

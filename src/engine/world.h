@@ -1,0 +1,117 @@
+#pragma once
+// The scene graph: slot tables of objects and components, lifecycle delivery and deferred
+// destruction.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace hh {
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  GameObject* resolve(Handle h) const {
+    if (h.index >= objects_.size()) return nullptr;
+    const ObjSlot& s = objects_[h.index];
+    return s.gen == h.gen ? s.obj.get() : nullptr;
+  }
+  Component* resolveComponent(Handle h) const {
+    if (h.index >= comps_.size()) return nullptr;
+    const CompSlot& s = comps_[h.index];
+    return s.gen == h.gen ? s.ptr : nullptr;
+  }
+
+  GameObject* create(std::string name, GameObject* parent);
+  GameObject* instantiate(const GameObject* original, GameObject* parent, const Vec3* position);
+  Component* attach(GameObject* o, std::unique_ptr<Component> c,
+                    std::unique_ptr<Component> (*clone)(const Component&));
+
+  void queueDestroy(GameObject* o);
+  void queueDestroy(Component* c);
+  // Applies queued destruction; returns the number of objects freed.
+  int flushDestroyed();
+
+  void setActive(GameObject* o, bool on);
+  void setComponentEnabled(Component* c, bool on);
+  void setParent(GameObject* o, GameObject* parent, bool keepWorld);
+
+  // While building, lifecycle calls are held back until finishBuild().
+  void beginBuild();
+  void finishBuild();
+  bool building() const { return building_ > 0; }
+
+  // Frame phases.
+  void runStarts();
+  void runUpdate();
+  void runFixedUpdate();
+  void runLateUpdate();
+  void broadcastPause(bool paused);
+  void broadcastFocus(bool focused);
+
+  // Destroys every root not kept alive (used by scene loads).
+  void destroyScene();
+  // Destroys everything (engine shutdown).
+  void clear();
+
+  const std::vector<Handle>& roots() const { return roots_; }
+  // Every live object in hierarchy order (roots in order, depth first).
+  std::vector<GameObject*> allObjects() const;
+  size_t objectCount() const { return liveObjects_; }
+  GameObject* findByName(std::string_view name) const;
+
+  // Remapping used while copying a tree.
+  Handle remapObject(Handle h) const;
+  Handle remapComponent(Handle h) const;
+
+ private:
+  struct ObjSlot {
+    uint32_t gen = 0;
+    std::unique_ptr<GameObject> obj;
+  };
+  struct CompSlot {
+    uint32_t gen = 0;
+    Component* ptr = nullptr;
+  };
+
+  Handle allocObject();
+  Handle allocComponent();
+  void freeObject(Handle h);
+  void freeComponent(Handle h);
+  void updateHierarchyActivity(GameObject* o);
+  void collectSubtree(GameObject* o, std::vector<GameObject*>& out) const;
+  void deliverEnable(Component* c);
+  void deliverDisable(Component* c);
+  void destroyNow(GameObject* o);
+  void destroyComponentNow(Component* c);
+  void detachFromParent(GameObject* o);
+
+  std::vector<ObjSlot> objects_;
+  std::vector<uint32_t> freeObjects_;
+  std::vector<CompSlot> comps_;
+  std::vector<uint32_t> freeComps_;
+  size_t liveObjects_ = 0;
+  std::vector<Handle> roots_;
+  // Components in creation order; updates walk this list.
+  std::vector<Handle> behaviours_;
+  std::vector<Handle> pendingStart_;
+  std::vector<Handle> destroyQueue_;
+  std::vector<Handle> destroyCompQueue_;
+  std::vector<Handle> builtComps_;
+  int building_ = 0;
+  bool behavioursDirty_ = false;
+
+  // Active only during instantiate.
+  std::unordered_map<uint64_t, Handle> objRemap_;
+  std::unordered_map<uint64_t, Handle> compRemap_;
+};
+
+}  // namespace hh

@@ -1,0 +1,359 @@
+#pragma once
+// Objects, components and the checked handles that refer to them.
+//
+// An object lives in the engine's world until it is destroyed at the end of a frame. Code keeps
+// ObjectRef and Ref<T> handles, never raw pointers across frames: a handle to a destroyed object
+// reads as empty.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/callback.h"
+#include "platform/math.h"
+
+namespace hh {
+
+class GameObject;
+class Component;
+class Collider2D;
+
+// Slot index plus generation; generation 0 never names a live object.
+struct Handle {
+  uint32_t index = 0;
+  uint32_t gen = 0;
+  constexpr bool operator==(const Handle&) const = default;
+  constexpr bool null() const { return gen == 0; }
+};
+
+namespace detail {
+GameObject* resolveObject(Handle h);
+Component* resolveComponent(Handle h);
+// While an object tree is being copied, handles inside the copy are redirected to the copy.
+Handle remapObject(Handle h) noexcept;
+Handle remapComponent(Handle h) noexcept;
+extern thread_local bool gRemapping;
+}  // namespace detail
+
+class ObjectRef {
+ public:
+  ObjectRef() = default;
+  ObjectRef(std::nullptr_t) {}
+  ObjectRef(const GameObject* o);
+  ObjectRef(const ObjectRef& o) noexcept
+      : h_(detail::gRemapping ? detail::remapObject(o.h_) : o.h_) {}
+  ObjectRef& operator=(const ObjectRef& o) noexcept = default;
+
+  GameObject* get() const { return h_.null() ? nullptr : detail::resolveObject(h_); }
+  GameObject* operator->() const { return get(); }
+  GameObject& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  operator GameObject*() const { return get(); }
+  bool operator==(const ObjectRef& o) const { return get() == o.get(); }
+  Handle handle() const { return h_; }
+
+ private:
+  Handle h_;
+};
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(const T* c);
+  Ref(const Ref& o) noexcept : h_(detail::gRemapping ? detail::remapComponent(o.h_) : o.h_) {}
+  template <class U>
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : Ref(o.get()) {}
+  Ref& operator=(const Ref& o) noexcept = default;
+
+  T* get() const;
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  operator T*() const { return get(); }
+  Handle handle() const { return h_; }
+
+ private:
+  Handle h_;
+};
+
+// Base of every behaviour. The engine calls the hooks in this order: awake (the first time the
+// object is active), onEnable, start (before the first update), fixedUpdate / update / lateUpdate
+// every step and frame, onDisable, onDestroy.
+class Component {
+ public:
+  Component() = default;
+  // A copy (instantiate) gets a new identity; only configuration is copied.
+  Component(const Component& o) : enabled_(o.enabled_) {}
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  GameObject* gameObject() const;
+  Handle handle() const { return self_; }
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  // Lifecycle.
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void fixedUpdate() {}
+  virtual void lateUpdate() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+  // App notices: paused (true) / resumed (false); focus gained (true) / lost (false).
+  virtual void onAppPause(bool /*paused*/) {}
+  virtual void onAppFocus(bool /*focused*/) {}
+  // Pointer on this object's collider.
+  virtual void onPointerDown() {}
+  virtual void onPointerDrag() {}
+  virtual void onPointerUp() {}
+  // Trigger contacts; `other` is valid only during the call.
+  virtual void onContactBegin(Collider2D& /*other*/) {}
+  virtual void onContactStay(Collider2D& /*other*/) {}
+  virtual void onContactEnd(Collider2D& /*other*/) {}
+  // A particle of `system` entered this object's collider.
+  virtual void onParticleHit(GameObject& /*system*/) {}
+
+  // Type name shown by the automation driver.
+  virtual std::string typeName() const;
+
+  // Delayed calls of this component's own operations, on scaled game time. They die with it.
+  template <class T>
+  void invoke(void (T::*method)(), float delay) {
+    static_assert(std::is_base_of_v<Component, T>);
+    scheduleCall(static_cast<Method>(method), {}, delay, -1.0f);
+  }
+  template <class T>
+  void invokeRepeating(void (T::*method)(), float firstDelay, float period) {
+    static_assert(std::is_base_of_v<Component, T>);
+    scheduleCall(static_cast<Method>(method), {}, firstDelay, period);
+  }
+  template <class T>
+  void cancelInvoke(void (T::*method)()) {
+    cancelCalls(static_cast<Method>(method), false);
+  }
+  template <class T>
+  bool isInvoking(void (T::*method)()) const {
+    return hasCalls(static_cast<Method>(method), false);
+  }
+  void cancelInvoke() { cancelCalls(nullptr, true); }
+  bool isInvoking() const { return hasCalls(nullptr, true); }
+  // A lambda after a delay, bound to this component's life.
+  void callLater(float delay, Callback fn) { scheduleCall(nullptr, std::move(fn), delay, -1.0f); }
+
+  using Method = void (Component::*)();
+
+ private:
+  friend class World;
+  void scheduleCall(Method m, Callback fn, float delay, float period);
+  void cancelCalls(Method m, bool all);
+  bool hasCalls(Method m, bool all) const;
+
+  Handle self_;
+  Handle owner_;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledState_ = false;  // onEnable delivered, onDisable not yet
+  bool destroyQueued_ = false;
+  std::unique_ptr<Component> (*clone_)(const Component&) = nullptr;
+};
+
+class GameObject {
+ public:
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  Handle handle() const { return self_; }
+  ObjectRef ref() const { return ObjectRef(this); }
+
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string t) { tag_ = std::move(t); }
+  bool compareTag(std::string_view t) const { return tag_ == t; }
+  int layer() const { return layer_; }
+  void setLayer(int l) { layer_ = l; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool on);
+  bool destroyed() const { return destroyQueued_; }
+
+  // Hierarchy.
+  GameObject* parent() const { return parent_.null() ? nullptr : detail::resolveObject(parent_); }
+  void setParent(GameObject* p, bool keepWorld = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  GameObject* child(int i) const;
+  std::vector<GameObject*> children() const;
+  int siblingIndex() const;
+  GameObject* root();
+  // Child by name, or by a path of names separated by '/'; inactive ones included.
+  GameObject* findChild(std::string_view path) const;
+  // Hierarchy path from the root, names joined by '/'.
+  std::string path() const;
+
+  // Transform. Rotation is about z, in degrees.
+  Vec3 position() const;
+  void setPosition(Vec3 p);
+  Vec3 localPosition() const { return localPos_; }
+  void setLocalPosition(Vec3 p) { localPos_ = p; }
+  float rotation() const;
+  void setRotation(float degrees);
+  float localRotation() const { return localRot_; }
+  void setLocalRotation(float degrees) { localRot_ = degrees; }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+  Vec3 lossyScale() const;
+  Affine2 localToWorld() const;
+  Vec2 transformPoint(Vec2 local) const { return localToWorld().apply(local); }
+  Vec2 inverseTransformPoint(Vec2 world) const { return localToWorld().inverse().apply(world); }
+
+  // Components.
+  template <class T, class... Args>
+  T* addComponent(Args&&... args);
+  template <class T>
+  T* getComponent() const;
+  template <class T>
+  std::vector<T*> getComponents() const;
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* getComponentInParent() const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class World;
+  friend void keepAlive(GameObject* o);
+  GameObject() = default;
+  Component* attach(std::unique_ptr<Component> c,
+                    std::unique_ptr<Component> (*clone)(const Component&));
+  template <class T>
+  static std::unique_ptr<Component> cloneAs(const Component& c);
+  template <class T>
+  void collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+
+  Handle self_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyQueued_ = false;
+  bool keepAlive_ = false;
+  Handle parent_;
+  std::vector<Handle> children_;
+  Vec3 localPos_;
+  float localRot_ = 0;
+  Vec3 localScale_{1, 1, 1};
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Creating, copying and destroying objects.
+GameObject* createObject(std::string name, GameObject* parent = nullptr);
+// Deep copy with children and components; handles inside the copied tree point at the copy.
+// Without a parent the copy keeps the original's world placement; with one, its local values.
+GameObject* instantiate(const GameObject* original, GameObject* parent = nullptr);
+GameObject* instantiate(const GameObject* original, Vec3 position, GameObject* parent = nullptr);
+// Takes effect at the end of the frame (or after `delay` seconds of scaled time).
+void destroy(GameObject* o, float delay = 0);
+void destroy(Component* c, float delay = 0);
+// Root of `o` survives scene loads.
+void keepAlive(GameObject* o);
+// First active object with this name (or '/' path from a root).
+GameObject* findObject(std::string_view name);
+std::vector<GameObject*> findObjectsWithTag(std::string_view tag);
+
+// ---- template implementation ----
+
+inline ObjectRef::ObjectRef(const GameObject* o) : h_(o ? o->handle() : Handle{}) {}
+
+template <class T>
+Ref<T>::Ref(const T* c) : h_(c ? static_cast<const Component*>(c)->handle() : Handle{}) {}
+
+template <class T>
+T* Ref<T>::get() const {
+  if (h_.null()) return nullptr;
+  return static_cast<T*>(detail::resolveComponent(h_));
+}
+
+template <class T>
+std::unique_ptr<Component> GameObject::cloneAs(const Component& c) {
+  if constexpr (std::is_copy_constructible_v<T>) {
+    return std::make_unique<T>(static_cast<const T&>(c));
+  } else {
+    return nullptr;
+  }
+}
+
+template <class T, class... Args>
+T* GameObject::addComponent(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>);
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  return static_cast<T*>(attach(std::move(c), &GameObject::cloneAs<T>));
+}
+
+template <class T>
+T* GameObject::getComponent() const {
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::getComponents() const {
+  std::vector<T*> out;
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  return out;
+}
+
+template <class T>
+void GameObject::collectInChildren(std::vector<T*>& out, bool includeInactive,
+                                   bool firstOnly) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) {
+      out.push_back(t);
+      if (firstOnly) return;
+    }
+  for (Handle h : children_) {
+    if (firstOnly && !out.empty()) return;
+    if (auto* ch = detail::resolveObject(h)) ch->collectInChildren(out, includeInactive, firstOnly);
+  }
+}
+
+template <class T>
+T* GameObject::getComponentInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  collectInChildren(out, includeInactive, true);
+  return out.empty() ? nullptr : out.front();
+}
+
+template <class T>
+std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  collectInChildren(out, includeInactive, false);
+  return out;
+}
+
+template <class T>
+T* GameObject::getComponentInParent() const {
+  for (const GameObject* o = this; o; o = o->parent())
+    if (auto* t = o->getComponent<T>()) return t;
+  return nullptr;
+}
+
+}  // namespace hh

@@ -1,0 +1,270 @@
+// Tweens on the headless clock: end values, durations, loops, kills and dead targets.
+
+#include <cmath>
+
+#include "platform/color_target.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+#include "test_util.h"
+
+namespace hh::test {
+namespace {
+
+struct Tint : Component, ColorTarget {
+  Color c{1, 1, 1, 1};
+  Color color() const override { return c; }
+  void setColor(Color v) override { c = v; }
+};
+
+struct Snapshot {
+  Vec3 pos, local, scale;
+  float rot;
+  Color color;
+};
+
+Snapshot snap(GameObject* o) {
+  auto* t = o->getComponent<Tint>();
+  return {o->position(), o->localPosition(), o->localScale(), o->rotation(), t ? t->c : Color{}};
+}
+
+class TweenTest : public EngineTest {
+ protected:
+  GameObject* target() {
+    GameObject* parent = createObject("parent");
+    parent->setPosition({1, 1, 0});
+    GameObject* o = createObject("o", parent);
+    o->setLocalPosition({0, 0, 0});
+    o->addComponent<Tint>();
+    return o;
+  }
+};
+
+struct Case {
+  const char* name;
+  std::function<Tween(GameObject*)> make;
+  float seconds;
+  std::function<bool(const Snapshot&)> atEnd;
+};
+
+bool near(float a, float b) {
+  return std::abs(a - b) < 1e-4f;
+}
+
+TEST_F(TweenTest, EveryKindReachesItsEndValueInItsDuration) {
+  const std::vector<Case> cases = {
+      {"move",
+       [](GameObject* o) {
+         return Tweens::move(o, {4, 5, 0}, 0.5f);
+       },
+       0.5f, [](const Snapshot& s) { return near(s.pos.x, 4) && near(s.pos.y, 5); }},
+      {"moveX", [](GameObject* o) { return Tweens::moveX(o, -3, 1.0f); }, 1.0f,
+       [](const Snapshot& s) { return near(s.pos.x, -3) && near(s.pos.y, 1); }},
+      {"moveY", [](GameObject* o) { return Tweens::moveY(o, 7, 0.25f); }, 0.25f,
+       [](const Snapshot& s) { return near(s.pos.y, 7) && near(s.pos.x, 1); }},
+      {"localMove",
+       [](GameObject* o) {
+         return Tweens::localMove(o, {2, 0, 0}, 0.35f);
+       },
+       0.35f, [](const Snapshot& s) { return near(s.local.x, 2) && near(s.pos.x, 3); }},
+      {"localMoveY", [](GameObject* o) { return Tweens::localMoveY(o, 1.3f, 1.0f); }, 1.0f,
+       [](const Snapshot& s) { return near(s.local.y, 1.3f) && near(s.local.x, 0); }},
+      {"jump",
+       [](GameObject* o) {
+         return Tweens::jump(o, {5, 1, 0}, 3, 1, 0.25f);
+       },
+       0.25f, [](const Snapshot& s) { return near(s.pos.x, 5) && near(s.pos.y, 1); }},
+      {"rotate", [](GameObject* o) { return Tweens::rotate(o, 90, 0.1f); }, 0.1f,
+       [](const Snapshot& s) { return near(s.rot, 90); }},
+      {"scale", [](GameObject* o) { return Tweens::scale(o, 0.2f, 0.8f); }, 0.8f,
+       [](const Snapshot& s) { return near(s.scale.x, 0.2f) && near(s.scale.y, 0.2f); }},
+      {"scaleY", [](GameObject* o) { return Tweens::scaleY(o, 0.6f, 0.5f); }, 0.5f,
+       [](const Snapshot& s) { return near(s.scale.y, 0.6f) && near(s.scale.x, 1); }},
+      {"scaleVec",
+       [](GameObject* o) {
+         return Tweens::scale(o, Vec3{2, 3, 1}, 0.3f);
+       },
+       0.3f, [](const Snapshot& s) { return near(s.scale.x, 2) && near(s.scale.y, 3); }},
+      {"color",
+       [](GameObject* o) {
+         return Tweens::color(o, {1, 0, 0, 0.35f}, 1.0f);
+       },
+       1.0f, [](const Snapshot& s) { return near(s.color.g, 0) && near(s.color.a, 0.35f); }},
+      {"fade", [](GameObject* o) { return Tweens::fade(o, 0, 0.01f); }, 0.01f,
+       [](const Snapshot& s) { return near(s.color.a, 0) && near(s.color.r, 1); }},
+      {"delay", [](GameObject* o) { return Tweens::moveX(o, 2, 0.5f).delay(0.5f); }, 1.0f,
+       [](const Snapshot& s) { return near(s.pos.x, 2); }},
+      {"linear", [](GameObject* o) { return Tweens::moveX(o, 9, 2).ease(Ease::Linear); }, 2.0f,
+       [](const Snapshot& s) { return near(s.pos.x, 9); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* o = target();
+    bool completed = false;
+    double completedAt = -1;
+    Tween t = c.make(o);
+    t.onComplete([&] {
+      completed = true;
+      completedAt = Time::time();
+    });
+    const double startedAt = Time::time();
+    // One frame short of the end the tween still runs; on the frame that reaches it, it ends.
+    const long framesNeeded = long(std::ceil(c.seconds * 60 - 1e-6));
+    frames(framesNeeded - 1);
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(t.active());
+    frames(1);
+    EXPECT_TRUE(completed);
+    EXPECT_NEAR(completedAt - startedAt, framesNeeded / 60.0, 1e-6);
+    EXPECT_FALSE(t.active());
+    EXPECT_TRUE(c.atEnd(snap(o)));
+    destroy(o->parent());
+    frames(1);
+  }
+}
+
+TEST_F(TweenTest, DefaultEaseIsOutQuadAndJumpArcsAbovePath) {
+  GameObject* o = target();
+  Tweens::moveX(o, 11, 1.0f);  // from x = 1
+  frames(30);
+  EXPECT_NEAR(o->position().x, 1 + 10 * evaluateEase(Ease::OutQuad, 0.5f), 1e-3);
+  EXPECT_NEAR(evaluateEase(Ease::OutQuad, 0.5f), 0.75f, 1e-6);
+  EXPECT_NEAR(evaluateEase(Ease::InQuint, 0.5f), 0.03125f, 1e-6);
+
+  GameObject* j = target();
+  Tweens::jump(j, {3, 1, 0}, 2, 1, 1.0f).ease(Ease::Linear);  // from (1, 1)
+  frames(30);
+  EXPECT_NEAR(j->position().x, 2, 1e-3);
+  EXPECT_NEAR(j->position().y, 1 + 2, 1e-3) << "the top of the arc is jump power above the path";
+  GameObject* k = target();
+  Tweens::jump(k, {1, 1, 0}, 1, 2, 1.0f).ease(Ease::Linear);
+  frames(15);
+  EXPECT_NEAR(k->position().y, 2, 1e-3) << "two jumps: first top at a quarter";
+  frames(15);
+  EXPECT_NEAR(k->position().y, 1, 1e-3);
+}
+
+TEST_F(TweenTest, StartValueIsReadWhenTheTweenStarts) {
+  GameObject* o = target();
+  Tweens::moveX(o, 5, 0.5f).delay(0.5f).ease(Ease::Linear);
+  frames(15);
+  o->setPosition({3, 1, 0});  // moved during the delay
+  frames(15 + 15);
+  EXPECT_NEAR(o->position().x, 4, 1e-3) << "halfway from where it was when the delay ended";
+}
+
+TEST_F(TweenTest, RestartAndYoyoLoops) {
+  GameObject* r = target();
+  GameObject* y = target();
+  int rDone = 0, yDone = 0;
+  Tweens::moveX(r, 2, 1.0f).ease(Ease::Linear).loops(3, LoopType::Restart).onComplete([&] {
+    ++rDone;
+  });
+  Tweens::moveX(y, 2, 1.0f).ease(Ease::Linear).loops(2, LoopType::Yoyo).onComplete([&] {
+    ++yDone;
+  });
+  frames(90);  // 1.5 s: second cycle, halfway
+  EXPECT_NEAR(r->position().x, 1.5f, 1e-3) << "restart jumps back to the start each cycle";
+  EXPECT_NEAR(y->position().x, 1.5f, 1e-3) << "yoyo comes back";
+  frames(30);  // 2.0 s
+  EXPECT_EQ(yDone, 1);
+  EXPECT_NEAR(y->position().x, 1, 1e-4) << "an even yoyo ends where it began";
+  EXPECT_EQ(rDone, 0);
+  frames(60);
+  EXPECT_EQ(rDone, 1);
+  EXPECT_NEAR(r->position().x, 2, 1e-4);
+
+  GameObject* e = target();
+  Tween endless = Tweens::scale(e, 2, 0.5f).loops(-1).ease(Ease::Linear);
+  frames(600);
+  EXPECT_TRUE(endless.active());
+  EXPECT_NEAR(e->localScale().x, 1, 1e-3) << "ten seconds is a whole number of cycles";
+}
+
+TEST_F(TweenTest, KillAndPauseByTarget) {
+  GameObject* a = target();
+  GameObject* b = target();
+  bool aDone = false, bDone = false;
+  Tweens::moveX(a, 5, 1).onComplete([&] { aDone = true; });
+  Tweens::scale(a, 3, 1);
+  Tweens::moveX(b, 5, 1).onComplete([&] { bDone = true; });
+  frames(10);
+  EXPECT_EQ(Tweens::kill(a), 2);
+  EXPECT_FALSE(Tweens::isTweening(a));
+  const float ax = a->position().x;
+  frames(70);
+  EXPECT_FALSE(aDone) << "a killed tween does not complete";
+  EXPECT_FLOAT_EQ(a->position().x, ax);
+  EXPECT_TRUE(bDone);
+
+  GameObject* c = target();
+  Tweens::moveX(c, 5, 1).ease(Ease::Linear);
+  frames(30);
+  Tweens::pause(c);
+  frames(60);
+  EXPECT_NEAR(c->position().x, 3, 1e-3);
+  Tweens::play(c);
+  frames(30);
+  EXPECT_NEAR(c->position().x, 5, 1e-3);
+
+  bool completedByKill = false;
+  GameObject* d = target();
+  Tweens::moveX(d, -4, 1).onComplete([&] { completedByKill = true; });
+  Tweens::killAll(true);
+  EXPECT_TRUE(completedByKill);
+  EXPECT_NEAR(d->position().x, -4, 1e-4);
+  EXPECT_EQ(Tweens::activeCount(), 0);
+}
+
+TEST_F(TweenTest, TweensDieWithTheirTarget) {
+  GameObject* o = target();
+  bool done = false;
+  Tween t = Tweens::moveX(o, 5, 0.5f).onComplete([&] { done = true; });
+  Tweens::value(o, 0, 1, 0.5f, [&](float) {
+    ADD_FAILURE() << "setter ran for a dead owner";
+  }).delay(0.2f);
+  frames(5);
+  destroy(o);
+  frames(1);
+  frames(60);
+  EXPECT_FALSE(done);
+  EXPECT_FALSE(t.active());
+  EXPECT_EQ(Tweens::activeCount(), 0);
+}
+
+TEST_F(TweenTest, ScaleZeroFreezesTweensButUnscaledOnesRun) {
+  GameObject* a = target();
+  GameObject* b = target();
+  Tweens::moveX(a, 5, 1).ease(Ease::Linear);
+  Tweens::moveX(b, 5, 1).ease(Ease::Linear).unscaled();
+  frames(30);
+  Time::setTimeScale(0);
+  frames(30);
+  EXPECT_NEAR(a->position().x, 3, 1e-3);
+  EXPECT_NEAR(b->position().x, 5, 1e-3);
+  Time::setTimeScale(1);
+  frames(30);
+  EXPECT_NEAR(a->position().x, 5, 1e-3);
+}
+
+TEST_F(TweenTest, ChainedTweensFollowEachOtherWithoutGaps) {
+  GameObject* o = target();
+  double secondDone = -1;
+  const double t0 = Time::time();
+  Tweens::moveX(o, 2, 0.1f).onComplete([&, o] {
+    Tweens::moveX(o, 3, 0.1f).onComplete([&] { secondDone = Time::time(); });
+  });
+  frames(12);
+  EXPECT_NEAR(secondDone - t0, 0.2, 1e-6);
+}
+
+TEST_F(TweenTest, NewestTweenOnAPropertyWins) {
+  GameObject* o = target();
+  Tweens::scale(o, 1, 1).ease(Ease::Linear);
+  frames(1);
+  Tweens::scale(o, 0.25f, 0.25f).ease(Ease::Linear);
+  frames(15);
+  EXPECT_NEAR(o->localScale().x, 0.25f, 1e-3);
+}
+
+}  // namespace
+}  // namespace hh::test
