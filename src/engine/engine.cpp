@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/subsystems.h"
 #include "engine/tween_manager.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -153,6 +154,7 @@ Engine::Engine()
       prefs_(std::make_unique<MemoryPrefs>()),
       previous_(gEngine) {
   gEngine = this;
+  installBuiltInSubsystems(*this);
 }
 
 Engine::~Engine() {

@@ -1,0 +1,7 @@
+#include "engine/subsystems.h"
+
+namespace hh {
+
+std::unique_ptr<Subsystem> makeInputSystem() { return nullptr; }
+
+}  // namespace hh

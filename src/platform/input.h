@@ -1,0 +1,20 @@
+#pragma once
+// Pointer input: one pointer (mouse or a single touch). Press, drag and release notices go to the
+// topmost collider under the pointer (the one whose sprite draws on top); release goes to the
+// pressed object wherever the pointer is. UI widgets take the pointer before world objects.
+
+#include "platform/math.h"
+
+namespace hh {
+
+struct Input {
+  // This frame's raw pointer state, in screen pixels of the view.
+  static bool pointerWentDown();
+  static bool pointerWentUp();
+  static bool pointerHeld();
+  static Vec2 pointerScreen();
+  // The pointer through the main camera.
+  static Vec2 pointerWorld();
+};
+
+}  // namespace hh

@@ -1,0 +1,95 @@
+#pragma once
+// The render model: sprite renderers, sprite masks and line renderers. The engine turns them into
+// a sorted draw list each frame (engine/draw_list.h); backends draw that list and nothing else.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/color_target.h"
+#include "platform/object.h"
+
+namespace hh {
+
+// Sorting layers, back to front. UI draws above all of them.
+struct SortingLayers {
+  static const std::vector<std::string>& names();  // "Default", "Wroking", "brush", "drag"
+  // Position in the order; an unknown name sorts as "Default".
+  static int indexOf(std::string_view name);
+};
+
+// A sprite asset: its id (path under assets/sprites without ".svg") and world size.
+struct SpriteInfo {
+  std::string id;
+  float width = 1;
+  float height = 1;
+};
+
+struct Sprites {
+  // Reads assets/sprites/manifest.json (the backends and tests call it once at start-up).
+  static bool loadManifest(const std::string& assetDir);
+  static const SpriteInfo* find(std::string_view id);
+  static void add(SpriteInfo info);  // tests and generated sprites
+};
+
+enum class MaskInteraction { None, VisibleInsideMask, VisibleOutsideMask };
+
+class SpriteRenderer : public Component, public ColorTarget {
+ public:
+  std::string sprite;  // sprite id; empty draws nothing
+  Color tint{1, 1, 1, 1};
+  // Drawn size in local units; zero uses the sprite's own size.
+  Vec2 size{0, 0};
+  bool flipX = false, flipY = false;
+  std::string sortingLayer = "Default";
+  int sortingOrder = 0;
+  MaskInteraction maskInteraction = MaskInteraction::None;
+
+  Color color() const override { return tint; }
+  void setColor(Color c) override { tint = c; }
+  // Local size actually drawn (size, or the sprite's own).
+  Vec2 drawSize() const;
+  // Axis-aligned world bounds of the drawn quad.
+  Rect worldBounds() const;
+};
+
+// While enabled on an active object, its sprite's shape is a mask: sprites that interact with
+// masks draw only inside (or only outside) the union of all active masks.
+class SpriteMask : public Component {
+ public:
+  std::string sprite;
+  Vec2 size{0, 0};
+  Vec2 drawSize() const;
+};
+
+class LineRenderer : public Component {
+ public:
+  std::vector<Vec3> points;
+  bool useWorldSpace = true;
+  float startWidth = 0.1f, endWidth = 0.1f;
+  Color startColor{1, 1, 1, 1}, endColor{1, 1, 1, 1};
+  std::string sortingLayer = "Default";
+  int sortingOrder = 0;
+};
+
+// The main camera: orthographic, half height 5 world units, centred on its object.
+class Camera : public Component {
+ public:
+  float orthographicSize = 5;
+  Color background{0.55f, 0.8f, 0.95f, 1};
+  static Camera* main();
+  // Screen pixels (origin top-left of the view) to world units and back.
+  Vec2 screenToWorld(Vec2 screen) const;
+  Vec2 worldToScreen(Vec2 world) const;
+  // Visible world rectangle.
+  Rect viewRect() const;
+};
+
+// The view the game draws into, in pixels (the backend's letterboxed 16:9 area).
+struct Screen {
+  static int width();
+  static int height();
+  static void setSize(int w, int h);
+};
+
+}  // namespace hh
