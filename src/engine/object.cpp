@@ -9,7 +9,7 @@
 namespace hh {
 
 namespace detail {
-thread_local bool gRemapping = false;
+bool gRemapping = false;
 
 GameObject* resolveObject(Handle h) {
   Engine* e = Engine::current();

@@ -36,7 +36,8 @@ Component* resolveComponent(Handle h);
 // While an object tree is being copied, handles inside the copy are redirected to the copy.
 Handle remapObject(Handle h) noexcept;
 Handle remapComponent(Handle h) noexcept;
-extern thread_local bool gRemapping;
+// Set only on the main thread, which owns every object.
+extern bool gRemapping;
 }  // namespace detail
 
 class ObjectRef {
