@@ -1,0 +1,65 @@
+PARTS = {
+    "trucks/truck1": [
+        ("trucks/truck1_chassis", 0.28, -0.37),
+        ("trucks/truck1_bed", -0.45, 0.3),
+        ("trucks/truck1_cab", 1.67, 0.27),
+        ("trucks/truck1_fenders", 0.185, -0.3),
+        ("trucks/truck1_bumper", 2.5, -0.43),
+    ],
+    "trucks/truck2": [
+        ("trucks/truck2_chassis", 0.25, -0.42),
+        ("trucks/truck2_drum", -0.5, 0.35),
+        ("trucks/truck2_chute", -1.89, 0.02),
+        ("trucks/truck2_cab", 1.82, 0.22),
+        ("trucks/truck2_fenders", 0.26, -0.35),
+        ("trucks/truck2_bumper", 2.6, -0.48),
+    ],
+    "trucks/truck3": [
+        ("trucks/truck3_chassis", 0.25, -0.52),
+        ("trucks/truck3_turret", -0.53, 0.14),
+        ("trucks/truck3_boom", -0.14, 0.58),
+        ("trucks/truck3_cab", 1.79, 0.1),
+        ("trucks/truck3_fenders", 0.21, -0.45),
+        ("trucks/truck3_bumper", 2.58, -0.58),
+    ],
+    "trucks/truck4": [
+        ("trucks/truck4_chassis", 0.28, -0.37),
+        ("trucks/truck4_deck", -0.74, 0.04),
+        ("trucks/truck4_arm", -0.665, 0.625),
+        ("trucks/truck4_cab", 1.48, 0.3),
+        ("trucks/truck4_fenders", 0.21, -0.3),
+        ("trucks/truck4_bumper", 2.5, -0.43),
+    ],
+    "trucks/truck5": [
+        ("trucks/truck5_engine", -1.19, 0.35),
+        ("trucks/truck5_cab", 0.435, 0.43),
+        ("trucks/truck5_fenders", -0.14, -0.2),
+        ("trucks/truck5_arm", 1.28, 0.12),
+        ("trucks/truck5_bucket", 2.2, -0.52),
+    ],
+    "trucks/truck6": [
+        ("trucks/truck6_chassis", 0.3, -0.37),
+        ("trucks/truck6_body", -0.42, 0.1),
+        ("trucks/truck6_ladder", -0.14, 0.71),
+        ("trucks/truck6_cab", 1.94, 0.25),
+        ("trucks/truck6_fenders", 0.285, -0.3),
+        ("trucks/truck6_bumper", 2.67, -0.43),
+    ],
+    "train/train_engine": [
+        ("train/train_base", 0.0, -0.69),
+        ("train/train_boiler", 0.52, 0.14),
+        ("train/train_chimney", 1.17, 0.87),
+        ("train/train_cab", -1.37, 0.29),
+    ],
+}
+
+WHEELS = {
+    "trucks/truck1": ("trucks/truck1_wheel", 0.55, [(-1.34, -0.67), (-0.19, -0.67), (1.71, -0.67)]),
+    "trucks/truck2": ("trucks/truck2_wheel", 0.55, [(-1.29, -0.72), (-0.14, -0.72), (1.81, -0.72)]),
+    "trucks/truck3": ("trucks/truck3_wheel", 0.55, [(-1.34, -0.82), (-0.19, -0.82), (1.76, -0.82)]),
+    "trucks/truck4": ("trucks/truck4_wheel", 0.55, [(-1.14, -0.67), (1.56, -0.67)]),
+    "trucks/truck5": ("trucks/truck5_wheel", 0.67, [(-1.24, -0.63), (0.96, -0.63)]),
+    "trucks/truck6": ("trucks/truck6_wheel", 0.55, [(-1.29, -0.67), (-0.14, -0.67), (1.86, -0.67)]),
+    "train/train_engine": ("train/train_wheel", 0.43, [(-1.4, -1.02), (-0.3, -1.02), (1.0, -1.02)]),
+    "train/train_wagon": ("train/train_wheel", 0.43, [(-0.9, -0.72), (0.9, -0.72)]),
+}
