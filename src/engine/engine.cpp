@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/subsystems.h"
@@ -212,8 +213,41 @@ void Engine::loadNow(int index) {
   if (scenes_[index].build) build(scenes_[index].build);
 }
 
+void Engine::addOverlay(Overlay* o) {
+  if (o && std::find(overlays_.begin(), overlays_.end(), o) == overlays_.end())
+    overlays_.push_back(o);
+}
+
+void Engine::removeOverlay(Overlay* o) {
+  overlays_.erase(std::remove(overlays_.begin(), overlays_.end(), o), overlays_.end());
+}
+
+bool Engine::gameBlocked() const {
+  for (Overlay* o : overlays_)
+    if (o->blocksGame()) return true;
+  return false;
+}
+
+void Engine::pointerEvent(PointerPhase phase, Vec2 screen) {
+  const std::vector<Overlay*> list = overlays_;
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if ((*it)->pointer(phase, screen)) return;
+  if (gameBlocked()) return;
+  if (pointerSink_) pointerSink_(phase, screen);
+}
+
+void Engine::drawOverlays(DrawList& out) {
+  for (Overlay* o : overlays_) o->draw(out);
+}
+
 void Engine::frame(double dt) {
   if (!std::isfinite(dt) || dt < 0) dt = 0;
+  {
+    const std::vector<Overlay*> list = overlays_;
+    for (Overlay* o : list) o->tick(dt);
+  }
+  if (gameBlocked()) return;
+  ++gameFrames_;
   TimeState& t = time_;
   const double stepDt = std::min(dt, double(t.maxDelta));
   const double scaled = stepDt * t.scale;

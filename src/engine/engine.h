@@ -57,6 +57,23 @@ class Subsystem {
   virtual void sceneUnloading() {}
 };
 
+struct DrawList;
+
+enum class PointerPhase { Down, Move, Up };
+
+// Something drawn above the game by a service (a full-screen ad, a consent form). While one
+// blocks the game, the game's frames stop entirely, as they do on a phone while another screen
+// is in front; only overlays tick, and they get the pointer first.
+class Overlay {
+ public:
+  virtual ~Overlay() = default;
+  virtual bool blocksGame() const = 0;
+  virtual void tick(double /*realSeconds*/) {}
+  // Screen pixels of the view; returns true when the overlay took the event.
+  virtual bool pointer(PointerPhase /*phase*/, Vec2 /*screen*/) { return false; }
+  virtual void draw(DrawList& /*out*/) {}
+};
+
 class Engine {
  public:
   Engine();
@@ -109,6 +126,18 @@ class Engine {
   void appPause(bool paused);
   void appFocus(bool focused);
 
+  // Overlays are owned by their services; they remove themselves before they go.
+  void addOverlay(Overlay* o);
+  void removeOverlay(Overlay* o);
+  bool gameBlocked() const;
+  // Pointer events from a backend or the driver: overlays first, then the game's input.
+  void pointerEvent(PointerPhase phase, Vec2 screen);
+  void setPointerSink(std::function<void(PointerPhase, Vec2)> sink) { pointerSink_ = std::move(sink); }
+  // Appends every overlay's drawing (after the game's items).
+  void drawOverlays(DrawList& out);
+  // Frames in which the game itself ran (not blocked by an overlay).
+  long gameFrames() const { return gameFrames_; }
+
   // Hooks run at the end of each frame (after destruction and scene loads).
   void onFrameEnd(std::function<void()> fn) { frameEnd_.push_back(std::move(fn)); }
 
@@ -122,6 +151,9 @@ class Engine {
   std::vector<std::unique_ptr<Subsystem>> subsystems_;
   std::vector<SceneDef> scenes_;
   std::vector<std::function<void()>> frameEnd_;
+  std::vector<Overlay*> overlays_;
+  std::function<void(PointerPhase, Vec2)> pointerSink_;
+  long gameFrames_ = 0;
   int activeScene_ = -1;
   int pendingScene_ = -1;
   Engine* previous_ = nullptr;

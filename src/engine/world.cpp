@@ -7,6 +7,13 @@
 namespace hh {
 
 namespace {
+// Generations come from one process-wide counter, so a handle kept from an earlier engine (or an
+// earlier life of a slot) never matches a new object.
+uint32_t nextGeneration() {
+  static uint32_t g = 0;
+  if (++g == 0) g = 1;
+  return g;
+}
 uint64_t key(Handle h) {
   return (uint64_t(h.index) << 32) | h.gen;
 }
@@ -34,7 +41,7 @@ Handle World::allocObject() {
     objects_.emplace_back();
   }
   ObjSlot& s = objects_[idx];
-  if (++s.gen == 0) s.gen = 1;
+  s.gen = nextGeneration();
   ++liveObjects_;
   return {idx, s.gen};
 }
@@ -49,14 +56,14 @@ Handle World::allocComponent() {
     comps_.emplace_back();
   }
   CompSlot& s = comps_[idx];
-  if (++s.gen == 0) s.gen = 1;
+  s.gen = nextGeneration();
   return {idx, s.gen};
 }
 
 void World::freeObject(Handle h) {
   ObjSlot& s = objects_[h.index];
   if (s.gen != h.gen) return;
-  if (++s.gen == 0) s.gen = 1;
+  s.gen = nextGeneration();
   s.obj.reset();
   freeObjects_.push_back(h.index);
   --liveObjects_;
@@ -65,7 +72,7 @@ void World::freeObject(Handle h) {
 void World::freeComponent(Handle h) {
   CompSlot& s = comps_[h.index];
   if (s.gen != h.gen) return;
-  if (++s.gen == 0) s.gen = 1;
+  s.gen = nextGeneration();
   s.ptr = nullptr;
   freeComps_.push_back(h.index);
   behavioursDirty_ = true;
