@@ -1,17 +1,58 @@
 // honkhaul: the game's executable.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/driver.h"
 #include "app/options.h"
+#include "backends/common/desktop_app.h"
 #include "backends/common/file_prefs.h"
 #include "backends/headless/headless.h"
+#include "backends/headless/headless_app.h"
+#include "core/game_state.h"
 #include "engine/engine.h"
+#include "platform/app.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/render.h"
 #include "scenes/build_list.h"
+#include "scenes/driver_demo.h"
+#include "scenes/render_demo.h"
+#include "services/http_remote_config.h"
+
+#if defined(HH_HAVE_SDL) && __has_include("backends/sdl/sdl_app.h")
+#include "backends/sdl/sdl_app.h"
+#define HH_WITH_WINDOW 1
+#else
+#define HH_WITH_WINDOW 0
+#endif
+
+namespace {
+
+std::string assetDir() {
+  const char* env = std::getenv("HH_ASSET_DIR");
+  return env && *env ? env : HH_ASSET_DIR;
+}
+
+bool buildListFor(const std::string& demo, std::vector<hh::SceneDef>& out) {
+  if (demo.empty())
+    out = hh::gameBuildList();
+  else if (demo == "driver")
+    out = hh::driverDemoBuildList();
+  else if (demo == "render")
+    out = hh::renderDemoBuildList();
+  else
+    return false;
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   hh::Options opt;
@@ -24,13 +65,63 @@ int main(int argc, char** argv) {
     std::fputs(hh::usage(), stdout);
     return 0;
   }
+  std::vector<hh::SceneDef> scenes;
+  if (!buildListFor(opt.demo, scenes)) {
+    std::fprintf(stderr, "honkhaul: no demo named '%s'\n%s", opt.demo.c_str(), hh::usage());
+    return 2;
+  }
+  if (opt.scene >= int(scenes.size())) {
+    std::fprintf(stderr, "honkhaul: --scene %d: there are %zu scenes\n", opt.scene, scenes.size());
+    return 2;
+  }
+
+  // Answers own stdout: anything else that prints there goes to stderr instead.
+  int answers = -1;
+  if (opt.drive) {
+    answers = ::dup(STDOUT_FILENO);
+    if (answers < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+      std::perror("honkhaul: cannot set up the driver's output");
+      return 1;
+    }
+  }
+
+  const bool windowed = !opt.headless && HH_WITH_WINDOW;
+  if (windowed)
+    hh::App::install(std::make_unique<hh::DesktopAppServices>(opt.offline));
+  else
+    hh::App::install(std::make_unique<hh::HeadlessAppServices>(!opt.offline));
+
   hh::Engine engine;
   hh::Random::seed(opt.seed);
   const auto dataDir =
       opt.dataDir.empty() ? hh::defaultDataDir() : std::filesystem::path(opt.dataDir);
   engine.setPrefs(std::make_unique<hh::FilePrefs>(dataDir / "prefs.json"));
-  engine.setBuildList(hh::gameBuildList());
-  engine.loadNow(0);
+  const std::string assets = assetDir();
+  hh::Sprites::loadManifest(assets);
+  hh::AudioClips::loadManifest(assets);
+  engine.setBuildList(std::move(scenes));
+  hh::RemoteConfig::install(
+      std::make_unique<hh::HttpRemoteConfig>(hh::remoteConfigSettingsFromEnvironment(assets)));
+  hh::RegisterGameManagerState();
+
+  // Made before the first scene loads, so the driver's log has the whole run.
+  std::unique_ptr<hh::DriverPump> pump;
+  if (opt.drive) pump = std::make_unique<hh::DriverPump>(engine, STDIN_FILENO, answers);
+
+#if HH_WITH_WINDOW
+  // The window's loop loads the first scene and feeds the driver between frames.
+  if (windowed) {
+    if (pump) opt.betweenFrames = [&pump] { return pump->step(0); };
+    return hh::runSdl(engine, opt);
+  }
+#endif
+
+  engine.loadNow(opt.scene);
+  if (pump) {
+    while (pump->step(-1)) {
+    }
+    return 0;
+  }
   hh::HeadlessLoop loop(engine);
   loop.runSeconds(opt.seconds > 0 ? opt.seconds : 1.0);
   return 0;

@@ -20,7 +20,9 @@ bool toDouble(const char* s, double& out) {
 
 const char* usage() {
   return "usage: honkhaul [--headless] [--drive] [--seed N] [--data-dir DIR] [--offline]\n"
-         "                [--scene I] [--seconds S] [--screenshot FILE --after SECONDS]\n";
+         "                [--scene I] [--seconds S] [--screenshot FILE --after SECONDS]\n"
+         "                [--demo driver|render]\n"
+         "  --drive  read JSON commands on stdin, answer on stdout (docs/automation.md)\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -56,6 +58,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--data-dir") {
       if (!value(v)) return false;
       o.dataDir = v;
+    } else if (a == "--demo") {
+      if (!value(v)) return false;
+      o.demo = v;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       o.screenshot = v;

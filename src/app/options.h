@@ -2,6 +2,7 @@
 // Command-line options of honkhaul.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace hh {
@@ -13,10 +14,15 @@ struct Options {
   bool help = false;
   uint64_t seed = 1;
   std::string dataDir;
+  // A small scene set instead of the game's: "driver" or "render".
+  std::string demo;
   std::string screenshot;
   double after = 0;
   double seconds = 0;
   int scene = 0;
+  // Set by main, not the command line: a window's loop calls it between frames (the --drive
+  // commands); false ends the loop.
+  std::function<bool()> betweenFrames;
 };
 
 bool parseOptions(int argc, char** argv, Options& out, std::string& error);

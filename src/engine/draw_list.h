@@ -17,6 +17,7 @@ struct DrawQuad {
   Affine2 transform;
   Color color;
   MaskInteraction mask = MaskInteraction::None;
+  // Mirror the image inside the quad; the transform itself is never mirrored.
   bool flipX = false, flipY = false;
 };
 

@@ -9,7 +9,18 @@
 
 namespace hh {
 
-enum class AnimProperty { PosX, PosY, Rotation, ScaleX, ScaleY, ColorR, ColorG, ColorB, Alpha, Sprite };
+enum class AnimProperty {
+  PosX,
+  PosY,
+  Rotation,
+  ScaleX,
+  ScaleY,
+  ColorR,
+  ColorG,
+  ColorB,
+  Alpha,
+  Sprite
+};
 
 struct AnimKey {
   float time = 0;
@@ -55,7 +66,12 @@ class Animator : public Component {
 
  private:
   void sample();
+  // Fires the current state's events in [from, to) (or [from, to]); false if one of them started
+  // a state.
+  bool fireEvents(float from, float to, bool inclusiveEnd);
   std::string current_;
+  // Counts play() calls, so an event that switches state is noticed.
+  unsigned plays_ = 0;
   float time_ = 0;
   bool begun_ = false;
 };

@@ -100,6 +100,8 @@ class Component {
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
   bool isActiveAndEnabled() const;
+  // Queued for destruction at the end of this frame.
+  bool destroying() const { return destroyQueued_; }
 
   // Lifecycle.
   virtual void awake() {}

@@ -26,7 +26,7 @@ class ParticleSystem : public Component {
   int burst = 0;       // particles at the start of each cycle
   float speed = 2, speedMax = 2;
   float lifetime = 1;
-  float direction = 90;  // degrees, 0 = +x
+  float direction = 90;  // world degrees, 0 = +x
   float spread = 30;     // full cone angle, degrees
   Vec2 gravity{0, 0};
   float startSize = 0.2f, endSize = 0.2f;
@@ -42,14 +42,23 @@ class ParticleSystem : public Component {
   bool isPlaying() const { return playing_; }
   int particleCount() const { return int(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }
+  // Whether new particles are still being emitted (isPlaying also covers the living ones).
+  bool isEmitting() const { return emitting_; }
+  // A particle's colour as drawn: its start colour, fading out over its life when fadeOut is on.
+  Color drawColor(const Particle& p) const;
 
   void awake() override;
   void update() override;
 
  private:
   void emit(int n);
+  void simulate(float dt);
+  void emitFor(float dt);
+  void deliverHits();
   std::vector<Particle> particles_;
   bool playing_ = false;
+  bool emitting_ = false;
+  bool burstDue_ = false;
   float cycleTime_ = 0;
   float emitDebt_ = 0;
 };

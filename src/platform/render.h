@@ -23,6 +23,8 @@ struct SpriteInfo {
   std::string id;
   float width = 1;
   float height = 1;
+  // Image file under assets/sprites, as the manifest names it (empty for generated sprites).
+  std::string file{};
 };
 
 struct Sprites {
@@ -30,6 +32,10 @@ struct Sprites {
   static bool loadManifest(const std::string& assetDir);
   static const SpriteInfo* find(std::string_view id);
   static void add(SpriteInfo info);  // tests and generated sprites
+  // Source image pixels per world unit, for rasterising at the right resolution.
+  static float pixelsPerUnit();
+  // Every sprite, by id (the backends preload them).
+  static std::vector<const SpriteInfo*> all();
 };
 
 enum class MaskInteraction { None, VisibleInsideMask, VisibleOutsideMask };
@@ -66,6 +72,7 @@ class LineRenderer : public Component {
  public:
   std::vector<Vec3> points;
   bool useWorldSpace = true;
+  // World units, along the line's length; local points do not scale them.
   float startWidth = 0.1f, endWidth = 0.1f;
   Color startColor{1, 1, 1, 1}, endColor{1, 1, 1, 1};
   std::string sortingLayer = "Default";
@@ -83,6 +90,10 @@ class Camera : public Component {
   Vec2 worldToScreen(Vec2 world) const;
   // Visible world rectangle.
   Rect viewRect() const;
+  // The same mappings for a camera of `size` half height at `centre` (no camera object needed).
+  static Vec2 screenToWorldAt(Vec2 screen, Vec2 centre, float size);
+  static Vec2 worldToScreenAt(Vec2 world, Vec2 centre, float size);
+  static Rect viewRectAt(Vec2 centre, float size);
 };
 
 // The view the game draws into, in pixels (the backend's letterboxed 16:9 area).

@@ -73,6 +73,8 @@ class UIButton : public Component {
   // Called by the pointer router.
   void pointerDown();
   void pointerUp(bool inside);
+  // A button switched off mid-press springs back.
+  void onDisable() override;
 
  private:
   struct Action {
@@ -113,6 +115,9 @@ class UIScrollView : public Component {
   void setScrollX(float x);
   // Limits of the content offset.
   float minX = -1e9f, maxX = 1e9f;
+  float scrollY() const;
+  void setScrollY(float y);
+  float minY = -1e9f, maxY = 1e9f;
 
   void dragBy(Vec2 referencePixels);
 };

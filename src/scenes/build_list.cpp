@@ -1,13 +1,49 @@
 #include "scenes/build_list.h"
 
-#include "platform/object.h"
+#include "scenes/common.h"
 
 namespace hh {
 
+namespace {
+
+struct Entry {
+  const char* name;
+  const char* title;
+  Color background;
+};
+
+// Build index order; the balloon scene is the one loaded by name.
+const Entry kScenes[] = {
+    {"0.MainMenu", "", {0.56f, 0.82f, 0.98f, 1}},
+    {"1.HouseSelection", "Pick a house", {0.62f, 0.86f, 0.55f, 1}},
+    {"2.TruckSelection", "Pick a truck", {0.98f, 0.86f, 0.55f, 1}},
+    {"3.TruckAssembly", "Build the truck", {0.72f, 0.88f, 0.98f, 1}},
+    {"4.FuelStation", "Fuel station", {0.85f, 0.92f, 0.98f, 1}},
+    {"5.ConstructionSite", "Construction site", {0.95f, 0.85f, 0.65f, 1}},
+    {"6.TruckWash", "Truck wash", {0.70f, 0.90f, 0.95f, 1}},
+    {"7.TrainAssembly", "Build the train", {0.80f, 0.90f, 0.75f, 1}},
+    {"7.BalloonCutscene2", "Pop the balloons", {0.65f, 0.82f, 1.0f, 1}},
+    {"9.WoodCutting", "Saw the wood", {0.90f, 0.82f, 0.68f, 1}},
+    {"10.HouseAssembly", "Build the bird house", {0.82f, 0.93f, 0.80f, 1}},
+    {"11.Mining", "Mining", {0.78f, 0.74f, 0.70f, 1}},
+    {"12.RustGrinding", "Grind the rust", {0.86f, 0.86f, 0.92f, 1}},
+};
+
+}  // namespace
+
 std::vector<SceneDef> gameBuildList() {
-  // Scenes arrive one by one; until then each index holds an empty stage.
   std::vector<SceneDef> list;
-  list.push_back({"0.MainMenu", [] { createObject("Main Camera"); }});
+  for (int i = 0; i < int(std::size(kScenes)); ++i) {
+    const Entry e = kScenes[i];
+    list.push_back({e.name, [i, e] {
+                      if (i == 0) buildServices();
+                      SceneSetup s;
+                      s.index = i;
+                      s.title = e.title;
+                      s.background = e.background;
+                      buildCommon(s);
+                    }});
+  }
   return list;
 }
 

@@ -1,0 +1,93 @@
+#include "ads/remote_config_manager.h"
+
+#include <cfloat>
+#include <string>
+
+#include "ads/timer_checker.h"
+#include "platform/app.h"
+#include "platform/log.h"
+
+namespace hh {
+
+Ref<RemoteConfigManager> RemoteConfigManager::instance;
+
+void RemoteConfigManager::start() {
+  // Offline at start means no flags and no registration for the whole run.
+  if (App::internetReachable()) invoke(&RemoteConfigManager::StartRemoteConfig, 1.0f);
+}
+
+void RemoteConfigManager::StartRemoteConfig() {
+  RemoteConfig::service().checkDependencies(
+      [self = Ref<RemoteConfigManager>(this)](RemoteConfigStatus status) {
+        if (auto* m = self.get()) m->onDependencies(status);
+      });
+  if (instance) return;
+  instance = this;
+  Log::info("Remote Config instance created.");
+  keepAlive(gameObject());
+}
+
+void RemoteConfigManager::onDependencies(RemoteConfigStatus status) {
+  if (status == RemoteConfigStatus::Available) {
+    FetchDataAsync();
+    return;
+  }
+  Log::error("Could not resolve all Remote Config dependencies: " +
+             std::string(remoteConfigStatusName(status)));
+}
+
+void RemoteConfigManager::FetchDataAsync() {
+  RemoteConfig::service().fetch(0.0, [self = Ref<RemoteConfigManager>(this)](bool completed) {
+    if (auto* m = self.get()) m->onFetched(completed);
+  });
+}
+
+void RemoteConfigManager::onFetched(bool completed) {
+  if (!completed) {
+    Log::error("Failed to fetch remote config values.");
+    return;
+  }
+  RemoteConfig::service().activate([self = Ref<RemoteConfigManager>(this)](bool done) {
+    if (auto* m = self.get()) m->onActivated(done);
+  });
+}
+
+void RemoteConfigManager::onActivated(bool completed) {
+  if (!completed) {
+    Log::error("Failed to activate remote config values.");
+    return;
+  }
+  const RemoteConfigService& rc = RemoteConfig::service();
+  const auto ads = rc.getBool("Hide_Ads");
+  const auto bannerTop = rc.getBool("Hide_Banner_Left");
+  const auto mrec = rc.getBool("Hide_MREC");
+  const auto appOpen = rc.getBool("Hide_Appopen");
+  const auto interval = rc.getDouble("Min_Ads_Interval");
+  // A value of the wrong type, or an interval that is negative or beyond a float, rejects the
+  // whole set: the flags and the timer keep what they had.
+  const char* rejected = !ads.valid         ? "Hide_Ads"
+                         : !bannerTop.valid ? "Hide_Banner_Left"
+                         : !mrec.valid      ? "Hide_MREC"
+                         : !appOpen.valid   ? "Hide_Appopen"
+                         : !interval.valid || !(interval.value >= 0.0) || interval.value > FLT_MAX
+                             ? "Min_Ads_Interval"
+                             : nullptr;
+  if (rejected) {
+    Log::info(std::string("Remote Config value rejected: ") + rejected);
+    Log::error("Failed to activate remote config values.");
+    return;
+  }
+  hide_ads = ads.value;
+  Hide_Banner_Top = bannerTop.value;
+  Hide_MREC = mrec.value;
+  Hide_App_Open = appOpen.value;
+  min_Ads_Interval = static_cast<float>(interval.value);
+  Log::info("Remote Config values fetched and activated:");
+  Log::info(std::string("hide_ads=") + (hide_ads ? "true" : "false") + " Hide_Banner_Top=" +
+            (Hide_Banner_Top ? "true" : "false") + " Hide_MREC=" + (Hide_MREC ? "true" : "false") +
+            " Hide_App_Open=" + (Hide_App_Open ? "true" : "false") +
+            " min_Ads_Interval=" + std::to_string(min_Ads_Interval));
+  if (auto* timer = TimerChecker::instance.get()) timer->AdsTimer = min_Ads_Interval;
+}
+
+}  // namespace hh

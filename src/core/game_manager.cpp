@@ -1,0 +1,58 @@
+#include "core/game_manager.h"
+
+#include <memory>
+
+namespace hh {
+
+namespace {
+std::unique_ptr<GameManager>& slot() {
+  static std::unique_ptr<GameManager> gm;
+  return gm;
+}
+}  // namespace
+
+GameManager* GameManager::Instance() {
+  auto& gm = slot();
+  if (!gm) gm = std::make_unique<GameManager>();
+  return gm.get();
+}
+
+void GameManager::ResetForTests() { slot().reset(); }
+
+const std::vector<GameManager::Field>& GameManager::Fields() {
+  using G = GameManager;
+  static const std::vector<Field> fields = {
+      {"ForUI", &G::ForUI},
+      {"ForPause", &G::ForPause},
+      {"ForEscape", &G::ForEscape},
+      {"Tutorial", &G::Tutorial},
+      {"Started", &G::Started},
+      {"Working", &G::Working},
+      {"TrucksCompleted", &G::TrucksCompleted},
+      {"ForTrain", &G::ForTrain},
+      {"construction", &G::construction},
+      {"minigame", &G::minigame},
+      {"mining", &G::mining},
+      {"miningrock", &G::miningrock},
+      {"loading", &G::loading},
+      {"ads", &G::ads},
+      {"HouseChoosed", &G::HouseChoosed},
+      {"BirdHouseChoosed", &G::BirdHouseChoosed},
+      {"TruckChoosed", &G::TruckChoosed},
+      {"work", &G::work},
+      {"rate", &G::rate},
+      {"re", &G::re},
+      {"BG", &G::BG},
+      {"working", &G::working},
+      {"TruckTemp", &G::TruckTemp},
+      {"ForRain", &G::ForRain},
+      {"Coins", &G::Coins},
+      {"mini", &G::mini},
+      {"pause", &G::pause},
+      {"Rust", &G::Rust},
+      {"ForTutorial", &G::ForTutorial},
+  };
+  return fields;
+}
+
+}  // namespace hh

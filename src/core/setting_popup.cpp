@@ -1,0 +1,237 @@
+#include "core/setting_popup.h"
+
+#include "core/game_manager.h"
+#include "core/sound_manager.h"
+#include "platform/app.h"
+#include "platform/audio.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+namespace {
+SoundManager* sound() { return SoundManager::instance.get(); }
+
+void setVolume(const Ref<AudioSource>& s, float v) {
+  if (auto* a = s.get()) a->volume = v;
+}
+
+void click(bool second) {
+  if (SoundManager* sm = sound()) {
+    if (second) {
+      sm->PlayEffect2(sm->buttonClick);
+    } else {
+      sm->PlayEffect(sm->buttonClick);
+    }
+  }
+}
+}  // namespace
+
+void SettingPopup::awake() { BGSound = findObject("BgS"); }
+
+AudioSource* SettingPopup::music() const {
+  GameObject* o = BGSound.get();
+  return o ? o->getComponent<AudioSource>() : nullptr;
+}
+
+void SettingPopup::startMusic(const std::string& clip) {
+  if (AudioSource* m = music()) {
+    m->stop();
+    m->clip = clip;
+    m->loop = true;
+    m->play();
+  }
+}
+
+void SettingPopup::start() {
+  GameManager* gm = GameManager::Instance();
+  const int scene = Scenes::activeIndex();
+  if (scene == 5) {
+    const int h = gm->HouseChoosed;
+    startMusic(h == 0 || h == 2 || h == 4 ? Bg1 : Bg2);
+  } else if (scene == 6 || scene == 3 || scene == 4 || (scene >= 7 && scene <= 12)) {
+    if (scene == 6 && Prefs::getInt("Isplayed") == 1) gm->rate++;
+    if (GameObject* p = SettingPanelPopup.get()) p->setActive(false);
+    startMusic(Bg1);
+  }
+  applyStoredVolumes();
+}
+
+void SettingPopup::applyStoredVolumes() {
+  SoundManager* sm = sound();
+  AudioSource* m = music();
+  if (Prefs::getInt("IsFirstTime") == 1) {
+    const int vf = Prefs::getInt("VolumeF");
+    const int mf = Prefs::getInt("MusicF");
+    if (sm) {
+      setVolume(sm->effectSource, float(vf) / 5.0f);
+      setVolume(sm->effectSource2, float(vf) / 10.0f);
+      setVolume(sm->loopSource, float(vf) / 10.0f);
+    }
+    if (m) m->volume = float(mf) / 10.0f;
+    if (auto* s = ForBgs.get()) s->setValue(float(mf));
+    if (auto* s = ForVolume.get()) s->setValue(float(vf));
+    return;
+  }
+  Prefs::setInt("IsFirstTime", 1);
+  Prefs::setInt("Music", 1);
+  Prefs::setInt("Volume", 1);
+  Prefs::setInt("vibration", 1);
+  soundV = 5;
+  musicV = 5;
+  Prefs::setInt("VolumeF", 5);
+  Prefs::setInt("MusicF", 5);
+  if (sm) {
+    setVolume(sm->effectSource, 1.0f);
+    setVolume(sm->effectSource2, 0.5f);
+    setVolume(sm->loopSource, 0.5f);
+  }
+  if (m) m->volume = 0.5f;
+}
+
+void SettingPopup::settingPanelOpen() {
+  GameManager* gm = GameManager::Instance();
+  if (gm->ForUI) return;
+  click(true);
+  if (GameObject* p = SettingPanelPopup.get()) p->setActive(true);
+  gm->ForUI = true;
+  gm->ForPause = true;
+  gm->ForEscape = true;
+  if (SoundManager* sm = sound()) {
+    setVolume(sm->loopSource, 0);
+    setVolume(sm->effectSource, 0);
+    setVolume(sm->effectSource2, 0);
+  }
+  Time::setTimeScale(0);
+}
+
+void SettingPopup::settingPanelClose() {
+  GameManager* gm = GameManager::Instance();
+  const int effects = ForVolume ? int(ForVolume->value()) : 5;
+  const int musicValue = ForBgs ? int(ForBgs->value()) : 5;
+  Prefs::setInt("VolumeF", effects);
+  Prefs::setInt("MusicF", musicValue);
+  gm->ForPause = false;
+  click(false);
+  click(true);
+  if (SoundManager* sm = sound()) {
+    setVolume(sm->effectSource, float(effects) / 5.0f);
+    setVolume(sm->effectSource2, float(effects) / 10.0f);
+    setVolume(sm->loopSource, float(effects) / 10.0f);
+  }
+  if (AudioSource* m = music()) m->volume = float(musicValue) / 10.0f;
+  gm->ForUI = false;
+  gm->ForEscape = false;
+  if (GameObject* p = SettingPanelPopup.get()) p->setActive(false);
+  Time::setTimeScale(1);
+}
+
+void SettingPopup::OnSliderChangeVolume() {
+  if (auto* s = ForVolume.get()) soundV = int(s->value());
+}
+
+void SettingPopup::OnSliderChangeMusic() {
+  auto* s = ForBgs.get();
+  if (!s) return;
+  if (AudioSource* m = music()) m->volume = s->value() / 10.0f;
+  musicV = int(s->value());
+}
+
+void SettingPopup::VolumeBtn() {
+  click(false);
+  const float v = Prefs::getInt("Volume") == 1 ? 0.0f : 0.5f;
+  Prefs::setInt("Volume", v == 0 ? 0 : 1);
+  if (SoundManager* sm = sound()) {
+    setVolume(sm->effectSource, v);
+    setVolume(sm->effectSource2, v);
+    setVolume(sm->loopSource, v);
+  }
+}
+
+void SettingPopup::MusicBtn() {
+  click(false);
+  const float v = Prefs::getInt("Music") == 1 ? 0.0f : 0.5f;
+  Prefs::setInt("Music", v == 0 ? 0 : 1);
+  if (AudioSource* m = music()) m->volume = v;
+}
+
+void SettingPopup::Vibration_On() {
+  click(false);
+  if (Prefs::getInt("vibration") == 1) {
+    Prefs::setInt("vibration", 0);
+  } else {
+    Prefs::setInt("vibration", 1);
+    App::vibrate();
+  }
+}
+
+void SettingPopup::clearFlags() {
+  GameManager* gm = GameManager::Instance();
+  gm->ForPause = false;
+  gm->ForUI = false;
+  gm->ForEscape = false;
+}
+
+void SettingPopup::nextforload() {
+  Tweens::killAll();
+  clearFlags();
+  invoke(&SettingPopup::waitingforSound2, 0.15f);
+}
+
+void SettingPopup::ForBack() { nextforload(); }
+
+void SettingPopup::waitingforSound2() { Scenes::load(GameManager::Instance()->loading); }
+
+void SettingPopup::HomeBtn() {
+  GameManager* gm = GameManager::Instance();
+  clearFlags();
+  gm->ForTutorial = false;
+  click(true);
+  gm->loading = 0;
+  Tweens::killAll();
+  Time::setTimeScale(1);
+  Scenes::load(0);
+}
+
+void SettingPopup::final_home_btn() { HomeBtn(); }
+
+void SettingPopup::SelectionScene() {
+  GameManager* gm = GameManager::Instance();
+  clearFlags();
+  gm->ForTutorial = false;
+  gm->loading = 2;
+  Tweens::killAll();
+  invoke(&SettingPopup::waitingforSound, 0.25f);
+}
+
+void SettingPopup::waitingforSound() {
+  click(false);
+  Scenes::load(1);
+}
+
+void SettingPopup::next() {
+  Tweens::killAll();
+  if (GameObject* b = set_btn_main.get()) b->setActive(false);
+  clearFlags();
+  click(false);
+  Scenes::load(1);
+}
+
+void SettingPopup::re() {
+  GameManager* gm = GameManager::Instance();
+  Tweens::killAll();
+  gm->re++;
+  if (gm->re == 2) gm->re = 0;
+  Time::setTimeScale(1);
+  clearFlags();
+  Scenes::load(Scenes::activeIndex());
+}
+
+void SettingPopup::next_active() {
+  if (GameObject* b = set_btn_main.get()) b->setActive(false);
+  if (GameObject* b = next_btn.get()) b->setActive(true);
+}
+
+}  // namespace hh

@@ -1,0 +1,61 @@
+#pragma once
+// The settings panel of a scene: starts the music, applies the stored volumes, runs the pause
+// panel, and owns the operations by which a scene moves on.
+
+#include <string>
+
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace hh {
+
+class AudioSource;
+
+class SettingPopup : public Component {
+ public:
+  std::string Bg1, Bg2;
+  ObjectRef SettingPanelPopup;
+  ObjectRef set_btn_main;
+  ObjectRef next_btn;
+  Ref<UIButton> MusicButton, VolumeButton, VibrationButton;
+  Ref<UISlider> ForVolume;
+  Ref<UISlider> ForBgs;
+  int soundV = 0;
+  int musicV = 0;
+  bool Istrain = false;
+
+  void awake() override;
+  void start() override;
+
+  void settingPanelOpen();
+  void settingPanelClose();
+  void OnSliderChangeVolume();
+  void OnSliderChangeMusic();
+  void VolumeBtn();
+  void MusicBtn();
+  void Vibration_On();
+  void nextforload();
+  void ForBack();
+  void HomeBtn();
+  void final_home_btn();
+  void SelectionScene();
+  void next();
+  void re();
+  void next_active();
+
+  AudioSource* music() const;
+
+ private:
+  void waitingforSound2();
+  void waitingforSound();
+  void clearFlags();
+  void startMusic(const std::string& clip);
+  void applyStoredVolumes();
+
+  int buildIndex = 0;
+  ObjectRef BGSound;
+  ObjectRef Rateus;
+  int temp = 0;
+};
+
+}  // namespace hh

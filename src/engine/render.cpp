@@ -1,0 +1,235 @@
+#include "platform/render.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+#include "platform/log.h"
+
+namespace hh {
+
+namespace {
+
+struct Catalog {
+  std::map<std::string, SpriteInfo, std::less<>> sprites;
+  float pixelsPerUnit = 100;
+};
+
+Catalog& catalog() {
+  static Catalog c;
+  return c;
+}
+
+int gScreenW = 1920;
+int gScreenH = 1080;
+
+// Local size from an explicit size and a sprite id: each zero axis takes the sprite's own size.
+Vec2 resolveSize(Vec2 size, const std::string& sprite) {
+  if (size.x != 0 && size.y != 0) return size;
+  const SpriteInfo* info = Sprites::find(sprite);
+  const float w = info ? info->width : 1;
+  const float h = info ? info->height : 1;
+  return {size.x != 0 ? size.x : w, size.y != 0 ? size.y : h};
+}
+
+float aspect() {
+  return Screen::height() > 0 ? float(Screen::width()) / float(Screen::height()) : 16.0f / 9.0f;
+}
+
+float number(const nlohmann::json& obj, const char* key, float fallback) {
+  auto it = obj.find(key);
+  return it != obj.end() && it->is_number() ? it->get<float>() : fallback;
+}
+
+// Enabled flags rather than delivered onEnable, so a scene builder can already use its camera.
+Camera* findCamera(GameObject* o) {
+  if (!o->activeInHierarchy() || o->destroyed()) return nullptr;
+  for (auto& c : o->components())
+    if (auto* cam = dynamic_cast<Camera*>(c.get()))
+      if (cam->enabled()) return cam;
+  for (int i = 0, n = o->childCount(); i < n; ++i)
+    if (GameObject* ch = o->child(i))
+      if (Camera* cam = findCamera(ch)) return cam;
+  return nullptr;
+}
+
+}  // namespace
+
+// ---- sorting layers ----
+
+const std::vector<std::string>& SortingLayers::names() {
+  static const std::vector<std::string> kNames = {"Default", "Wroking", "brush", "drag"};
+  return kNames;
+}
+
+int SortingLayers::indexOf(std::string_view name) {
+  const auto& n = names();
+  for (size_t i = 0; i < n.size(); ++i)
+    if (n[i] == name) return int(i);
+  return 0;
+}
+
+// ---- sprites ----
+
+bool Sprites::loadManifest(const std::string& assetDir) {
+  const std::string path = assetDir + "/sprites/manifest.json";
+  std::ifstream in(path);
+  if (!in) {
+    Log::error("sprites: cannot open " + path);
+    return false;
+  }
+  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    Log::error("sprites: " + path + " is not valid JSON");
+    return false;
+  }
+  const auto list = doc.find("sprites");
+  if (list == doc.end() || !list->is_object()) {
+    Log::error("sprites: " + path + " has no \"sprites\" object");
+    return false;
+  }
+  if (auto ppu = doc.find("pixelsPerUnit"); ppu != doc.end() && ppu->is_number()) {
+    const float v = ppu->get<float>();
+    if (v > 0) catalog().pixelsPerUnit = v;
+  }
+  int bad = 0;
+  for (auto it = list->begin(); it != list->end(); ++it) {
+    const nlohmann::json& e = it.value();
+    if (!e.is_object()) {
+      ++bad;
+      continue;
+    }
+    SpriteInfo info;
+    info.id = it.key();
+    info.width = number(e, "width", 1);
+    info.height = number(e, "height", 1);
+    auto file = e.find("file");
+    info.file = file != e.end() && file->is_string() ? file->get<std::string>() : it.key() + ".svg";
+    if (!(info.width > 0) || !(info.height > 0)) {
+      ++bad;
+      continue;
+    }
+    add(std::move(info));
+  }
+  if (bad > 0) Log::error("sprites: skipped " + std::to_string(bad) + " bad entries in " + path);
+  return true;
+}
+
+const SpriteInfo* Sprites::find(std::string_view id) {
+  auto& s = catalog().sprites;
+  auto it = s.find(id);
+  return it == s.end() ? nullptr : &it->second;
+}
+
+void Sprites::add(SpriteInfo info) {
+  std::string id = info.id;
+  catalog().sprites.insert_or_assign(std::move(id), std::move(info));
+}
+
+float Sprites::pixelsPerUnit() {
+  return catalog().pixelsPerUnit;
+}
+
+std::vector<const SpriteInfo*> Sprites::all() {
+  std::vector<const SpriteInfo*> out;
+  out.reserve(catalog().sprites.size());
+  for (auto& [id, info] : catalog().sprites) out.push_back(&info);
+  return out;
+}
+
+// ---- renderers ----
+
+Vec2 SpriteRenderer::drawSize() const {
+  return resolveSize(size, sprite);
+}
+
+Rect SpriteRenderer::worldBounds() const {
+  const GameObject* o = gameObject();
+  const Vec2 s = drawSize();
+  const Affine2 m = o ? o->localToWorld() : Affine2{};
+  const Vec2 corners[4] = {m.apply({-0.5f * s.x, -0.5f * s.y}), m.apply({0.5f * s.x, -0.5f * s.y}),
+                           m.apply({0.5f * s.x, 0.5f * s.y}), m.apply({-0.5f * s.x, 0.5f * s.y})};
+  Rect r{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const Vec2& c : corners) {
+    r.minX = std::min(r.minX, c.x);
+    r.minY = std::min(r.minY, c.y);
+    r.maxX = std::max(r.maxX, c.x);
+    r.maxY = std::max(r.maxY, c.y);
+  }
+  return r;
+}
+
+Vec2 SpriteMask::drawSize() const {
+  return resolveSize(size, sprite);
+}
+
+// ---- camera ----
+
+Camera* Camera::main() {
+  Engine* e = Engine::current();
+  if (!e) return nullptr;
+  World& w = e->world();
+  for (Handle h : w.roots())
+    if (GameObject* o = w.resolve(h))
+      if (Camera* cam = findCamera(o)) return cam;
+  return nullptr;
+}
+
+Vec2 Camera::screenToWorldAt(Vec2 screen, Vec2 centre, float size) {
+  const float w = float(std::max(1, Screen::width()));
+  const float h = float(std::max(1, Screen::height()));
+  const float halfH = size, halfW = size * aspect();
+  return {centre.x + (screen.x / w - 0.5f) * 2 * halfW,
+          centre.y + (0.5f - screen.y / h) * 2 * halfH};
+}
+
+Vec2 Camera::worldToScreenAt(Vec2 world, Vec2 centre, float size) {
+  const float w = float(std::max(1, Screen::width()));
+  const float h = float(std::max(1, Screen::height()));
+  const float halfH = size > 0 ? size : 1, halfW = halfH * aspect();
+  return {((world.x - centre.x) / (2 * halfW) + 0.5f) * w,
+          (0.5f - (world.y - centre.y) / (2 * halfH)) * h};
+}
+
+Rect Camera::viewRectAt(Vec2 centre, float size) {
+  const float halfH = size, halfW = size * aspect();
+  return {centre.x - halfW, centre.y - halfH, centre.x + halfW, centre.y + halfH};
+}
+
+Vec2 Camera::screenToWorld(Vec2 screen) const {
+  const GameObject* o = gameObject();
+  return screenToWorldAt(screen, o ? o->position().xy() : Vec2{}, orthographicSize);
+}
+
+Vec2 Camera::worldToScreen(Vec2 world) const {
+  const GameObject* o = gameObject();
+  return worldToScreenAt(world, o ? o->position().xy() : Vec2{}, orthographicSize);
+}
+
+Rect Camera::viewRect() const {
+  const GameObject* o = gameObject();
+  return viewRectAt(o ? o->position().xy() : Vec2{}, orthographicSize);
+}
+
+// ---- screen ----
+
+int Screen::width() {
+  return gScreenW;
+}
+
+int Screen::height() {
+  return gScreenH;
+}
+
+void Screen::setSize(int w, int h) {
+  if (w <= 0 || h <= 0) {
+    Log::error("Screen::setSize: ignoring a non-positive size");
+    return;
+  }
+  gScreenW = w;
+  gScreenH = h;
+}
+
+}  // namespace hh

@@ -1,0 +1,482 @@
+// The automation driver, through the real executable on pipes: every command against the small
+// driver scene, and garbage that must be answered without a crash or a hang.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace hh::test {
+namespace {
+
+using json = nlohmann::json;
+
+// Longest wait for one answer; a hang fails the test instead of stalling it.
+constexpr int kAnswerTimeoutMs = 20000;
+
+// honkhaul --headless --drive on pipes, with its stderr in a file of its data directory.
+class Honkhaul {
+ public:
+  Honkhaul() {
+    ::signal(SIGPIPE, SIG_IGN);
+    dir_ = std::filesystem::temp_directory_path() /
+           ("hh_driver_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    const std::string err = (dir_ / "stderr.txt").string();
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::string exe = HH_HONKHAUL_EXE;
+    std::string dataDir = dir_.string();
+    std::vector<std::string> args = {exe,      "--headless", "--drive",    "--demo", "driver",
+                                     "--seed", "7",          "--data-dir", dataDir};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(in[0]);
+    ::close(out[1]);
+    toChild_ = in[1];
+    fromChild_ = out[0];
+    if (rc != 0) throw std::runtime_error("cannot start " + exe);
+    ::fcntl(toChild_, F_SETFL, ::fcntl(toChild_, F_GETFL) | O_NONBLOCK);
+  }
+
+  ~Honkhaul() {
+    if (toChild_ >= 0) ::close(toChild_);
+    if (fromChild_ >= 0) ::close(fromChild_);
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  const std::filesystem::path& dir() const { return dir_; }
+
+  // Writes everything, collecting answers meanwhile so neither side can block the other.
+  void send(std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      pollfd p[2] = {{toChild_, POLLOUT, 0}, {fromChild_, POLLIN, 0}};
+      const int n = ::poll(p, 2, kAnswerTimeoutMs);
+      ASSERT_GT(n, 0) << "the driver stopped reading";
+      if (p[1].revents & (POLLIN | POLLHUP)) readSome();
+      if (p[0].revents & (POLLERR | POLLHUP)) FAIL() << "the driver closed its input";
+      if (p[0].revents & POLLOUT) {
+        const ssize_t w = ::write(toChild_, bytes.data() + done, bytes.size() - done);
+        if (w > 0) done += size_t(w);
+      }
+    }
+  }
+
+  // The next answer line, or nothing if none came in time or the output ended.
+  std::optional<std::string> line() {
+    for (;;) {
+      const size_t nl = buf_.find('\n');
+      if (nl != std::string::npos) {
+        std::string l = buf_.substr(0, nl);
+        buf_.erase(0, nl + 1);
+        return l;
+      }
+      if (eof_) return std::nullopt;
+      pollfd p{fromChild_, POLLIN, 0};
+      if (::poll(&p, 1, kAnswerTimeoutMs) <= 0) return std::nullopt;
+      readSome();
+    }
+  }
+
+  json answer() {
+    auto l = line();
+    if (!l) {
+      ADD_FAILURE() << "no answer";
+      return json{{"error", "no answer"}};
+    }
+    json j = json::parse(*l, nullptr, false);
+    EXPECT_TRUE(j.is_object()) << "not a JSON object: " << *l;
+    return j;
+  }
+
+  json ask(const json& cmd) {
+    send(cmd.dump() + "\n");
+    return answer();
+  }
+
+  // Asks and expects {"ok": true}.
+  json ok(const json& cmd) {
+    json a = ask(cmd);
+    EXPECT_EQ(a.value("ok", false), true) << cmd.dump() << " -> " << a.dump();
+    return a;
+  }
+
+  void closeInput() {
+    ::close(toChild_);
+    toChild_ = -1;
+  }
+
+  // The exit status, waiting a bounded time; -1 if it did not exit normally in time.
+  int waitExit() {
+    for (int i = 0; i < 2000; ++i) {
+      int status = 0;
+      const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+      if (r == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+ private:
+  static int& counter() {
+    static int c = 0;
+    return c;
+  }
+  void readSome() {
+    char chunk[65536];
+    const ssize_t n = ::read(fromChild_, chunk, sizeof chunk);
+    if (n <= 0)
+      eof_ = true;
+    else
+      buf_.append(chunk, size_t(n));
+  }
+
+  std::filesystem::path dir_;
+  pid_t pid_ = -1;
+  int toChild_ = -1, fromChild_ = -1;
+  std::string buf_;
+  bool eof_ = false;
+  bool exited_ = false;
+};
+
+json game(Honkhaul& h) {
+  return h.ok({{"cmd", "state"}})["game"];
+}
+
+json objectNamed(Honkhaul& h, const std::string& name) {
+  json list = h.ok({{"cmd", "objects"}, {"name", name}})["objects"];
+  EXPECT_EQ(list.size(), 1u) << name;
+  return list.empty() ? json::object() : list[0];
+}
+
+void expectNear(const json& v, std::vector<double> want, double eps = 1e-3) {
+  ASSERT_TRUE(v.is_array());
+  ASSERT_EQ(v.size(), want.size()) << v.dump();
+  for (size_t i = 0; i < want.size(); ++i)
+    EXPECT_NEAR(v[i].get<double>(), want[i], eps) << v.dump();
+}
+
+TEST(Driver, ReportsTheSceneAndFindsObjectsByEveryFilter) {
+  Honkhaul h;
+  json s = h.ok({{"cmd", "state"}});
+  EXPECT_EQ(s["scene"], 0);
+  EXPECT_EQ(s["sceneName"], "demo.driver");
+  EXPECT_EQ(s["timeScale"], 1.0);
+  EXPECT_EQ(s["game"]["boxPresses"], 0);
+  EXPECT_EQ(s["game"]["buttonClicks"], 0);
+
+  json box = objectNamed(h, "Box");
+  EXPECT_EQ(box["path"], "Box");
+  EXPECT_EQ(box["tag"], "Crate");
+  EXPECT_EQ(box["active"], true);
+  expectNear(box["position"], {-3, 0, 0});
+  expectNear(box["scale"], {1, 1, 1});
+  EXPECT_NEAR(box["alpha"].get<double>(), 0.8, 1e-5);
+  EXPECT_EQ(box["layer"], "Default");
+  EXPECT_EQ(box["order"], 5);
+  EXPECT_EQ(box["collider"]["enabled"], true);
+  EXPECT_EQ(box["collider"]["trigger"], false);
+  expectNear(box["collider"]["bounds"], {-4, -1, -2, 1});
+  EXPECT_NE(std::find(box["components"].begin(), box["components"].end(), "SpriteRenderer"),
+            box["components"].end());
+
+  json zone = objectNamed(h, "Zone");
+  EXPECT_EQ(zone["collider"]["trigger"], true);
+  EXPECT_TRUE(zone["alpha"].is_null());
+  EXPECT_TRUE(zone["layer"].is_null());
+
+  struct Case {
+    json filter;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {{{"name", "Box"}}, {"Box"}},
+      {{{"path", "Canvas/Button"}}, {"Canvas/Button"}},
+      {{{"tag", "Secret"}}, {"Hidden"}},
+      {{{"tag", "Secret"}, {"active", true}}, {}},
+      {{{"active", false}}, {"Hidden"}},
+      {{{"component", "UIButton"}}, {"Canvas/Button", "Canvas/Locked"}},
+      {{{"component", "CircleCollider2D"}}, {"Zone"}},
+      {{{"component", "PressCounter"}, {"tag", "Crate"}}, {"Box"}},
+      {{{"name", "Nobody"}}, {}},
+  };
+  for (const Case& c : cases) {
+    json cmd = c.filter;
+    cmd["cmd"] = "objects";
+    std::vector<std::string> got;
+    const json found = h.ok(cmd);
+    for (auto& o : found["objects"]) got.push_back(o["path"]);
+    EXPECT_EQ(got, c.paths) << c.filter.dump();
+  }
+  h.closeInput();
+  EXPECT_EQ(h.waitExit(), 0);
+}
+
+TEST(Driver, PointerCommandsReachTheBoxAndTheButton) {
+  Honkhaul h;
+  EXPECT_EQ(h.ok({{"cmd", "tap"}, {"object", "Box"}})["pressed"], "Box");
+  EXPECT_EQ(game(h)["boxPresses"], 1);
+  EXPECT_EQ(game(h)["boxReleases"], 1);
+
+  // The box follows a held pointer.
+  EXPECT_EQ(h.ok({{"cmd", "press"}, {"x", -3}, {"y", 0.5}})["pressed"], "Box");
+  h.ok({{"cmd", "move"}, {"x", 0}, {"y", 1}});
+  EXPECT_EQ(h.ok({{"cmd", "release"}})["released"], "Box");
+  expectNear(objectNamed(h, "Box")["position"], {0, 1, 0});
+  json g = game(h);
+  EXPECT_EQ(g["boxPresses"], 2);
+  EXPECT_EQ(g["boxReleases"], 2);
+  EXPECT_GE(g["boxDrags"].get<int>(), 1);
+
+  // A press on empty ground goes nowhere.
+  EXPECT_TRUE(h.ok({{"cmd", "press"}, {"x", -6}, {"y", -3}})["pressed"].is_null());
+  h.ok({{"cmd", "release"}, {"x", -6}, {"y", -3}});
+  EXPECT_EQ(game(h)["boxPresses"], 2);
+
+  EXPECT_EQ(
+      h.ok({{"cmd", "drag"}, {"object", "Box"}, {"to", {3, -1}}, {"seconds", 0.5}})["pressed"],
+      "Box");
+  expectNear(objectNamed(h, "Box")["position"], {3, -1, 0});
+  h.ok({{"cmd", "drag"}, {"object", "Box"}, {"to", "Zone"}, {"seconds", 0.25}});
+  expectNear(objectNamed(h, "Box")["position"], {4, -2, 0});
+
+  EXPECT_EQ(h.ok({{"cmd", "click"}, {"button", "Button"}})["clicked"], "Canvas/Button");
+  EXPECT_EQ(game(h)["buttonClicks"], 1);
+  // A tap on a UI object presses the widget under its rectangle.
+  EXPECT_EQ(h.ok({{"cmd", "tap"}, {"object", "Canvas/Button"}})["pressedUI"], "Canvas/Button");
+  EXPECT_EQ(game(h)["buttonClicks"], 2);
+
+  struct Bad {
+    json cmd;
+    std::string says;
+  };
+  const Bad bad[] = {
+      {{{"cmd", "click"}, {"button", "Locked"}}, "not interactable"},
+      {{{"cmd", "click"}, {"button", "Box"}}, "no UIButton"},
+      {{{"cmd", "click"}, {"button", "Hidden"}}, "no UIButton"},
+      {{{"cmd", "click"}, {"button", "Nobody"}}, "no object"},
+      {{{"cmd", "tap"}, {"object", "Nobody"}}, "no object"},
+  };
+  for (const Bad& b : bad) {
+    json a = h.ask(b.cmd);
+    ASSERT_TRUE(a.contains("error")) << b.cmd.dump() << " -> " << a.dump();
+    EXPECT_NE(a["error"].get<std::string>().find(b.says), std::string::npos) << a.dump();
+  }
+  EXPECT_EQ(game(h)["buttonClicks"], 2);
+
+  json log = h.ok({{"cmd", "log"}});
+  bool sawClick = false;
+  for (auto& l : log["lines"])
+    sawClick = sawClick || (l["level"] == "info" && l["text"].get<std::string>().find(
+                                                        "button clicked 2") != std::string::npos);
+  EXPECT_TRUE(sawClick) << log.dump();
+  // Lines are handed out once.
+  EXPECT_TRUE(h.ok({{"cmd", "log"}})["lines"].empty());
+
+  EXPECT_EQ(h.ok({{"cmd", "prefs"}})["prefs"]["demo.clicks"], 2);
+  h.closeInput();
+  EXPECT_EQ(h.waitExit(), 0);
+  // The store the driver reported is the one on disk.
+  std::ifstream prefs(h.dir() / "prefs.json");
+  EXPECT_NE(json::parse(prefs, nullptr, false).dump().find("demo.clicks"), std::string::npos);
+}
+
+TEST(Driver, TimeScenesAppEventsNetworkAndGameState) {
+  Honkhaul h;
+  json a = h.ok({{"cmd", "advance"}, {"seconds", 0.5}});
+  EXPECT_NEAR(a["time"].get<double>(), 0.5, 1e-6);
+  EXPECT_EQ(h.ok({{"cmd", "state"}})["frame"], 30);
+
+  // Game time stops at time scale 0; unscaled time runs on.
+  h.ok({{"cmd", "set"}, {"field", "timeScale"}, {"value", 0}});
+  a = h.ok({{"cmd", "advance"}, {"seconds", 1}});
+  EXPECT_NEAR(a["time"].get<double>(), 0.5, 1e-6);
+  EXPECT_NEAR(a["unscaledTime"].get<double>(), 1.5, 1e-6);
+  EXPECT_EQ(h.ok({{"cmd", "state"}})["timeScale"], 0.0);
+  h.ok({{"cmd", "set"}, {"field", "timeScale"}, {"value", 1}});
+
+  h.ok({{"cmd", "set"}, {"field", "boxPresses"}, {"value", 41}});
+  EXPECT_EQ(game(h)["boxPresses"], 41);
+  EXPECT_TRUE(h.ask({{"cmd", "set"}, {"field", "nobody"}, {"value", 1}}).contains("error"));
+  EXPECT_TRUE(
+      h.ask({{"cmd", "set"}, {"field", "boxPresses"}, {"value", "many"}}).contains("error"));
+  EXPECT_EQ(game(h)["boxPresses"], 41);
+
+  struct Event {
+    const char* event;
+    const char* key;
+    bool value;
+  };
+  const Event events[] = {{"pause", "appPaused", true},
+                          {"resume", "appPaused", false},
+                          {"blur", "appFocused", false},
+                          {"focus", "appFocused", true}};
+  for (const Event& e : events) {
+    h.ok({{"cmd", "app"}, {"event", e.event}});
+    EXPECT_EQ(game(h)[e.key], e.value) << e.event;
+  }
+
+  EXPECT_EQ(game(h)["online"], true);
+  EXPECT_EQ(h.ok({{"cmd", "network"}, {"online", false}})["online"], false);
+  EXPECT_EQ(game(h)["online"], false);
+  h.ok({{"cmd", "network"}, {"online", true}});
+  EXPECT_EQ(game(h)["online"], true);
+
+  a = h.ok({{"cmd", "load"}, {"scene", 1}});
+  EXPECT_EQ(a["sceneName"], "demo.driver.second");
+  json g = game(h);
+  EXPECT_FALSE(g.contains("boxPresses")) << "the box's state left with the box";
+  expectNear(objectNamed(h, "Marker")["position"], {1, 2, 0});
+  EXPECT_TRUE(h.ok({{"cmd", "objects"}, {"name", "Box"}})["objects"].empty());
+  EXPECT_EQ(h.ok({{"cmd", "load"}, {"scene", "demo.driver"}})["scene"], 0);
+  EXPECT_EQ(game(h)["boxPresses"], 0);
+
+  // quit answers, then the process ends on its own with input still open.
+  EXPECT_EQ(h.ok({{"cmd", "quit"}, {"id", "bye"}})["id"], "bye");
+  EXPECT_EQ(h.waitExit(), 0);
+}
+
+TEST(Driver, AnswersEveryBadLineWithAnErrorAndGoesOn) {
+  Honkhaul h;
+  // Each line is answered with an error, and nothing changes.
+  const char* bad[] = {
+      "",
+      "   ",
+      "not json",
+      "[1,2,3]",
+      "42",
+      "{}",
+      R"({"cmd":5})",
+      R"({"cmd":"fly"})",
+      R"({"cmd":"advance"})",
+      R"({"cmd":"advance","seconds":"1"})",
+      R"({"cmd":"advance","seconds":-1})",
+      R"({"cmd":"advance","seconds":1e12})",
+      R"({"cmd":"advance","seconds":3600.5})",
+      R"({"cmd":"advance","seconds":1e400})",
+      R"({"cmd":"advance","seconds":NaN})",
+      R"({"cmd":"advance","seconds":Infinity})",
+      R"({"cmd":"advance","seconds":[1]})",
+      R"({"cmd":"press","x":1})",
+      R"({"cmd":"press","x":1e30,"y":0})",
+      R"({"cmd":"press","x":"1","y":0})",
+      R"({"cmd":"move","x":null,"y":0})",
+      R"({"cmd":"tap","object":"Nobody"})",
+      R"({"cmd":"tap","object":7})",
+      R"({"cmd":"tap"})",
+      R"({"cmd":"drag","object":"Box","to":[1]})",
+      R"({"cmd":"drag","object":"Box","to":{"x":1}})",
+      R"({"cmd":"drag","object":"Box","to":"Nobody"})",
+      R"({"cmd":"drag","object":"Box","to":[0,0],"seconds":-2})",
+      R"({"cmd":"drag","object":"Box","to":[0,0],"seconds":1e12})",
+      R"({"cmd":"click","button":false})",
+      R"({"cmd":"load","scene":1.5})",
+      R"({"cmd":"load","scene":-1})",
+      R"({"cmd":"load","scene":99})",
+      R"({"cmd":"load","scene":"nowhere"})",
+      R"({"cmd":"load"})",
+      R"({"cmd":"app","event":"explode"})",
+      R"({"cmd":"app","event":1})",
+      R"({"cmd":"network","online":"yes"})",
+      R"({"cmd":"objects","active":"no"})",
+      R"({"cmd":"objects","name":3})",
+      R"({"cmd":"set","field":"boxPresses"})",
+      R"({"cmd":"set","field":"boxPresses","value":-3})",
+      R"({"cmd":"set","value":1})",
+      "{\"cmd\":\"st\xff\xfe\"}",
+      R"({"cmd":"state")",
+  };
+  const std::string deep = std::string(300000, '[') + std::string(300000, ']');
+  std::vector<std::string> lines(std::begin(bad), std::end(bad));
+  lines.push_back(deep);
+  lines.push_back(R"({"cmd":"nothing","id":)" + deep + "}");
+  lines.push_back(R"({"cmd":"set","field":"boxPresses","value":)" + deep + "}");
+  for (const std::string& line : lines) {
+    h.send(line + "\n");
+    json a = h.answer();
+    EXPECT_TRUE(a.contains("error") && !a.contains("ok"))
+        << line.substr(0, 100) << " -> " << a.dump();
+  }
+  json s = h.ok({{"cmd", "state"}});
+  EXPECT_EQ(s["frame"], 0) << "no bad line ran a frame";
+  EXPECT_EQ(s["game"]["boxPresses"], 0);
+
+  // Random bytes: however they split into lines, each answer is JSON and the driver carries on.
+  std::mt19937 rng(20261222);
+  std::string noise;
+  for (int i = 0; i < 20000; ++i) noise.push_back(char(rng() & 0xff));
+  h.send(noise + "\n");
+  h.send(R"({"cmd":"state","id":"after-noise"})"
+         "\n");
+  bool found = false;
+  for (int i = 0; i < 1000 && !found; ++i) {
+    json a = h.answer();
+    ASSERT_TRUE(a.contains("ok") || a.contains("error")) << a.dump();
+    found = a.value("id", json()) == "after-noise";
+  }
+  EXPECT_TRUE(found);
+
+  // A line over 1 MB is refused whole; a long line under the limit is read.
+  const std::string pad(1100000, 'a');
+  json big = h.ask({{"cmd", "state"}, {"pad", pad}});
+  ASSERT_TRUE(big.contains("error")) << big.dump().substr(0, 200);
+  EXPECT_NE(big["error"].get<std::string>().find("longer"), std::string::npos);
+  EXPECT_TRUE(h.ok({{"cmd", "state"}, {"pad", std::string(900000, 'b')}}).contains("game"));
+
+  // The last line needs no newline; end of input ends the process cleanly.
+  h.send(R"({"cmd":"state","id":"last"})");
+  h.closeInput();
+  EXPECT_EQ(h.answer().value("id", json()), "last");
+  EXPECT_FALSE(h.line().has_value());
+  EXPECT_EQ(h.waitExit(), 0);
+}
+
+TEST(Driver, EndsCleanlyInsideAnOverlongLine) {
+  Honkhaul h;
+  h.send(std::string(1200000, '{'));
+  h.closeInput();
+  json a = h.answer();
+  EXPECT_TRUE(a.contains("error")) << a.dump();
+  EXPECT_FALSE(h.line().has_value());
+  EXPECT_EQ(h.waitExit(), 0);
+}
+
+}  // namespace
+}  // namespace hh::test
