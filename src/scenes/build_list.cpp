@@ -1,6 +1,7 @@
 #include "scenes/build_list.h"
 
 #include "scenes/common.h"
+#include "scenes/scenes.h"
 
 namespace hh {
 
@@ -36,7 +37,13 @@ std::vector<SceneDef> gameBuildList() {
   for (int i = 0; i < int(std::size(kScenes)); ++i) {
     const Entry e = kScenes[i];
     list.push_back({e.name, [i, e] {
-                      if (i == 0) buildServices();
+                      switch (i) {
+                        case 0: return buildMenuScene();
+                        case 3: return buildAssemblyScene(false);
+                        case 7: return buildAssemblyScene(true);
+                        case 8: return buildBalloonScene();
+                        default: break;
+                      }
                       SceneSetup s;
                       s.index = i;
                       s.title = e.title;

@@ -1,0 +1,11 @@
+#pragma once
+// One builder per build index. A builder makes the whole scene: buildCommon (camera, sound,
+// curtain, settings) and then the scene's own content.
+
+namespace hh {
+
+void buildMenuScene();                 // 0
+void buildAssemblyScene(bool train);   // 3 (trucks) and 7 (the train)
+void buildBalloonScene();              // 8, "7.BalloonCutscene2"
+
+}  // namespace hh
