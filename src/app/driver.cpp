@@ -1,3 +1,6 @@
+#include "scenes/ad_services.h"
+#include "services/consent_service.h"
+#include "services/local_ads.h"
 #include "app/driver.h"
 
 #include <poll.h>
@@ -173,6 +176,8 @@ Driver::json Driver::dispatch(const json& cmd) {
   if (name == "release") return release(cmd);
   if (name == "tap") return tap(cmd);
   if (name == "click") return click(cmd);
+  if (name == "ad") return ad(cmd);
+  if (name == "consent") return consent(cmd);
   if (name == "drag") return drag(cmd);
   if (name == "load") return load(cmd);
   if (name == "app") return app(cmd);
@@ -541,6 +546,49 @@ int runDriver(Engine& engine, int in, int out) {
   while (pump.step(-1)) {
   }
   return 0;
+}
+
+}  // namespace hh
+
+namespace hh {
+
+// The open full-screen ad and the ad services; "close" is a viewer's tap on the close button.
+Driver::json Driver::ad(const json& cmd) {
+  LocalAdNetwork* net = LocalAdNetwork::active();
+  if (!net) throw CommandError("the installed ad network is not the local one");
+  const std::string action = cmd.contains("action") ? text(cmd, "action") : "state";
+  if (action == "close") {
+    std::string err;
+    if (!net->closeOpenAd(err)) throw CommandError(err);
+    frame();
+  } else if (action == "tap") {
+    const Vec2 at{float(number(cmd, "x")), float(number(cmd, "y"))};
+    engine_.pointerEvent(PointerPhase::Down, at);
+    engine_.pointerEvent(PointerPhase::Up, at);
+    frame();
+  } else if (action == "closeInspector") {
+    net->closeInspector();
+  } else if (action != "state") {
+    throw CommandError("\"action\" must be state, close, tap or closeInspector");
+  }
+  return describeAdServices();
+}
+
+// The consent step: its state, a parent's answer on the form, or a reset of the stored answer.
+Driver::json Driver::consent(const json& cmd) {
+  LocalConsentService* c = LocalConsentService::active();
+  if (!c) throw CommandError("the installed consent service is not the local one");
+  const std::string action = cmd.contains("action") ? text(cmd, "action") : "state";
+  if (action == "answer") {
+    std::string err;
+    if (!c->answerForm(flag(cmd, "allow"), err)) throw CommandError(err);
+    frame();
+  } else if (action == "reset") {
+    c->reset();
+  } else if (action != "state") {
+    throw CommandError("\"action\" must be state, answer or reset");
+  }
+  return c->describe();
 }
 
 }  // namespace hh

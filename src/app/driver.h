@@ -46,6 +46,8 @@ class Driver {
   json release(const json& cmd);
   json tap(const json& cmd);
   json click(const json& cmd);
+  json ad(const json& cmd);
+  json consent(const json& cmd);
   json drag(const json& cmd);
   json load(const json& cmd);
   json app(const json& cmd);

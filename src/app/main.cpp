@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
 #if HH_WITH_WINDOW
   // The window's loop loads the first scene and feeds the driver between frames.
   if (windowed) {
-    if (pump) opt.betweenFrames = [&pump] { return pump->step(0); };
+    if (pump) return hh::runSdl(engine, opt, [&pump] { return pump->step(0); });
     return hh::runSdl(engine, opt);
   }
 #endif

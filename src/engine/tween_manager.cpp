@@ -399,7 +399,10 @@ bool TweenManager::step(Item& t, GameObject* o, double dt) {
 void TweenManager::update(float scaled, float unscaled) {
   finished_.clear();
   const size_t n = items_.size();
+  constexpr size_t kAhead = 8;
   for (size_t i = 0; i < n; ++i) {
+    // Targets live in separate allocations; fetching a few ahead hides most of the misses.
+    if (i + kAhead < n) __builtin_prefetch(world_.resolve(items_[i + kAhead].target));
     Item& t = items_[i];
     if (t.flags & (kKilled | kPaused)) continue;
     GameObject* o = world_.resolve(t.target);

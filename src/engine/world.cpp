@@ -399,7 +399,15 @@ void World::destroyNow(GameObject* o) {
           c->onDestroy();
         }
       }
-  if (GameObject* g = resolve(o->self_)) detachFromParent(g);
+  if (GameObject* g = resolve(o->self_)) {
+    if (resolve(g->parent_)) {
+      detachFromParent(g);
+    } else {
+      // Dead roots are swept once per flush: erasing each from the list is quadratic when a
+      // scene of thousands of objects unloads.
+      rootsDirty_ = true;
+    }
+  }
   for (Handle oh : objs) {
     GameObject* g = resolve(oh);
     if (!g) continue;
@@ -425,6 +433,12 @@ int World::flushDestroyed() {
         destroyNow(o);
         freed += static_cast<int>(before - liveObjects_);
       }
+  }
+  if (rootsDirty_) {
+    roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
+                                [&](Handle h) { return resolve(h) == nullptr; }),
+                 roots_.end());
+    rootsDirty_ = false;
   }
   if (behavioursDirty_) {
     auto dead = [&](Handle h) { return resolveComponent(h) == nullptr; };

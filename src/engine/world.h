@@ -108,6 +108,7 @@ class World {
   std::vector<Handle> builtComps_;
   int building_ = 0;
   bool behavioursDirty_ = false;
+  bool rootsDirty_ = false;
 
   // Active only during instantiate.
   std::unordered_map<uint64_t, Handle> objRemap_;

@@ -1,6 +1,6 @@
 #include "scenes/common.h"
 
-#include "ads/ads_manager.h"
+#include "scenes/ad_services.h"
 #include "core/loading.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
@@ -300,8 +300,7 @@ void buildServices() {
   a->playOnAwake = true;
   music->addComponent<BgSoundController>();
 
-  GameObject* services = createObject("AdServices");
-  services->addComponent<AdsManager>();
+  buildAdServices();
 }
 
 }  // namespace hh

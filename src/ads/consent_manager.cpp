@@ -1,0 +1,46 @@
+#include "ads/consent_manager.h"
+
+#include "ads/ads_manager.h"
+#include "platform/log.h"
+#include "platform/time.h"
+
+namespace hh {
+
+namespace {
+
+void initializeAdsIfAllowed() {
+  if (!Consent::service().canRequestAds()) return;
+  if (AdsManager* ads = AdsManager::instance.get()) ads->InitializeAds();
+}
+
+}  // namespace
+
+void ConsentManager::start() {
+  // A later copy of the service object is on its way out with the copy of the ad service.
+  if (gameObject()->destroyed()) return;
+  ConsentRequestParameters request;
+  request.tagForUnderAgeOfConsent = false;
+  Consent::service().update(request, &ConsentManager::OnConsentInfoUpdated);
+  // A consent state stored by an earlier launch lets the ads start without waiting.
+  initializeAdsIfAllowed();
+}
+
+void ConsentManager::OnConsentInfoUpdated(std::optional<FormError> error) {
+  Time::setTimeScale(kConsentTimeScale);
+  if (error) {
+    Log::error(error->toString());
+    Time::setTimeScale(1);
+    return;
+  }
+  Consent::service().loadAndShowConsentFormIfRequired(&ConsentManager::OnConsentFormDismissed);
+}
+
+void ConsentManager::OnConsentFormDismissed(std::optional<FormError> error) {
+  if (error)
+    Log::error(error->toString());
+  else
+    initializeAdsIfAllowed();
+  Time::setTimeScale(1);
+}
+
+}  // namespace hh

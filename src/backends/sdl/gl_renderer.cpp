@@ -1,0 +1,350 @@
+// OpenGL ES 2.0 renderer of the SDL backend:
+// - one dynamic vertex and index buffer; batches break only on texture, pass, mask or space
+// - premultiplied alpha everywhere: textures are premultiplied on upload, colours when batched
+// - tint and alpha per vertex
+// - stencil masks: every mask shape drawn into the stencil first with an alpha test, then
+//   items test stencil == 1 (visible inside), == 0 (visible outside) or not at all
+// - line strips drawn as triangle strips with per-vertex colour
+// - world items through the camera's view, UI items through a pixel projection (y down)
+// - text quads from the text cache
+// - letterboxed view with black bars, read back of the view for screenshots
+
+#include "backends/sdl/gl_renderer.h"
+
+#include <algorithm>
+
+#include "backends/sdl/gl.h"
+#include "backends/sdl/sprite_atlas.h"
+#include "backends/sdl/text.h"
+#include "platform/log.h"
+
+namespace hh {
+
+namespace {
+
+const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec4 u_proj;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+  gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+  v_uv = a_uv;
+  v_color = a_color;
+}
+)";
+
+const char* kFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+  gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
+// Mask shapes: texels below the cutoff are not part of the mask.
+const char* kMaskFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+  vec4 c = texture2D(u_tex, v_uv) * v_color;
+  if (c.a < 0.2) discard;
+  gl_FragColor = c;
+}
+)";
+
+constexpr int kPos = 0, kUV = 1, kColor = 2;
+constexpr size_t kMaxVertices = 65535;
+
+GLuint compile(GLenum type, const char* src, std::string& error) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string("shader does not compile: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint link(const char* vs, const char* fs, std::string& error) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+  if (!v) return 0;
+  GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glBindAttribLocation(p, kPos, "a_pos");
+  glBindAttribLocation(p, kUV, "a_uv");
+  glBindAttribLocation(p, kColor, "a_color");
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = std::string("shader program does not link: ") + log;
+    glDeleteProgram(p);
+    return 0;
+  }
+  glUseProgram(p);
+  glUniform1i(glGetUniformLocation(p, "u_tex"), 0);
+  return p;
+}
+
+uint8_t unit(float v) {
+  return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+GlRenderer::~GlRenderer() {
+  if (program_) glDeleteProgram(program_);
+  if (maskProgram_) glDeleteProgram(maskProgram_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (ibo_) glDeleteBuffers(1, &ibo_);
+}
+
+bool GlRenderer::init(std::string& error) {
+  program_ = link(kVertexShader, kFragmentShader, error);
+  if (!program_) return false;
+  maskProgram_ = link(kVertexShader, kMaskFragmentShader, error);
+  if (!maskProgram_) return false;
+  projLoc_ = glGetUniformLocation(program_, "u_proj");
+  maskProjLoc_ = glGetUniformLocation(maskProgram_, "u_proj");
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ibo_);
+  verts_.reserve(4096);
+  indices_.reserve(6144);
+  return true;
+}
+
+void GlRenderer::setState(const State& s) {
+  if (stateSet_ && s == state_) return;
+  flush();
+  state_ = s;
+  stateSet_ = true;
+}
+
+void GlRenderer::reserve(size_t n) {
+  if (verts_.size() + n > kMaxVertices) flush();
+}
+
+void GlRenderer::flush() {
+  if (indices_.empty()) {
+    verts_.clear();
+    return;
+  }
+  const bool mask = state_.pass == Pass::MaskWrite;
+  glUseProgram(mask ? maskProgram_ : program_);
+  glUniform4fv(mask ? maskProjLoc_ : projLoc_, 1, state_.screen ? screenProj_ : worldProj_);
+  if (mask) {
+    glEnable(GL_STENCIL_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  } else {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    if (state_.mask == MaskInteraction::None) {
+      glDisable(GL_STENCIL_TEST);
+    } else {
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(GL_EQUAL, state_.mask == MaskInteraction::VisibleInsideMask ? 1 : 0, 0xFF);
+    }
+  }
+  glBindTexture(GL_TEXTURE_2D, state_.texture);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(),
+               GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)),
+               indices_.data(), GL_STREAM_DRAW);
+  glVertexAttribPointer(kPos, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, x)));
+  glVertexAttribPointer(kUV, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, u)));
+  glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, r)));
+  glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
+  ++drawCalls_;
+  verts_.clear();
+  indices_.clear();
+}
+
+void GlRenderer::quad(const Affine2& m, const TexRegion& r, Color c, bool flipX, bool flipY) {
+  reserve(4);
+  const float u0 = flipX ? r.u1 : r.u0, u1 = flipX ? r.u0 : r.u1;
+  // Local y up: the top edge (y = +0.5) shows the image's first row (v0).
+  const float top = flipY ? r.v1 : r.v0, bottom = flipY ? r.v0 : r.v1;
+  const uint8_t a = unit(c.a);
+  const uint8_t cr = unit(c.r * c.a), cg = unit(c.g * c.a), cb = unit(c.b * c.a);
+  const auto base = uint16_t(verts_.size());
+  const Vec2 p0 = m.apply({-0.5f, -0.5f}), p1 = m.apply({0.5f, -0.5f});
+  const Vec2 p2 = m.apply({0.5f, 0.5f}), p3 = m.apply({-0.5f, 0.5f});
+  verts_.push_back({p0.x, p0.y, u0, bottom, cr, cg, cb, a});
+  verts_.push_back({p1.x, p1.y, u1, bottom, cr, cg, cb, a});
+  verts_.push_back({p2.x, p2.y, u1, top, cr, cg, cb, a});
+  verts_.push_back({p3.x, p3.y, u0, top, cr, cg, cb, a});
+  const uint16_t idx[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
+                           base, uint16_t(base + 2), uint16_t(base + 3)};
+  indices_.insert(indices_.end(), idx, idx + 6);
+}
+
+void GlRenderer::strip(const DrawLine& line, const TexRegion& white) {
+  const size_t n = line.strip.size();
+  if (n < 3) return;
+  // A strip too long for one batch goes in pieces that share their joining pair.
+  constexpr size_t kChunk = 4096;
+  for (size_t start = 0; start + 2 < n; start += kChunk - 2) {
+    const size_t end = std::min(n, start + kChunk);
+    reserve(end - start);
+    const auto base = uint16_t(verts_.size());
+    for (size_t i = start; i < end; ++i) {
+      const Color c = i < line.colors.size() ? line.colors[i] : Color{};
+      verts_.push_back({line.strip[i].x, line.strip[i].y, white.u0, white.v0, unit(c.r * c.a),
+                        unit(c.g * c.a), unit(c.b * c.a), unit(c.a)});
+    }
+    for (size_t i = 0; i + 2 < end - start; ++i) {
+      indices_.push_back(uint16_t(base + i));
+      indices_.push_back(uint16_t(base + i + 1));
+      indices_.push_back(uint16_t(base + i + 2));
+    }
+    if (end == n) break;
+  }
+}
+
+void GlRenderer::text(const DrawText& t, TextCache& cache) {
+  const Rect& r = t.screenRect;
+  const int wrap = int(std::max(0.0f, r.maxX - r.minX) + 0.5f);
+  const TextTexture* tex = cache.get(t.text, int(t.pixelSize + 0.5f), wrap, t.align);
+  if (!tex) return;
+  setState({tex->texture, Pass::Normal, MaskInteraction::None, true});
+  const float w = float(tex->width), h = float(tex->height);
+  float x = t.align == 0 ? r.minX : t.align == 2 ? r.maxX - w : (r.minX + r.maxX - w) * 0.5f;
+  float y = (r.minY + r.maxY - h) * 0.5f;
+  // Whole pixels keep glyphs crisp.
+  x = float(int(x + (x >= 0 ? 0.5f : -0.5f)));
+  y = float(int(y + (y >= 0 ? 0.5f : -0.5f)));
+  const TexRegion whole{tex->texture, 0, 0, 1, 1};
+  // The unit square mapped to (x, y)-(x + w, y + h) with y down.
+  quad({w, 0, 0, -h, x + w * 0.5f, y + h * 0.5f}, whole, t.color, false, false);
+}
+
+void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, SpriteAtlas& atlas,
+                      TextCache& cache) {
+  drawCalls_ = 0;
+  stateSet_ = false;
+  verts_.clear();
+  indices_.clear();
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilMask(0xFF);
+  glViewport(0, 0, dw, dh);
+  glClearColor(0, 0, 0, 1);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+  // GL's origin is the bottom left of the drawable.
+  const int glY = dh - box.y - box.h;
+  glViewport(box.x, glY, box.w, box.h);
+  glScissor(box.x, glY, box.w, box.h);
+  glEnable(GL_SCISSOR_TEST);
+  glClearColor(list.clear.r, list.clear.g, list.clear.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0);
+  glEnableVertexAttribArray(kPos);
+  glEnableVertexAttribArray(kUV);
+  glEnableVertexAttribArray(kColor);
+
+  const float vw = std::max(1e-6f, list.view.maxX - list.view.minX);
+  const float vh = std::max(1e-6f, list.view.maxY - list.view.minY);
+  worldProj_[0] = 2 / vw;
+  worldProj_[1] = 2 / vh;
+  worldProj_[2] = -1 - list.view.minX * worldProj_[0];
+  worldProj_[3] = -1 - list.view.minY * worldProj_[1];
+  const float sw = float(std::max(1, list.screenWidth)), sh = float(std::max(1, list.screenHeight));
+  screenProj_[0] = 2 / sw;
+  screenProj_[1] = -2 / sh;
+  screenProj_[2] = -1;
+  screenProj_[3] = 1;
+
+  const TexRegion& white = atlas.white();
+  auto regionOf = [&](const std::string& sprite) -> const TexRegion& {
+    return sprite.empty() ? white : atlas.region(sprite);
+  };
+
+  for (const DrawQuad& m : list.masks) {
+    const TexRegion& r = regionOf(m.sprite);
+    setState({r.texture, Pass::MaskWrite, MaskInteraction::None, false});
+    quad(m.transform, r, {1, 1, 1, 1}, m.flipX, m.flipY);
+  }
+
+  for (const DrawItem& it : list.items) {
+    switch (it.kind) {
+      case DrawItem::Kind::Quad: {
+        const TexRegion& r = regionOf(it.quad.sprite);
+        setState({r.texture, Pass::Normal, it.screenSpace ? MaskInteraction::None : it.quad.mask,
+                  it.screenSpace});
+        quad(it.quad.transform, r, it.quad.color, it.quad.flipX, it.quad.flipY);
+        break;
+      }
+      case DrawItem::Kind::Line:
+        setState({white.texture, Pass::Normal, it.line.mask, it.screenSpace});
+        strip(it.line, white);
+        break;
+      case DrawItem::Kind::Text:
+        text(it.text, cache);
+        break;
+    }
+  }
+  flush();
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+bool GlRenderer::readView(int dh, const ViewBox& box, std::vector<uint8_t>& rgba) const {
+  const size_t row = size_t(box.w) * 4;
+  std::vector<uint8_t> flipped(row * box.h);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(box.x, dh - box.y - box.h, box.w, box.h, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  if (glGetError() != GL_NO_ERROR) return false;
+  rgba.resize(flipped.size());
+  for (int y = 0; y < box.h; ++y)
+    std::copy_n(flipped.begin() + size_t(box.h - 1 - y) * row, row, rgba.begin() + size_t(y) * row);
+  return true;
+}
+
+}  // namespace hh

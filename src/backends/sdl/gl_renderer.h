@@ -1,0 +1,66 @@
+#pragma once
+// Draws a DrawList with OpenGL ES 2.0: batched textured quads, stencil masks, line strips and
+// text, into the letterboxed view. Needs a current GL context.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/viewport.h"
+#include "engine/draw_list.h"
+
+namespace hh {
+
+class SpriteAtlas;
+class TextCache;
+
+class GlRenderer {
+ public:
+  GlRenderer() = default;
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  bool init(std::string& error);
+  // Draws the list into `box` of a drawable `drawableW` x `drawableH`; the bars stay black.
+  void draw(const DrawList& list, int drawableW, int drawableH, const ViewBox& box,
+            SpriteAtlas& atlas, TextCache& text);
+  // Draw calls of the last draw().
+  int drawCalls() const { return drawCalls_; }
+  // The view's pixels as RGBA, rows top down.
+  bool readView(int drawableH, const ViewBox& box, std::vector<uint8_t>& rgba) const;
+
+ private:
+  enum class Pass : uint8_t { MaskWrite, Normal };
+  struct Vertex {
+    float x, y, u, v;
+    uint8_t r, g, b, a;
+  };
+  struct State {
+    unsigned texture = 0;
+    Pass pass = Pass::Normal;
+    MaskInteraction mask = MaskInteraction::None;
+    bool screen = false;
+    bool operator==(const State&) const = default;
+  };
+
+  void setState(const State& s);
+  void reserve(size_t vertices);
+  void flush();
+  void quad(const Affine2& m, const struct TexRegion& r, Color c, bool flipX, bool flipY);
+  void strip(const DrawLine& line, const struct TexRegion& white);
+  void text(const DrawText& t, TextCache& cache);
+
+  unsigned program_ = 0, maskProgram_ = 0;
+  int projLoc_ = -1, maskProjLoc_ = -1;
+  unsigned vbo_ = 0, ibo_ = 0;
+  std::vector<Vertex> verts_;
+  std::vector<uint16_t> indices_;
+  State state_;
+  bool stateSet_ = false;
+  float worldProj_[4] = {1, 1, 0, 0};
+  float screenProj_[4] = {1, -1, -1, 1};
+  int drawCalls_ = 0;
+};
+
+}  // namespace hh

@@ -1,0 +1,547 @@
+// SDL2 frontend:
+// - landscape 1280x720 resizable window, F11 fullscreen, high-DPI drawable size, vsync
+// - OpenGL ES 2.0 context through SDL (EGL on X11) with an 8-bit stencil buffer
+// - the 16:9 view letterboxed into any window; Screen::setSize gets the view in pixels
+// - mouse and one touch finger as pointer events, mapped through the letterbox
+// - app focus and background notices to the engine, audio paused in the background
+// - SDL_mixer audio device handed to the engine's audio system
+// - App::quit and the screen-sleep setting honoured
+// - --screenshot FILE --after SECONDS on a fixed 1/60 s clock, written as PNG
+// - F3 frame-time overlay (fps, frame ms, draw calls)
+// - start-up report: time to the first presented frame, draw calls, peak resident memory
+
+#include "backends/sdl/sdl_app.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "backends/common/desktop_app.h"
+#include "backends/sdl/gl.h"
+#include "backends/sdl/gl_renderer.h"
+#include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/sprite_atlas.h"
+#include "backends/sdl/text.h"
+#include "backends/sdl/viewport.h"
+#include "engine/audio.h"
+#include "engine/draw_list.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "platform/app.h"
+#include "platform/log.h"
+#include "platform/render.h"
+
+#if defined(__linux__)
+#include <unistd.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#define HH_PIN_LIBRARIES 1
+#endif
+
+#if HH_PIN_LIBRARIES
+// The system's D-Bus library keeps one allocation past shutdown that SDL 2.26 cannot release.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+#endif
+
+namespace hh {
+
+namespace {
+
+#if HH_PIN_LIBRARIES
+// Under the leak checker, libraries loaded for the window (GL driver, X11, audio) stay loaded at
+// exit, so what they keep for their whole life is still reachable and not reported as leaked.
+void pinLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && *info->dlpi_name)
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+#else
+void pinLoadedLibraries() {}
+#endif
+
+// Taken during static initialisation, just before main runs.
+const auto kProcessStart = std::chrono::steady_clock::now();
+
+double msSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Milliseconds since the kernel started this process (includes dynamic loading), or -1.
+double msSinceExec() {
+#if defined(__linux__)
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string f;
+  // Field 22 (starttime) is the 20th after the command name.
+  for (int i = 0; i < 20 && fields >> f; ++i) {
+  }
+  const double ticks = std::strtod(f.c_str(), nullptr);
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double nowMs = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+  return nowMs - ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+#else
+  return -1;
+#endif
+}
+
+// VmHWM of this process in kilobytes, or -1.
+// A field of /proc/self/status in kilobytes (VmHWM: peak resident, VmRSS: resident), or -1.
+long statusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+      return std::strtol(line.c_str() + n + 1, nullptr, 10);
+  return -1;
+}
+
+bool envFlag(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+
+std::string assetDir() {
+  if (const char* env = std::getenv("HH_ASSET_DIR"); env && *env) return env;
+  if (char* base = SDL_GetBasePath()) {
+    std::string dir = std::string(base) + "assets";
+    SDL_free(base);
+    std::error_code ec;
+    if (std::filesystem::exists(dir + "/sprites/manifest.json", ec)) return dir;
+  }
+#ifdef HH_SOURCE_ASSET_DIR
+  return HH_SOURCE_ASSET_DIR;
+#else
+  return "assets";
+#endif
+}
+
+bool writePng(const std::string& path, std::vector<uint8_t>& rgba, int w, int h) {
+  // The framebuffer's alpha means nothing once presented.
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return false;
+  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+class SdlApp {
+ public:
+  SdlApp(Engine& engine, const Options& opt, const std::function<bool()>& between)
+      : engine_(engine),
+        opt_(opt),
+        between_(between),
+        oldScreenW_(Screen::width()),
+        oldScreenH_(Screen::height()) {}
+  ~SdlApp();
+  int run();
+
+ private:
+  bool open();
+  void layout();
+  void handle(const SDL_Event& e);
+  void pointer(int kind, Vec2 view);
+  void releasePointer();
+  void addOverlay();
+  void report();
+  void phase(const char* name);
+  void keepScreenAwake();
+
+  Engine& engine_;
+  const Options& opt_;
+  const std::function<bool()>& between_;
+  // The view size is handed back when the window closes.
+  int oldScreenW_, oldScreenH_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext gl_ = nullptr;
+  bool sdlUp_ = false, ttfUp_ = false, imgUp_ = false;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<SpriteAtlas> atlas_;
+  std::unique_ptr<TextCache> text_;
+  // Owned by the engine's audio system while the window is open.
+  SdlAudio* audio_ = nullptr;
+  int sleepTimeout_ = 0;
+  DrawList list_;
+  ViewBox box_;
+  int drawableW_ = 1, drawableH_ = 1, windowW_ = 1, windowH_ = 1;
+  bool running_ = true;
+  bool overlay_ = false;
+  // Without vsync (or while minimised) the loop sleeps to keep to about 60 frames a second.
+  bool paceFrames_ = false;
+  std::string overlayText_;
+  int overlayAge_ = 0;
+  bool mouseHeld_ = false;
+  bool fingerHeld_ = false;
+  SDL_FingerID finger_ = 0;
+  Vec2 lastPointer_{0, 0};
+  double frameMs_ = 16.7;
+  double startupMs_ = -1, startupExecMs_ = -1;
+  int firstDrawCalls_ = 0;
+  struct Phase {
+    const char* name;
+    double ms;
+    long rssKb;
+  };
+  std::vector<Phase> phases_;
+};
+
+void SdlApp::keepScreenAwake() {
+  auto* desk = dynamic_cast<DesktopAppServices*>(&App::services());
+  const int t = desk ? desk->sleepTimeout() : 0;
+  if (t == sleepTimeout_) return;
+  sleepTimeout_ = t;
+  if (t < 0)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
+
+void SdlApp::phase(const char* name) {
+  phases_.push_back({name, msSince(kProcessStart), statusKb("VmRSS")});
+}
+
+SdlApp::~SdlApp() {
+  // The mixer closes before SDL does; the engine goes back to a silent device.
+  if (audio_)
+    if (auto* sys = engine_.subsystem<AudioSystem>()) sys->setDevice(nullptr);
+  text_.reset();
+  atlas_.reset();
+  renderer_.reset();
+  if (gl_) SDL_GL_DeleteContext(gl_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (ttfUp_) TTF_Quit();
+  if (imgUp_) IMG_Quit();
+  if (sdlUp_) SDL_Quit();
+  Screen::setSize(oldScreenW_, oldScreenH_);
+}
+
+bool SdlApp::open() {
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    Log::error(std::string("sdl: cannot start video: ") + SDL_GetError());
+    return false;
+  }
+  sdlUp_ = true;
+  phase("sdl-video");
+  imgUp_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+  ttfUp_ = TTF_Init() == 0;
+  if (!ttfUp_) Log::error(std::string("sdl: SDL_ttf cannot start: ") + TTF_GetError());
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+  // EGL first; an X11 display without it may still give an ES context through GLX.
+  for (const char* egl : {"1", "0"}) {
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl);
+    window_ = SDL_CreateWindow(
+        "Honk & Haul", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    if (!window_) {
+      Log::error(std::string("sdl: cannot open a window: ") + SDL_GetError());
+      return false;
+    }
+    if (egl[0] == '1') phase("window");
+    gl_ = SDL_GL_CreateContext(window_);
+    if (gl_) break;
+    Log::error(std::string("sdl: no OpenGL ES 2.0 context: ") + SDL_GetError());
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) break;
+  }
+  if (!gl_) return false;
+  SDL_SetWindowMinimumSize(window_, 320, 180);
+  phase("gl-context");
+  int stencil = 0;
+  SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
+  if (stencil < 1) Log::error("sdl: no stencil buffer, masks will not clip");
+  // Screenshots run as fast as they can; play waits for the display.
+  const bool shooting = !opt_.screenshot.empty();
+  if (shooting || SDL_GL_SetSwapInterval(1) != 0) {
+    SDL_GL_SetSwapInterval(0);
+    paceFrames_ = !shooting;
+  }
+
+  renderer_ = std::make_unique<GlRenderer>();
+  std::string err;
+  if (!renderer_->init(err)) {
+    Log::error("sdl: " + err);
+    return false;
+  }
+  phase("shaders");
+  const std::string assets = assetDir();
+  if (Sprites::all().empty()) Sprites::loadManifest(assets);
+  atlas_ = std::make_unique<SpriteAtlas>(assets + "/sprites");
+  text_ = std::make_unique<TextCache>(assets + "/fonts/Comfortaa-Bold.ttf");
+  if (auto* sys = engine_.subsystem<AudioSystem>()) {
+    auto device = std::make_unique<SdlAudio>(assets + "/audio");
+    audio_ = device.get();
+    sys->setDevice(std::move(device));
+  }
+  phase("audio");
+  return true;
+}
+
+void SdlApp::layout() {
+  SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+  SDL_GetWindowSize(window_, &windowW_, &windowH_);
+  box_ = letterbox(drawableW_, drawableH_);
+  if (Screen::width() != box_.w || Screen::height() != box_.h) Screen::setSize(box_.w, box_.h);
+}
+
+void SdlApp::releasePointer() {
+  // A finger or button let go while we were away never reports its release.
+  if (!mouseHeld_ && !fingerHeld_) return;
+  mouseHeld_ = fingerHeld_ = false;
+  pointer(2, lastPointer_);
+}
+
+void SdlApp::pointer(int kind, Vec2 view) {
+  lastPointer_ = view;
+  // Through the engine, so an open full-screen ad or form gets the pointer first.
+  const PointerPhase phase =
+      kind == 0 ? PointerPhase::Down : (kind == 1 ? PointerPhase::Move : PointerPhase::Up);
+  engine_.pointerEvent(phase, view);
+}
+
+void SdlApp::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      running_ = false;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_.appFocus(true);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        releasePointer();
+        engine_.appFocus(false);
+      }
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) layout();
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      releasePointer();
+      if (audio_) audio_->pause(true);
+      engine_.appPause(true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      if (audio_) audio_->pause(false);
+      engine_.appPause(false);
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.repeat) break;
+      if (e.key.keysym.sym == SDLK_F11) {
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        layout();
+      } else if (e.key.keysym.sym == SDLK_F3) {
+        overlay_ = !overlay_;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION: {
+      if (e.type == SDL_MOUSEMOTION ? e.motion.which == SDL_TOUCH_MOUSEID
+                                    : e.button.which == SDL_TOUCH_MOUSEID)
+        break;
+      if (fingerHeld_) break;
+      const int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+      const int y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+      const Vec2 v =
+          windowToView({float(x), float(y)}, windowW_, windowH_, drawableW_, drawableH_, box_);
+      if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && !mouseHeld_) {
+        mouseHeld_ = true;
+        pointer(0, v);
+      } else if (e.type == SDL_MOUSEMOTION && mouseHeld_) {
+        pointer(1, v);
+      } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && mouseHeld_) {
+        mouseHeld_ = false;
+        pointer(2, v);
+      }
+      break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const Vec2 v = touchToView({e.tfinger.x, e.tfinger.y}, drawableW_, drawableH_, box_);
+      if (e.type == SDL_FINGERDOWN) {
+        // Only the first finger down steers; others are ignored until it lifts.
+        if (fingerHeld_ || mouseHeld_) break;
+        fingerHeld_ = true;
+        finger_ = e.tfinger.fingerId;
+        pointer(0, v);
+      } else if (fingerHeld_ && e.tfinger.fingerId == finger_) {
+        if (e.type == SDL_FINGERMOTION) {
+          pointer(1, v);
+        } else {
+          fingerHeld_ = false;
+          pointer(2, v);
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SdlApp::addOverlay() {
+  // Refreshed twice a second: a new string every frame would be a new text texture every frame.
+  if (overlayText_.empty() || ++overlayAge_ >= 30) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%.0f fps  %.1f ms  %d draws",
+                  frameMs_ > 0 ? 1000 / frameMs_ : 0, frameMs_, renderer_->drawCalls());
+    overlayText_ = line;
+    overlayAge_ = 0;
+  }
+  const float px = std::max(14.0f, float(box_.h) / 36.0f);
+  DrawItem bg;
+  bg.kind = DrawItem::Kind::Quad;
+  bg.screenSpace = true;
+  const float w = px * 14, h = px * 1.6f;
+  bg.quad.transform = {w, 0, 0, -h, w * 0.5f, h * 0.5f};
+  bg.quad.color = {0, 0, 0, 0.6f};
+  list_.items.push_back(bg);
+  DrawItem t;
+  t.kind = DrawItem::Kind::Text;
+  t.screenSpace = true;
+  t.text.text = overlayText_;
+  t.text.screenRect = {px * 0.4f, 0, w, h};
+  t.text.pixelSize = px;
+  t.text.color = {1, 1, 0.4f, 1};
+  t.text.align = 0;
+  list_.items.push_back(std::move(t));
+}
+
+void SdlApp::report() {
+  for (const Phase& p : phases_)
+    std::printf("hh-phase %-14s %7.1f ms  rss %6.1f MB\n", p.name, p.ms, double(p.rssKb) / 1024.0);
+  const long kb = statusKb("VmHWM");
+  std::printf(
+      "hh-report startup_ms=%.1f startup_since_exec_ms=%.1f draw_calls=%d sprites_loaded=%d "
+      "atlas_pages=%d atlas_mb=%.1f peak_rss_mb=%.1f\n",
+      startupMs_, startupExecMs_, firstDrawCalls_, atlas_ ? atlas_->spriteCount() : 0,
+      atlas_ ? atlas_->pageCount() : 0,
+      atlas_ ? double(atlas_->textureBytes()) / (1024.0 * 1024.0) : 0.0,
+      kb >= 0 ? double(kb) / 1024.0 : -1.0);
+  std::fflush(stdout);
+}
+
+int SdlApp::run() {
+  if (!open()) return 1;
+  layout();
+  overlay_ = envFlag("HH_FRAME_OVERLAY");
+  if (engine_.activeScene() < 0 && !engine_.buildList().empty())
+    engine_.loadNow(std::min(opt_.scene, int(engine_.buildList().size()) - 1));
+  if (envFlag("HH_PRELOAD_SPRITES")) {
+    atlas_->setDensity(float(box_.h) / (2 * 5.0f));
+    atlas_->preloadAll();
+    phase("preload");
+  }
+
+  const bool shooting = !opt_.screenshot.empty();
+  const double fixedDt = 1.0 / 60.0;
+  const long shotFrame = shooting ? std::max(1L, std::lround(opt_.after / fixedDt)) : -1;
+  long frame = 0;
+  int exitCode = 0;
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double freq = double(SDL_GetPerformanceFrequency());
+
+  while (running_) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    if (!running_) break;
+
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double realDt = double(now - last) / freq;
+    last = now;
+    frameMs_ = frame == 0 ? realDt * 1000 : frameMs_ * 0.9 + realDt * 100;
+    engine_.frame(shooting ? fixedDt : std::min(realDt, 0.25));
+    ++frame;
+
+    buildDrawList(list_);
+    engine_.drawOverlays(list_);
+    if (overlay_) addOverlay();
+    const float viewHeight = list_.view.maxY - list_.view.minY;
+    if (viewHeight > 0) atlas_->setDensity(float(box_.h) / viewHeight);
+    renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
+    if (frame == 1) phase("first-draw");
+
+    if (frame == shotFrame) {
+      std::vector<uint8_t> px;
+      if (!renderer_->readView(drawableH_, box_, px) ||
+          !writePng(opt_.screenshot, px, box_.w, box_.h)) {
+        Log::error("sdl: cannot write the screenshot " + opt_.screenshot);
+        exitCode = 1;
+      } else {
+        Log::info("sdl: screenshot written to " + opt_.screenshot);
+      }
+      running_ = false;
+    }
+    SDL_GL_SwapWindow(window_);
+    if (startupMs_ < 0) {
+      startupMs_ = msSince(kProcessStart);
+      startupExecMs_ = msSinceExec();
+      firstDrawCalls_ = renderer_->drawCalls();
+      phase("first-present");
+      pinLoadedLibraries();
+    }
+    text_->endFrame();
+    if (!shooting && (paceFrames_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED))) {
+      const double spentMs = double(SDL_GetPerformanceCounter() - now) * 1000.0 / freq;
+      if (spentMs < 16.0) SDL_Delay(Uint32(16.0 - spentMs));
+    }
+    keepScreenAwake();
+    if (App::quitRequested()) running_ = false;
+    if (!shooting && opt_.seconds > 0 && engine_.time().unscaledTime >= opt_.seconds)
+      running_ = false;
+    if (running_ && between_ && !between_()) running_ = false;
+  }
+  if (envFlag("HH_STARTUP_REPORT")) report();
+  return exitCode;
+}
+
+}  // namespace
+
+int runSdl(Engine& engine, const Options& options, const std::function<bool()>& betweenFrames) {
+  SdlApp app(engine, options, betweenFrames);
+  return app.run();
+}
+
+}  // namespace hh

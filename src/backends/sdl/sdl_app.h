@@ -1,0 +1,25 @@
+#pragma once
+// The SDL2 desktop and phone frontend: a window with an OpenGL ES 2.0 context, the main loop,
+// pointer input, audio, screenshots and the frame-time overlay.
+
+#include <functional>
+
+namespace hh {
+
+class Engine;
+struct Options;
+
+// Runs the engine in a window until it is closed, the game quits, `options.seconds` of game time
+// have passed (when set) or, with a screenshot requested, the screenshot is written. Returns the
+// process exit code.
+//
+// Environment: HH_STARTUP_REPORT=1 prints start-up time, draw calls and peak memory at exit;
+// HH_PRELOAD_SPRITES=1 rasterises every catalogued sprite before the first frame;
+// HH_FRAME_OVERLAY=1 starts with the F3 frame-time overlay shown; HH_ASSET_DIR overrides where
+// assets are read from.
+//
+// `betweenFrames`, when given, runs after each presented frame (the automation driver reads its
+// commands there); returning false closes the window.
+int runSdl(Engine& engine, const Options& options, const std::function<bool()>& betweenFrames = {});
+
+}  // namespace hh

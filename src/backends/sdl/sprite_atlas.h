@@ -1,0 +1,80 @@
+#pragma once
+// Sprite textures: SVGs rasterised at the view's pixel density on first use and packed into a
+// few atlas pages. Needs a current GL context.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "backends/sdl/shelf_packer.h"
+
+namespace hh {
+
+// Where a sprite lives: a texture and its corners (v = 0 is the top row of the image).
+struct TexRegion {
+  unsigned texture = 0;
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+
+class SpriteAtlas {
+ public:
+  explicit SpriteAtlas(std::string spriteDir, int pageSize = 1024);
+  ~SpriteAtlas();
+  SpriteAtlas(const SpriteAtlas&) = delete;
+  SpriteAtlas& operator=(const SpriteAtlas&) = delete;
+
+  // View pixels per world unit. Sprites already loaded keep their pixels unless the density moves
+  // by more than a quarter, which drops every page so sprites load again sharp.
+  void setDensity(float pixelsPerUnit);
+  float density() const { return density_; }
+
+  // The sprite's region, loading it now if needed; an unknown or unreadable sprite gets the
+  // magenta placeholder (and one logged error).
+  const TexRegion& region(std::string_view id);
+  // A white texel, for solid rectangles and lines.
+  const TexRegion& white();
+  // Loads every sprite of the catalogue.
+  void preloadAll();
+  void clear();
+
+  int pageCount() const { return int(pages_.size()); }
+  int spriteCount() const { return int(regions_.size()); }
+  // Memory of every page texture.
+  size_t textureBytes() const {
+    size_t n = 0;
+    for (auto& p : pages_) n += size_t(p->width) * p->height * 4;
+    return n;
+  }
+  // Texels uploaded so far (sprites and their gutters).
+  size_t pixels() const { return pixels_; }
+
+ private:
+  struct Page {
+    unsigned texture = 0;
+    int width = 0, height = 0;
+    // Holds one large sprite and nothing else.
+    bool dedicated = false;
+    ShelfPacker packer;
+  };
+  Page& newPage(int w, int h, bool dedicated);
+  // Uploads w x h premultiplied RGBA pixels (rows top down) into a page.
+  bool place(const unsigned char* rgba, int w, int h, TexRegion& out);
+  TexRegion load(std::string_view id);
+
+  std::string dir_;
+  int pageSize_;
+  float density_ = 72;
+  float loadedDensity_ = 0;
+  std::vector<std::unique_ptr<Page>> pages_;
+  std::unordered_map<std::string, TexRegion> regions_;
+  std::unordered_map<std::string, bool> reported_;
+  TexRegion white_, magenta_;
+  size_t pixels_ = 0;
+};
+
+// Straight alpha RGBA to premultiplied, in place.
+void premultiply(unsigned char* rgba, size_t pixels);
+
+}  // namespace hh

@@ -1,0 +1,124 @@
+// Text of the SDL backend:
+// - the bundled Comfortaa font through SDL2_ttf, one font object per pixel size
+// - blended (antialiased) white glyphs, premultiplied, tinted by the vertex colour when drawn
+// - word wrapping at the text's rectangle width with left, centre or right lines
+// - textures cached by string, size, wrap width and alignment; unused ones evicted
+
+#include "backends/sdl/text.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "backends/sdl/gl.h"
+#include "backends/sdl/sprite_atlas.h"
+#include "platform/log.h"
+
+namespace hh {
+
+namespace {
+
+// Frames a text may go undrawn before its texture is dropped.
+constexpr long kKeepFrames = 120;
+constexpr int kMaxPixelSize = 512;
+
+}  // namespace
+
+TextCache::TextCache(std::string fontPath) : path_(std::move(fontPath)) {}
+
+TextCache::~TextCache() {
+  clear();
+  for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+}
+
+void TextCache::clear() {
+  for (auto& [key, e] : entries_) glDeleteTextures(1, &e.tex.texture);
+  entries_.clear();
+}
+
+TTF_Font* TextCache::font(int px) {
+  if (fontFailed_) return nullptr;
+  if (auto it = fonts_.find(px); it != fonts_.end()) return it->second;
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    Log::error(std::string("text: SDL_ttf cannot start: ") + TTF_GetError());
+    fontFailed_ = true;
+    return nullptr;
+  }
+  TTF_Font* f = TTF_OpenFont(path_.c_str(), px);
+  if (!f) {
+    Log::error("text: cannot open font " + path_ + ": " + TTF_GetError());
+    fontFailed_ = true;
+    return nullptr;
+  }
+  fonts_[px] = f;
+  return f;
+}
+
+const TextTexture* TextCache::get(const std::string& text, int px, int wrapWidth, int align) {
+  if (text.empty()) return nullptr;
+  px = std::clamp(px, 1, kMaxPixelSize);
+  wrapWidth = std::max(0, wrapWidth);
+  Key key{text, px, wrapWidth, align};
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    it->second.lastUsed = frame_;
+    return &it->second.tex;
+  }
+  TTF_Font* f = font(px);
+  if (!f) return nullptr;
+  TTF_SetFontWrappedAlign(f, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                             : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                          : TTF_WRAPPED_ALIGN_CENTER);
+  // A text that fits on one line is never wrapped, whatever its rectangle.
+  int oneLine = 0;
+  TTF_SizeUTF8(f, text.c_str(), &oneLine, nullptr);
+  const Uint32 wrap =
+      text.find('\n') == std::string::npos && oneLine <= wrapWidth ? 0 : Uint32(wrapWidth);
+  SDL_Surface* raw = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, wrap);
+  if (!raw) {
+    Log::error("text: cannot render '" + text + "': " + TTF_GetError());
+    return nullptr;
+  }
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return nullptr;
+  std::vector<unsigned char> pixels(size_t(s->w) * s->h * 4);
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y)
+    std::copy_n(static_cast<const unsigned char*>(s->pixels) + size_t(y) * s->pitch,
+                size_t(s->w) * 4, pixels.begin() + size_t(y) * s->w * 4);
+  SDL_UnlockSurface(s);
+  Entry e;
+  e.tex.width = s->w;
+  e.tex.height = s->h;
+  e.lastUsed = frame_;
+  SDL_FreeSurface(s);
+  premultiply(pixels.data(), pixels.size() / 4);
+
+  glGenTextures(1, &e.tex.texture);
+  glBindTexture(GL_TEXTURE_2D, e.tex.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, e.tex.width, e.tex.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels.data());
+  return &entries_.emplace(std::move(key), e).first->second.tex;
+}
+
+void TextCache::endFrame() {
+  ++frame_;
+  if (frame_ % 60 != 0) return;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (frame_ - it->second.lastUsed > kKeepFrames) {
+      glDeleteTextures(1, &it->second.tex.texture);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace hh

@@ -1,0 +1,49 @@
+#pragma once
+// Text for the SDL backend: SDL2_ttf renders each string once into its own texture, kept while
+// it keeps being drawn. Needs a current GL context.
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace hh {
+
+struct TextTexture {
+  unsigned texture = 0;
+  int width = 0, height = 0;
+};
+
+class TextCache {
+ public:
+  explicit TextCache(std::string fontPath);
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // White text of `pixelSize`, wrapped at `wrapWidth` pixels (0: only at line breaks), lines
+  // aligned 0 left, 1 centre, 2 right. Null when the font or text cannot be rendered.
+  const TextTexture* get(const std::string& text, int pixelSize, int wrapWidth, int align);
+  // Drops textures not drawn for a while.
+  void endFrame();
+  void clear();
+  size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    TextTexture tex;
+    long lastUsed = 0;
+  };
+  using Key = std::tuple<std::string, int, int, int>;
+  TTF_Font* font(int pixelSize);
+
+  std::string path_;
+  bool fontFailed_ = false;
+  std::unordered_map<int, TTF_Font*> fonts_;
+  std::map<Key, Entry> entries_;
+  long frame_ = 0;
+};
+
+}  // namespace hh

@@ -1,0 +1,571 @@
+// The SDL frontend: letterboxing and pointer mapping, atlas packing, the audio device's silent
+// fallback, every catalogued sprite rasterising, and the pixels of the render demo scene drawn
+// through OpenGL ES (in this process and through `honkhaul --demo render --screenshot`).
+//
+// The window tests need a display; run them under tools/xvfb-test.
+
+#include <gtest/gtest.h>
+
+#if defined(HH_HAVE_SDL)
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "backends/sdl/gl.h"
+#include "backends/sdl/sdl_app.h"
+#include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/shelf_packer.h"
+#include "backends/sdl/sprite_atlas.h"
+#include "backends/sdl/viewport.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "scenes/render_demo.h"
+
+namespace hh::test {
+namespace {
+
+// ---- letterbox and pointer mapping ----
+
+TEST(SdlViewport, WideWindowGetsBarsLeftAndRight) {
+  const ViewBox b = letterbox(2000, 720);
+  EXPECT_EQ(b.h, 720);
+  EXPECT_EQ(b.w, 1280);
+  EXPECT_EQ(b.x, 360);
+  EXPECT_EQ(b.y, 0);
+}
+
+TEST(SdlViewport, TallWindowGetsBarsAboveAndBelow) {
+  const ViewBox b = letterbox(1280, 1000);
+  EXPECT_EQ(b.w, 1280);
+  EXPECT_EQ(b.h, 720);
+  EXPECT_EQ(b.x, 0);
+  EXPECT_EQ(b.y, 140);
+}
+
+TEST(SdlViewport, ExactSixteenByNineFillsTheDrawable) {
+  const ViewBox b = letterbox(1920, 1080);
+  EXPECT_EQ(b.x, 0);
+  EXPECT_EQ(b.y, 0);
+  EXPECT_EQ(b.w, 1920);
+  EXPECT_EQ(b.h, 1080);
+}
+
+TEST(SdlViewport, DegenerateSizesStayPositive) {
+  const ViewBox b = letterbox(0, -5);
+  EXPECT_GE(b.w, 1);
+  EXPECT_GE(b.h, 1);
+}
+
+TEST(SdlViewport, HighDpiWindowPointsScaleToDrawablePixels) {
+  // A 1000x720 window on a 2x screen: drawable 2000x1440, view 2560 wide would not fit, so
+  // the view is 2000x1125 with bars of 157 above and below.
+  const ViewBox b = letterbox(2000, 1440);
+  ASSERT_EQ(b.w, 2000);
+  ASSERT_EQ(b.y, 157);
+  const Vec2 v = windowToView({500, 360}, 1000, 720, 2000, 1440, b);
+  EXPECT_FLOAT_EQ(v.x, 1000);
+  EXPECT_FLOAT_EQ(v.y, 720 - 157);
+}
+
+TEST(SdlViewport, TouchIsNormalisedAcrossTheWindow) {
+  const ViewBox b = letterbox(2000, 720);
+  // The middle of the window is the middle of the view.
+  const Vec2 mid = touchToView({0.5f, 0.5f}, 2000, 720, b);
+  EXPECT_FLOAT_EQ(mid.x, 640);
+  EXPECT_FLOAT_EQ(mid.y, 360);
+  // A touch in the left bar lands left of the view.
+  EXPECT_LT(touchToView({0.05f, 0.5f}, 2000, 720, b).x, 0);
+}
+
+// ---- atlas packing ----
+
+TEST(SdlShelfPacker, PlacesDoNotOverlapAndStayInsideWithGutters) {
+  ShelfPacker p(512, 2);
+  std::vector<PackedRect> placed;
+  const int sizes[][2] = {{60, 30}, {10, 10}, {100, 50}, {30, 60}, {5, 120}, {70, 20},
+                          {40, 40}, {90, 10}, {20, 90},  {33, 17}, {64, 64}, {12, 50}};
+  for (auto& s : sizes) {
+    auto r = p.insert(s[0], s[1]);
+    ASSERT_TRUE(r) << s[0] << "x" << s[1];
+    EXPECT_EQ(r->w, s[0]);
+    EXPECT_EQ(r->h, s[1]);
+    EXPECT_GE(r->x, 2);
+    EXPECT_GE(r->y, 2);
+    EXPECT_LE(r->x + r->w + 2, 512);
+    EXPECT_LE(r->y + r->h + 2, 512);
+    for (const PackedRect& o : placed) {
+      // Gutters included: two sprites are at least 4 texels apart.
+      const bool apart = r->x + r->w + 4 <= o.x || o.x + o.w + 4 <= r->x ||
+                         r->y + r->h + 4 <= o.y || o.y + o.h + 4 <= r->y;
+      EXPECT_TRUE(apart) << "overlap at " << r->x << "," << r->y;
+    }
+    placed.push_back(*r);
+  }
+}
+
+TEST(SdlShelfPacker, FullPageRefusesAndOversizedNeverFits) {
+  ShelfPacker p(64, 2);
+  EXPECT_FALSE(p.insert(61, 10));
+  EXPECT_FALSE(p.insert(0, 10));
+  int n = 0;
+  while (p.insert(16, 16)) ++n;
+  EXPECT_EQ(n, 9);  // 20 px cells, three by three
+  EXPECT_FALSE(p.insert(16, 16));
+}
+
+TEST(SdlAtlas, PremultipliesStraightAlpha) {
+  unsigned char px[8] = {255, 128, 0, 128, 10, 20, 30, 255};
+  premultiply(px, 2);
+  EXPECT_EQ(px[0], 128);
+  EXPECT_EQ(px[1], 64);
+  EXPECT_EQ(px[2], 0);
+  EXPECT_EQ(px[3], 128);
+  EXPECT_EQ(px[4], 10);
+  EXPECT_EQ(px[7], 255);
+}
+
+// ---- audio ----
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST(SdlAudioDevice, NoDeviceFallsBackToSilence) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  LogCapture log;
+  SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio");
+  EXPECT_TRUE(audio.silent());
+  EXPECT_EQ(audio.play({"horn", 1, false}, 1, false), -1);
+  audio.stop(-1);
+  audio.stop(12345);
+  audio.setVolume(3, 0.5f);
+  int lines = 0;
+  for (const LogLine& l : log.lines()) lines += l.text.find("audio:") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+}
+
+TEST(SdlAudioDevice, VoicesOverlapLoopAndStop) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio");
+  if (audio.silent()) GTEST_SKIP() << "the dummy audio driver is not available";
+  const int a = audio.play({"horn", 1, false}, 1, false);
+  const int b = audio.play({"horn", 1, false}, 2.5f, false);
+  const int loop = audio.play({"engine_idle", 1, true}, -1, true);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  ASSERT_GT(loop, 0);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(audio.playing(a));
+  EXPECT_TRUE(audio.playing(b));
+  EXPECT_TRUE(audio.playing(loop));
+  audio.stop(a);
+  EXPECT_FALSE(audio.playing(a));
+  EXPECT_TRUE(audio.playing(b));
+  audio.stop(a);
+  audio.stop(loop);
+  EXPECT_FALSE(audio.playing(loop));
+}
+
+TEST(SdlAudioDevice, UnknownClipPlaysNothing) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio");
+  if (audio.silent()) GTEST_SKIP() << "the dummy audio driver is not available";
+  LogCapture log;
+  EXPECT_EQ(audio.play({"no_such_clip", 1, false}, 1, false), -1);
+  EXPECT_EQ(audio.play({"no_such_clip", 1, false}, 1, false), -1);
+  int lines = 0;
+  for (const LogLine& l : log.lines()) lines += l.text.find("no_such_clip") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+}
+
+// ---- with a display ----
+
+bool haveDisplay() {
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  SDL_Quit();
+  return true;
+}
+
+// A hidden window with a GL ES 2.0 context, for tests that need GL but no frame loop.
+class GlContext {
+ public:
+  GlContext() {
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    window_ = SDL_CreateWindow("test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window_) gl_ = SDL_GL_CreateContext(window_);
+  }
+  ~GlContext() {
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+    // As the frontend does: the GL driver stays loaded so the leak checker can see its globals.
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+          if (info->dlpi_name && *info->dlpi_name)
+            dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+          return 0;
+        },
+        nullptr);
+#endif
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+  bool ok() const {
+    return gl_ != nullptr;
+  }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext gl_ = nullptr;
+};
+
+TEST(SdlAtlasGl, EveryCataloguedSpriteRasterises) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
+  LogCapture log;
+  {
+    SpriteAtlas atlas(HH_SOURCE_ASSET_DIR "/sprites");
+    atlas.setDensity(72);
+    atlas.preloadAll();
+    EXPECT_GE(atlas.spriteCount(), int(Sprites::all().size()));
+    for (const SpriteInfo* info : Sprites::all()) {
+      const TexRegion& r = atlas.region(info->id);
+      EXPECT_NE(r.texture, 0u) << info->id;
+      // Placeholders sample a single texel; real sprites cover an area.
+      EXPECT_GT(r.u1 - r.u0, 0) << info->id;
+      EXPECT_GT(r.v1 - r.v0, 0) << info->id;
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  }
+  for (const LogLine& l : log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+}
+
+TEST(SdlAtlasGl, MissingSpriteIsAPlaceholderLoggedOnce) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  Sprites::add({"test/missing_file", 1, 1, "test/does_not_exist.svg"});
+  LogCapture log;
+  SpriteAtlas atlas(HH_SOURCE_ASSET_DIR "/sprites");
+  const TexRegion a = atlas.region("test/not_in_catalogue");
+  const TexRegion b = atlas.region("test/not_in_catalogue");
+  const TexRegion c = atlas.region("test/missing_file");
+  EXPECT_NE(a.texture, 0u);
+  EXPECT_EQ(a.u0, b.u0);
+  EXPECT_EQ(a.u0, a.u1);
+  EXPECT_EQ(c.u0, c.u1);
+  int errors = 0;
+  for (const LogLine& l : log.lines()) errors += l.level == LogLevel::Error;
+  EXPECT_EQ(errors, 2);
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+class Shot {
+ public:
+  explicit Shot(const std::string& path) {
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (raw) {
+      s_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(raw);
+    }
+  }
+  ~Shot() {
+    if (s_) SDL_FreeSurface(s_);
+  }
+  bool ok() const { return s_ != nullptr; }
+  int w() const { return s_->w; }
+  int h() const { return s_->h; }
+  Rgb at(int x, int y) const {
+    const auto* p = static_cast<const uint8_t*>(s_->pixels) + y * s_->pitch + x * 4;
+    return {p[0], p[1], p[2]};
+  }
+  // The pixel of a world point, for the demo's camera (half height 5, centred on the origin).
+  Rgb world(float x, float y) const {
+    const float ppu = float(h()) / 10.0f;
+    const float halfW = 5.0f * float(w()) / float(h());
+    return at(int((x + halfW) * ppu), int((5 - y) * ppu));
+  }
+
+ private:
+  SDL_Surface* s_ = nullptr;
+};
+
+::testing::AssertionResult near(Rgb got, Rgb want, int tol = 6) {
+  if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol &&
+      std::abs(got.b - want.b) <= tol)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "got (" << got.r << ", " << got.g << ", " << got.b << ") want (" << want.r << ", "
+         << want.g << ", " << want.b << ")";
+}
+
+// The demo's colours, as render_demo.cpp sets them.
+constexpr Rgb kBg{38, 51, 77};
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
+constexpr Rgb kYellow{255, 255, 0}, kOrange{255, 128, 0}, kPurple{128, 0, 255};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kText{255, 230, 51};
+constexpr Rgb kPanel{153, 77, 230};
+
+void checkDemo(const Shot& s) {
+  ASSERT_TRUE(s.ok());
+  ASSERT_EQ(s.w(), 1280);
+  ASSERT_EQ(s.h(), 720);
+  // Sorting: green (order 5) over red (order 0); blue (a later layer, order -10) over green.
+  EXPECT_TRUE(near(s.world(-6.5f, 2.5f), kRed)) << "red alone";
+  EXPECT_TRUE(near(s.world(-5.5f, 1.5f), kGreen)) << "order 5 over order 0";
+  EXPECT_TRUE(near(s.world(-4.5f, 0.5f), kBlue)) << "later layer over higher order";
+  EXPECT_TRUE(near(s.world(-3.5f, -0.5f), kBlue));
+  // The square mask reveals the yellow bar only inside it.
+  EXPECT_TRUE(near(s.world(1, 1), kYellow)) << "revealed inside the mask";
+  EXPECT_TRUE(near(s.world(0, 1), kYellow));
+  EXPECT_TRUE(near(s.world(3, 1), kBg)) << "yellow must not show outside the mask";
+  EXPECT_TRUE(near(s.world(-1, 1), kBg)) << "yellow must not show outside the mask";
+  // ...and hides the orange bar inside it.
+  EXPECT_TRUE(near(s.world(1, 3), kOrange)) << "visible outside the mask";
+  EXPECT_TRUE(near(s.world(1, -1), kOrange)) << "visible outside the mask";
+  EXPECT_TRUE(near(s.world(1, 2), kBg)) << "orange must be hidden inside the mask";
+  EXPECT_TRUE(near(s.world(1, 0), kBg)) << "orange must be hidden inside the mask";
+  // The round mask's transparent corners are no part of it.
+  EXPECT_TRUE(near(s.world(6, 2), kPurple)) << "inside the circle";
+  EXPECT_TRUE(near(s.world(6.9f, 2), kPurple)) << "inside the circle";
+  EXPECT_TRUE(near(s.world(6.85f, 2.85f), kBg)) << "corner outside the circle";
+  EXPECT_TRUE(near(s.world(5.15f, 1.15f), kBg)) << "corner outside the circle";
+  // The line, both legs of it.
+  EXPECT_TRUE(near(s.world(-5.5f, -3), kWhite)) << "line";
+  EXPECT_TRUE(near(s.world(-3, -2.5f), kWhite)) << "line after the bend";
+  EXPECT_TRUE(near(s.world(-5.5f, -3.4f), kBg)) << "line is 0.4 wide";
+  // Half-transparent blue over opaque red, and over the background.
+  EXPECT_TRUE(near(s.world(5.5f, -2.5f), {128, 0, 128}, 8)) << "blend over red";
+  EXPECT_TRUE(near(s.world(6.5f, -2.5f), {19, 25, 166}, 8)) << "blend over background";
+  EXPECT_TRUE(near(s.world(4.5f, -2.5f), kRed));
+  // The UI panel in the bottom-right corner, in screen pixels.
+  EXPECT_TRUE(near(s.at(1275, 715), kPanel)) << "UI image";
+  EXPECT_TRUE(near(s.at(1140, 715), kBg)) << "UI image is 200x100 reference pixels";
+  // Title text: glyph pixels in the text colour, background between them.
+  int glyph = 0, bg = 0;
+  for (int y = 14; y < 93; ++y)
+    for (int x = 240; x < 1040; ++x) {
+      const Rgb p = s.at(x, y);
+      glyph += near(p, kText, 10) ? 1 : 0;
+      bg += near(p, kBg, 4) ? 1 : 0;
+    }
+  EXPECT_GT(glyph, 2000) << "title glyphs";
+  EXPECT_GT(bg, 20000) << "title is text, not a box";
+  // The driver sprite is art, not the magenta placeholder.
+  int art = 0, magenta = 0;
+  for (int y = 520; y < 660; ++y)
+    for (int x = 630; x < 720; ++x) {
+      const Rgb p = s.at(x, y);
+      art += near(p, kBg, 4) ? 0 : 1;
+      magenta += near(p, {255, 0, 255}, 4) ? 1 : 0;
+    }
+  EXPECT_GT(art, 1000) << "driver sprite";
+  EXPECT_EQ(magenta, 0) << "placeholder drawn";
+}
+
+std::filesystem::path tempPng(const char* name) {
+  return std::filesystem::temp_directory_path() /
+         (std::string(name) + "_" + std::to_string(::getpid()) + ".png");
+}
+
+TEST(SdlRender, DemoSceneInProcess) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  const auto png = tempPng("hh_render_demo");
+  Engine engine;
+  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
+  engine.setBuildList(renderDemoBuildList());
+  Options opt;
+  opt.screenshot = png.string();
+  opt.after = 0.5;
+  LogCapture log;
+  ASSERT_EQ(runSdl(engine, opt), 0);
+  for (const LogLine& l : log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+  ASSERT_TRUE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG);
+  {
+    Shot shot(png.string());
+    checkDemo(shot);
+  }
+  IMG_Quit();
+  std::filesystem::remove(png);
+}
+
+void pushMouse(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = SDL_BUTTON_LMASK;
+  } else {
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  SDL_PushEvent(&e);
+}
+
+void pushFinger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  SDL_PushEvent(&e);
+}
+
+TEST(SdlRender, MouseAndOneFingerBecomePointerEventsInViewPixels) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  Engine engine;
+  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
+  engine.setBuildList(renderDemoBuildList());
+  Options opt;
+  int frame = 0;
+  struct Seen {
+    bool held;
+    Vec2 at;
+  };
+  std::vector<Seen> seen;
+  ViewBox resized{};
+  int screenW = 0, screenH = 0;
+  ASSERT_EQ(runSdl(engine, opt,
+                   [&] {
+                     InputSystem* in = InputSystem::current();
+                     if (!in) return false;
+                     if (frame > 0 && frame < 8) seen.push_back({in->held(), in->screen()});
+                     switch (frame++) {
+                       case 0:
+                         pushMouse(SDL_MOUSEBUTTONDOWN, 640, 360);
+                         break;
+                       case 1:
+                         pushMouse(SDL_MOUSEMOTION, 700, 400);
+                         break;
+                       case 2:
+                         // A finger while the mouse is held is ignored.
+                         pushFinger(SDL_FINGERDOWN, 9, 0.1f, 0.1f);
+                         pushFinger(SDL_FINGERUP, 9, 0.1f, 0.1f);
+                         pushMouse(SDL_MOUSEBUTTONUP, 710, 410);
+                         break;
+                       case 3:
+                         pushFinger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+                         break;
+                       case 4:
+                         // A second finger neither moves nor lifts the pointer.
+                         pushFinger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);
+                         pushFinger(SDL_FINGERMOTION, 8, 0.8f, 0.8f);
+                         pushFinger(SDL_FINGERUP, 8, 0.8f, 0.8f);
+                         pushFinger(SDL_FINGERMOTION, 7, 0.5f, 0.25f);
+                         break;
+                       case 5:
+                         pushFinger(SDL_FINGERUP, 7, 0.5f, 0.25f);
+                         break;
+                       case 6:
+                         break;
+                       case 7:
+                         SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 1000, 720);
+                         break;
+                       default: {
+                         int dw = 0, dh = 0;
+                         SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &dw, &dh);
+                         resized = letterbox(dw, dh);
+                         screenW = Screen::width();
+                         screenH = Screen::height();
+                         if (dw == 1000 || frame > 120) return false;
+                       }
+                     }
+                     return true;
+                   }),
+            0);
+  ASSERT_EQ(seen.size(), 7u);
+  EXPECT_TRUE(seen[0].held);
+  EXPECT_FLOAT_EQ(seen[0].at.x, 640);
+  EXPECT_FLOAT_EQ(seen[0].at.y, 360);
+  EXPECT_TRUE(seen[1].held);
+  EXPECT_FLOAT_EQ(seen[1].at.x, 700);
+  EXPECT_FLOAT_EQ(seen[1].at.y, 400);
+  EXPECT_FALSE(seen[2].held);
+  EXPECT_FLOAT_EQ(seen[2].at.x, 710) << "the ignored finger must not move the pointer";
+  EXPECT_TRUE(seen[3].held);
+  EXPECT_FLOAT_EQ(seen[3].at.x, 320);
+  EXPECT_FLOAT_EQ(seen[3].at.y, 360);
+  EXPECT_TRUE(seen[4].held) << "the second finger must not lift the pointer";
+  EXPECT_FLOAT_EQ(seen[4].at.x, 640);
+  EXPECT_FLOAT_EQ(seen[4].at.y, 180);
+  EXPECT_FALSE(seen[5].held);
+  EXPECT_FALSE(seen[6].held);
+  // After the resize the view is the letterboxed 16:9 part of the new drawable.
+  EXPECT_EQ(screenW, resized.w);
+  EXPECT_EQ(screenH, resized.h);
+  EXPECT_EQ(resized.w, 1000);
+  EXPECT_LT(resized.h, 720);
+}
+
+TEST(SdlRender, DemoSceneThroughTheExecutable) {
+  const std::filesystem::path exe = std::filesystem::path(HH_TEST_HELPER_DIR) / ".." / "honkhaul";
+  if (!std::filesystem::exists(exe)) GTEST_SKIP() << "no honkhaul next to the tests";
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  const auto png = tempPng("hh_render_demo_exe");
+  const std::string cmd =
+      "SDL_AUDIODRIVER=dummy '" + exe.string() + "' --demo render --screenshot '" + png.string() +
+      "' --after 0.5 --data-dir '" + std::filesystem::temp_directory_path().string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  ASSERT_TRUE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG);
+  {
+    Shot shot(png.string());
+    checkDemo(shot);
+  }
+  IMG_Quit();
+  std::filesystem::remove(png);
+}
+
+}  // namespace
+}  // namespace hh::test
+
+#else
+
+TEST(SdlRender, NeedsTheSdlBackend) {
+  GTEST_SKIP() << "hh_tests is built without the SDL backend";
+}
+
+#endif
