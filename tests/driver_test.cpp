@@ -34,7 +34,8 @@ constexpr int kAnswerTimeoutMs = 20000;
 // honkhaul --headless --drive on pipes, with its stderr in a file of its data directory.
 class Honkhaul {
  public:
-  Honkhaul() {
+  // `demo` names a demo build list; empty runs the game itself.
+  explicit Honkhaul(const std::string& demo = "driver") {
     ::signal(SIGPIPE, SIG_IGN);
     dir_ = std::filesystem::temp_directory_path() /
            ("hh_driver_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
@@ -52,8 +53,12 @@ class Honkhaul {
     posix_spawn_file_actions_addclose(&fa, out[0]);
     std::string exe = HH_HONKHAUL_EXE;
     std::string dataDir = dir_.string();
-    std::vector<std::string> args = {exe,      "--headless", "--drive",    "--demo", "driver",
-                                     "--seed", "7",          "--data-dir", dataDir};
+    std::vector<std::string> args = {exe, "--headless", "--drive", "--seed", "7", "--data-dir",
+                                     dataDir};
+    if (!demo.empty()) {
+      args.push_back("--demo");
+      args.push_back(demo);
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -475,6 +480,43 @@ TEST(Driver, EndsCleanlyInsideAnOverlongLine) {
   json a = h.answer();
   EXPECT_TRUE(a.contains("error")) << a.dump();
   EXPECT_FALSE(h.line().has_value());
+  EXPECT_EQ(h.waitExit(), 0);
+}
+
+}  // namespace
+}  // namespace hh::test
+
+namespace hh::test {
+namespace {
+
+TEST(DriverGame, StartsInTheMenuWithMusicAndEverySceneOpensItsCurtain) {
+  Honkhaul h("");
+  h.ok({{"cmd", "advance"}, {"seconds", 0.2}});
+  json s = h.ok({{"cmd", "state"}});
+  EXPECT_EQ(s["scene"], 0);
+  EXPECT_EQ(s["game"]["TruckChoosed"], 5) << "GameManager starts with truck 5";
+  json music = objectNamed(h, "BgS");
+  ASSERT_TRUE(music.contains("audio"));
+  EXPECT_EQ(music["audio"]["playing"], true);
+  EXPECT_EQ(music["audio"]["clip"], "music_bg1");
+
+  for (int i = 0; i < 13; ++i) {
+    SCOPED_TRACE(i);
+    h.ok({{"cmd", "load"}, {"scene", i}});
+    h.ok({{"cmd", "advance"}, {"seconds", 0.05}});
+    EXPECT_EQ(h.ok({{"cmd", "state"}})["scene"], i);
+    EXPECT_EQ(objectNamed(h, "piece3")["active"], true) << "the curtain starts closed";
+    h.ok({{"cmd", "advance"}, {"seconds", 0.7}});
+    for (const char* piece : {"piece0", "piece1", "piece2", "piece3"})
+      EXPECT_EQ(objectNamed(h, piece)["active"], false) << piece;
+    EXPECT_EQ(game(h)["ForUI"], false);
+  }
+  // Setting a field changes the game's state for the next scene.
+  h.ok({{"cmd", "set"}, {"field", "TruckChoosed"}, {"value", 2}});
+  EXPECT_EQ(game(h)["TruckChoosed"], 2);
+  EXPECT_TRUE(h.ask({{"cmd", "set"}, {"field", "TruckChoosed"}, {"value", 2.5}}).contains("error"));
+  EXPECT_TRUE(h.ask({{"cmd", "set"}, {"field", "NoSuchField"}, {"value", 1}}).contains("error"));
+  h.closeInput();
   EXPECT_EQ(h.waitExit(), 0);
 }
 

@@ -1,6 +1,3 @@
-#include "scenes/ad_services.h"
-#include "services/consent_service.h"
-#include "services/local_ads.h"
 #include "app/driver.h"
 
 #include <poll.h>
@@ -15,12 +12,16 @@
 #include "backends/headless/headless_app.h"
 #include "engine/input.h"
 #include "platform/app.h"
+#include "platform/audio.h"
 #include "platform/collider.h"
 #include "platform/debug_state.h"
 #include "platform/object.h"
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "scenes/ad_services.h"
+#include "services/consent_service.h"
+#include "services/local_ads.h"
 
 namespace hh {
 
@@ -105,6 +106,11 @@ json describe(GameObject* o) {
                      {"bounds", json::array({b.minX, b.minY, b.maxX, b.maxY})}};
   } else {
     d["collider"] = nullptr;
+  }
+  if (const UIImage* img = o->getComponent<UIImage>(); img && !sr) d["alpha"] = img->tint.a;
+  if (const AudioSource* a = o->getComponent<AudioSource>()) {
+    d["audio"] = {{"clip", a->clip}, {"playing", a->isPlaying()}, {"volume", a->volume},
+                  {"loop", a->loop}};
   }
   json comps = json::array();
   for (auto& c : o->components()) comps.push_back(c->typeName());
