@@ -136,6 +136,9 @@ uint32_t TweenManager::newSlot(uint32_t dense) {
   }
   slotDense_[s] = dense;
   if (++slotGen_[s] == 0) slotGen_[s] = 1;
+  // Callbacks are kept by slot, so squeezing the dense array never moves them.
+  if (cold_.size() <= s) cold_.resize(s + 1);
+  cold_[s] = Cold{};
   return s;
 }
 
@@ -162,7 +165,6 @@ Handle TweenManager::create(TweenKind kind, GameObject* target, Vec3 to, float s
   const uint32_t dense = uint32_t(items_.size());
   t.slot = newSlot(dense);
   items_.push_back(t);
-  cold_.emplace_back();
   return {t.slot, slotGen_[t.slot]};
 }
 
@@ -180,7 +182,7 @@ Handle TweenManager::createValue(GameObject* owner, float from, float to, float 
   Handle h = create(TweenKind::Value, owner, {to, 0, 0}, seconds);
   if (Item* t = find(h)) {
     t->from[0] = from;
-    cold_[slotDense_[h.index]].setter = std::move(set);
+    cold_[h.index].setter = std::move(set);
   }
   return h;
 }
@@ -338,7 +340,7 @@ void TweenManager::apply(Item& t, GameObject* o, float e) {
       break;
     }
     case TweenKind::Value: {
-      auto& set = cold_[slotDense_[t.slot]].setter;
+      auto& set = cold_[t.slot].setter;
       if (set) set(l(0));
       break;
     }
@@ -409,6 +411,7 @@ void TweenManager::update(float scaled, float unscaled) {
     if (!o) {
       // The target is gone: the tween dies quietly, without its completion.
       freeSlot(t);
+      cold_[t.slot] = Cold{};
       continue;
     }
     if (step(t, o, (t.flags & kUnscaled) ? unscaled : scaled)) finished_.push_back(i);
@@ -420,8 +423,9 @@ void TweenManager::update(float scaled, float unscaled) {
     Item& t = items_[idx];
     if (t.flags & kKilled) continue;
     freeSlot(t);
-    Callback fn = std::move(cold_[idx].onComplete);
-    cold_[idx].onComplete = nullptr;
+    Cold& c = cold_[t.slot];
+    Callback fn = std::move(c.onComplete);
+    c = Cold{};
     if (fn) fn();
   }
   // Holes are squeezed out once they are a quarter of the array; order is kept, so among tweens
@@ -435,13 +439,11 @@ void TweenManager::compact() {
     if (items_[i].flags & kKilled) continue;
     if (w != i) {
       items_[w] = items_[i];
-      cold_[w] = std::move(cold_[i]);
       slotDense_[items_[w].slot] = uint32_t(w);
     }
     ++w;
   }
   items_.resize(w);
-  cold_.resize(w);
   dead_ = 0;
 }
 
@@ -458,7 +460,7 @@ void TweenManager::setLoops(Handle h, int count, LoopType type) {
   }
 }
 void TweenManager::setOnComplete(Handle h, Callback fn) {
-  if (find(h)) cold_[slotDense_[h.index]].onComplete = std::move(fn);
+  if (find(h)) cold_[h.index].onComplete = std::move(fn);
 }
 void TweenManager::setUnscaled(Handle h, bool on) {
   if (Item* t = find(h)) t->flags = on ? (t->flags | kUnscaled) : (t->flags & ~kUnscaled);
@@ -489,7 +491,11 @@ void TweenManager::finish(size_t i, bool complete) {
   if (t.flags & kKilled) return;
   GameObject* o = world_.resolve(t.target);
   freeSlot(t);
-  if (!complete || !o) return;
+  Cold& cold = cold_[t.slot];
+  if (!complete || !o) {
+    cold = Cold{};
+    return;
+  }
   if (!(t.flags & kStarted)) {
     t.flags |= kStarted;
     if (!begin(t, o)) return;
@@ -498,8 +504,8 @@ void TweenManager::finish(size_t i, bool complete) {
   const bool backwards = t.loopType == LoopType::Yoyo && (total % 2 == 0);
   t.elapsed = t.duration;
   apply(t, o, backwards ? 0.0f : 1.0f);
-  Callback fn = std::move(cold_[i].onComplete);
-  cold_[i].onComplete = nullptr;
+  Callback fn = std::move(cold_[t.slot].onComplete);
+  cold_[t.slot] = Cold{};
   if (fn) fn();
 }
 
