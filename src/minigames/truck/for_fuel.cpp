@@ -1,0 +1,203 @@
+#include "minigames/truck/for_fuel.h"
+
+#include "components/truck_control.h"
+#include "core/game_manager.h"
+#include "core/loading.h"
+#include "core/setting_popup.h"
+#include "core/sound_manager.h"
+#include "minigames/truck/fuel_drag.h"
+#include "platform/animator.h"
+#include "platform/collider.h"
+#include "platform/log.h"
+#include "platform/particles.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+namespace {
+
+void show(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+
+void showChild(GameObject* o, int i, bool on) {
+  if (GameObject* c = o ? o->child(i) : nullptr) c->setActive(on);
+}
+
+void enableAnimator(const ObjectRef& o, bool on) {
+  GameObject* g = o.get();
+  if (auto* a = g ? g->getComponent<Animator>() : nullptr) a->setEnabled(on);
+}
+
+TruckControl* controlOf(GameObject* truck) {
+  return truck ? truck->getComponent<TruckControl>() : nullptr;
+}
+
+SoundManager* sound() {
+  return SoundManager::instance.get();
+}
+
+template <class T>
+bool has(const std::vector<T>& v, int i) {
+  return i >= 0 && i < int(v.size());
+}
+
+// Where the chosen truck parks; a truck without an entry stays where it is.
+float parkingX(const std::vector<float>& xs, int t, GameObject* truck) {
+  return has(xs, t) ? xs[size_t(t)] : truck->position().x;
+}
+
+}  // namespace
+
+void ForFuel::start() {
+  const int t = GameManager::Instance()->TruckChoosed;
+  if (t == 3) show(rails, true);
+  if (has(Trucks, t)) truck = Trucks[size_t(t)];
+  if (has(TankIndi, t)) inditank = TankIndi[size_t(t)];
+  show(truck, true);
+  GameObject* nozzle = filler.get();
+  if (auto* drag = nozzle ? nozzle->getComponent<FuelDrag>() : nullptr) drag->indi2 = inditank;
+  invoke(&ForFuel::FuelStart, 2.6f);
+  GameObject* hint = FuelIndi.get();
+  if (GameObject* holder = hint ? hint->parent() : nullptr) holder->setActive(false);
+}
+
+void ForFuel::FuelStart() {
+  GameObject* tr = truck.get();
+  if (!tr) return;
+  showChild(tr, 1, true);
+  showChild(tr, 0, false);
+  if (TruckControl* tc = controlOf(tr)) tc->AnimationControlTyre2(true, 1);
+  if (SoundManager* sm = sound()) {
+    PlayVoiceLine("Sounds4", sm->Fuel1);
+    sm->PlayLoop(sm->truckgo);
+  }
+  const float x = parkingX(TruckPosx, GameManager::Instance()->TruckChoosed, tr);
+  Ref<ForFuel> self(this);
+  Tweens::moveX(tr, x, 3).ease(Ease::Linear).onComplete([self] {
+    if (ForFuel* f = self.get()) f->Arrived();
+  });
+}
+
+void ForFuel::Arrived() {
+  GameObject* tr = truck.get();
+  if (SoundManager* sm = sound()) sm->StopLoop();
+  if (TruckControl* tc = controlOf(tr)) tc->AnimationControlTyre2(false, 1);
+  GameObject* nozzle = filler.get();
+  if (auto* c = nozzle ? nozzle->getComponent<Collider2D>() : nullptr) c->setEnabled(true);
+  show(indifiller, true);
+  showChild(tr, 1, false);
+  showChild(tr, 0, true);
+  if (SoundManager* sm = sound()) PlayVoiceLine("Sounds5", sm->Fuel2);
+
+  GameObject* hint = FuelIndi.get();
+  if (!hint) return;
+  if (GameObject* holder = hint->parent()) holder->setActive(true);
+  const int t = GameManager::Instance()->TruckChoosed;
+  GameObject* marker = has(Tankindidumy, t) ? Tankindidumy[size_t(t)].get() : nullptr;
+  const Vec3 to = marker ? marker->position() : hint->position();
+  ObjectRef h(hint);
+  Tweens::move(hint, to, 2).ease(Ease::Linear).onComplete([h] {
+    GameObject* g = h.get();
+    if (!g) return;
+    g->setActive(false);
+    if (GameObject* holder = g->parent()) holder->setActive(false);
+  });
+}
+
+void ForFuel::OnCollision() {
+  show(indifiller, false);
+  show(inditank, false);
+  invoke(&ForFuel::OnCollision2, 1);
+  if (SoundManager* sm = sound()) PlayVoiceLine("Sounds6", sm->Fuel3);
+}
+
+void ForFuel::OnCollision2() {
+  show(pumpbtn, true);
+  show(indibtn, true);
+}
+
+void ForFuel::Pump_Press() {
+  GameObject* p = pump.get();
+  if (auto* a = p ? p->getComponent<Animator>() : nullptr) {
+    a->reset();
+    a->play("fuelpump");
+  }
+  enableAnimator(needle, true);
+  enableAnimator(animitem1, true);
+  enableAnimator(animitem2, true);
+  show(pumpbtn, false);
+  show(indibtn, false);
+  if (SoundManager* sm = sound()) {
+    sm->PlayEffect2(sm->fuelpump);
+    sm->PlayEffect2(sm->fuelmachine);
+  }
+  invoke(&ForFuel::PumpStop, 1);
+}
+
+void ForFuel::PumpStop() {
+  enableAnimator(animitem1, false);
+  enableAnimator(animitem2, false);
+  ++counter;
+  if (counter <= 2) {
+    enableAnimator(needle, false);
+    show(indibtn, true);
+    show(pumpbtn, true);
+    return;
+  }
+  Log::info("compeleted");
+  Ref<ForFuel> self(this);
+  if (GameObject* nozzle = filler.get()) {
+    Tweens::jump(nozzle, {7.4f, 5.26f, 0}, 1, 1, 1).onComplete([self] {
+      ForFuel* f = self.get();
+      if (!f) return;
+      if (ParticleSystem* w = f->win1.get()) w->play();
+      if (ParticleSystem* w = f->win2.get()) w->play();
+      if (SoundManager* sm = sound()) {
+        sm->PlayEffect2(sm->t1);
+        const int i = Random::range(0, 17);
+        if (i < int(sm->Celebrations.size())) sm->PlayEffect(sm->Celebrations[size_t(i)]);
+      }
+    });
+  }
+  GameObject* tr = truck.get();
+  if (!tr) return;
+  showChild(tr, 1, true);
+  showChild(tr, 0, false);
+  if (TruckControl* tc = controlOf(tr)) tc->ForScale();
+  if (SoundManager* sm = sound()) sm->PlayEffect(sm->truckstart);
+  Tweens::moveX(tr, parkingX(TruckPosx, GameManager::Instance()->TruckChoosed, tr), 1)
+      .onComplete([self] {
+        if (ForFuel* f = self.get()) f->DriveOff();
+      });
+}
+
+void ForFuel::DriveOff() {
+  GameObject* tr = truck.get();
+  if (!tr) return;
+  if (SoundManager* sm = sound()) sm->PlayLoop(sm->truckgo);
+  if (TruckControl* tc = controlOf(tr)) tc->AnimationControlTyre2(true, 1);
+  Ref<ForFuel> self(this);
+  Tweens::moveX(tr, 22, 3).ease(Ease::Linear).onComplete([self] {
+    if (ForFuel* f = self.get()) f->DrivenOff();
+  });
+}
+
+void ForFuel::DrivenOff() {
+  if (SoundManager* sm = sound()) sm->StopLoop();
+  invoke(&ForFuel::Toload, 3);
+  if (hh::loading* l = loading.get()) l->LoadDisable();
+  GameManager* gm = GameManager::Instance();
+  gm->loading = gm->ForTrain ? 7 : gm->TruckChoosed == 1 ? 11 : 5;
+  if (SoundManager* sm = sound()) sm->PlayEffect2(sm->loading);
+}
+
+void ForFuel::Toload() {
+  Camera* cam = Camera::main();
+  SettingPopup* sp = cam ? cam->gameObject()->getComponent<SettingPopup>() : nullptr;
+  if (sp) sp->nextforload();
+}
+
+}  // namespace hh
