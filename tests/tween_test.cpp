@@ -143,6 +143,45 @@ TEST_F(TweenTest, DefaultEaseIsOutQuadAndJumpArcsAbovePath) {
   EXPECT_NEAR(k->position().y, 1, 1e-3);
 }
 
+TEST_F(TweenTest, SingleAxisTweensStartFromTheirOwnAxis) {
+  // Halfway through a linear tween every axis is halfway between its own start and end.
+  struct Axis {
+    const char* name;
+    std::function<Tween(GameObject*)> make;
+    std::function<float(GameObject*)> read;
+    float expected;
+  };
+  const std::vector<Axis> cases = {
+      {"moveX", [](GameObject* o) { return Tweens::moveX(o, 9, 1); },
+       [](GameObject* o) { return o->position().x; }, 5},
+      {"moveY", [](GameObject* o) { return Tweens::moveY(o, 9, 1); },
+       [](GameObject* o) { return o->position().y; }, 6},
+      {"moveZ", [](GameObject* o) { return Tweens::moveZ(o, 9, 1); },
+       [](GameObject* o) { return o->position().z; }, 6.5f},
+      {"localMoveY", [](GameObject* o) { return Tweens::localMoveY(o, 9, 1); },
+       [](GameObject* o) { return o->localPosition().y; }, 6},
+      {"localMoveZ", [](GameObject* o) { return Tweens::localMoveZ(o, 9, 1); },
+       [](GameObject* o) { return o->localPosition().z; }, 6.5f},
+      {"scaleX", [](GameObject* o) { return Tweens::scaleX(o, 9, 1); },
+       [](GameObject* o) { return o->localScale().x; }, 5.5f},
+      {"scaleY", [](GameObject* o) { return Tweens::scaleY(o, 9, 1); },
+       [](GameObject* o) { return o->localScale().y; }, 6},
+      {"scaleZ", [](GameObject* o) { return Tweens::scaleZ(o, 9, 1); },
+       [](GameObject* o) { return o->localScale().z; }, 6.5f},
+  };
+  for (const Axis& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* o = createObject("axes");
+    o->setPosition({1, 3, 4});
+    o->setLocalScale({2, 3, 4});
+    c.make(o).ease(Ease::Linear);
+    frames(30);
+    EXPECT_NEAR(c.read(o), c.expected, 1e-3);
+    destroy(o);
+    frames(1);
+  }
+}
+
 TEST_F(TweenTest, StartValueIsReadWhenTheTweenStarts) {
   GameObject* o = target();
   Tweens::moveX(o, 5, 0.5f).delay(0.5f).ease(Ease::Linear);

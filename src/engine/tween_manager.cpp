@@ -237,6 +237,16 @@ bool TweenManager::begin(Item& t, GameObject* o) {
   t.from[0] = v.x;
   t.from[1] = v.y;
   t.from[2] = v.z;
+  // Single-axis tweens keep their one value in slot 0.
+  switch (t.kind) {
+    case TweenKind::MoveY:
+    case TweenKind::LocalMoveY:
+    case TweenKind::ScaleY: t.from[0] = v.y; break;
+    case TweenKind::MoveZ:
+    case TweenKind::LocalMoveZ:
+    case TweenKind::ScaleZ: t.from[0] = v.z; break;
+    default: break;
+  }
   return true;
 }
 

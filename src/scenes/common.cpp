@@ -204,7 +204,7 @@ void buildSettings(SceneParts& p) {
     };
   };
   sp->set_btn_main = makeButton(canvas, "SettingsButton",
-                                {{1, 1}, {-120, -120}, {170, 170}, "ui/settings_button"},
+                                {{1, 1}, {-120, -250}, {170, 170}, "ui/settings_button"},
                                 call(&SettingPopup::settingPanelOpen));
   GameObject* next = makeButton(canvas, "NextButton", {{1, 0}, {-140, 140}, {190, 190}, "ui/btn_next"},
                                 call(&SettingPopup::next));
