@@ -1,0 +1,152 @@
+#include "core/mainemenu.h"
+
+#include <string>
+
+#include "ads/ads_manager.h"
+#include "components/truck_control.h"
+#include "core/game_manager.h"
+#include "core/setting_popup.h"
+#include "core/sound_manager.h"
+#include "platform/app.h"
+#include "platform/prefs.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+namespace hh {
+
+bool mainemenu::noads = false;
+int mainemenu::forbg = 0;
+
+namespace {
+SoundManager* sound() {
+  return SoundManager::instance.get();
+}
+
+void show(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+}  // namespace
+
+void mainemenu::start() {
+  if (forbg >= 0 && forbg < int(Bgs.size())) show(Bgs[size_t(forbg)], true);
+  forbg = forbg >= 2 ? 0 : forbg + 1;
+
+  if (Camera* c = Camera::main()) cam = c->gameObject();
+  // One pointer only is all the engine reads, so there is no multi-touch to switch off.
+  App::setScreenSleepTimeout(-1);
+
+  GameManager* gm = GameManager::Instance();
+  gm->loading = 1;
+  if (Prefs::getInt("FirstTime") != 1) {
+    Prefs::setInt("FirstTime", 1);
+    Prefs::setInt("house1unlocked", 1);
+    Prefs::setInt("house1expand", 1);
+    for (int n = 1; n <= 8; ++n) Prefs::setInt("Truck1unlockedhouse" + std::to_string(n), 1);
+  }
+  gm->work = Prefs::getInt("work");
+  if (Prefs::getInt("Sounds1") == 0) {
+    gm->construction = true;
+    Prefs::setInt("Sounds1", 1);
+  }
+  trainAnimation();
+}
+
+void mainemenu::driveWheels(bool on) {
+  GameObject* t = train.get();
+  if (auto* tc = t ? t->getComponent<TruckControl>() : nullptr) tc->AnimationControlTyre2(on, 1);
+}
+
+void mainemenu::trainAnimation() {
+  GameObject* t = train.get();
+  if (!t) return;
+  Ref<mainemenu> self(this);
+  auto engineOn = [] {
+    if (SoundManager* sm = sound()) {
+      sm->PlayLoop(sm->train2);
+      sm->PlayLooptracks();
+    }
+  };
+  driveWheels(true);
+  engineOn();
+  Tweens::moveX(t, 0, 2).ease(Ease::Linear).onComplete([self] {
+    mainemenu* m = self.get();
+    if (!m) return;
+    m->driveWheels(true);
+    Tweens::moveX(m->cam.get(), 32, 7).ease(Ease::Linear).onComplete([self] {
+      mainemenu* m2 = self.get();
+      if (!m2) return;
+      show(m2->train1, false);
+      show(m2->train2, true);
+      m2->driveWheels(false);
+      if (SoundManager* sm = sound()) {
+        sm->StopLoop();
+        if (auto* tracks = sm->ForTracks.get()) tracks->stop();
+      }
+      // The camera is already there: this is the train's pause at the station.
+      Tweens::moveX(m2->cam.get(), 32, 2).ease(Ease::Linear).onComplete([self] {
+        mainemenu* m3 = self.get();
+        if (!m3) return;
+        show(m3->train2, false);
+        show(m3->train1, true);
+        m3->driveWheels(true);
+        if (SoundManager* sm = sound()) {
+          sm->PlayLoop(sm->train2);
+          sm->PlayLooptracks();
+        }
+        Tweens::localMoveX(m3->train.get(), 20, 3).ease(Ease::Linear).onComplete([self] {
+          if (mainemenu* m4 = self.get()) show(m4->LastTrain, true);
+        });
+      });
+    });
+  });
+}
+
+void mainemenu::OnPlay() {
+  if (GameObject* p = playbtn.get())
+    if (auto* b = p->getComponent<UIButton>()) b->interactable = false;
+  for (const ObjectRef* o : {&setbtn, &privacybtn, &rateusbtn, &NoAds, &moregames, &exit})
+    show(*o, false);
+  if (SoundManager* sm = sound()) sm->PlayEffect2(sm->buttonClick);
+  Toload();
+}
+
+void mainemenu::Toload() {
+  GameObject* c = cam.get();
+  if (!c)
+    if (Camera* m = Camera::main()) c = m->gameObject();
+  if (auto* sp = c ? c->getComponent<SettingPopup>() : nullptr) sp->nextforload();
+}
+
+void mainemenu::ForRateUs() {
+  if (SoundManager* sm = sound()) sm->PlayEffect2(sm->buttonClick);
+}
+
+void mainemenu::RateYes() {
+  if (SoundManager* sm = sound()) sm->PlayEffect2(sm->buttonClick);
+}
+
+void mainemenu::RateNo() {
+  if (SoundManager* sm = sound()) sm->PlayEffect2(sm->buttonClick);
+}
+
+void mainemenu::PrivacyShow() {
+  if (SoundManager* sm = sound()) sm->PlayEffect(sm->buttonClick);
+}
+
+void mainemenu::ShowAd() {
+  if (AdsManager* a = AdsManager::instance.get()) a->ShowAd();
+}
+
+void trainstop::soundstart() {
+  if (SoundManager* sm = sound()) sm->PlayLooptracks();
+}
+
+void trainstop::soundoff() {
+  if (SoundManager* sm = sound()) {
+    sm->StopLooptrack();
+    sm->StopLoop();
+  }
+}
+
+}  // namespace hh

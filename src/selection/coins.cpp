@@ -1,0 +1,97 @@
+#include "selection/coins.h"
+
+#include <string>
+
+#include "core/game_manager.h"
+#include "platform/prefs.h"
+#include "platform/time.h"
+
+namespace hh {
+
+namespace {
+constexpr int kStartingCoins = 10000;
+}  // namespace
+
+void Coins::start() {
+  if (!Prefs::hasKey("Coins")) Prefs::setInt("Coins", kStartingCoins);
+  GameManager* gm = GameManager::Instance();
+  gm->Coins = Prefs::getInt("Coins");
+  SetCoins(gm->Coins);
+}
+
+void Coins::show(int value) {
+  if (UIText* t = Cointext.get()) t->text = std::to_string(value);
+}
+
+void Coins::SetCoins(int x) {
+  show(x);
+  IsSet = true;
+}
+
+void Coins::AddCoins(int x) {
+  GameManager* gm = GameManager::Instance();
+  gm->Coins += x;
+  Prefs::setInt("Coins", gm->Coins);
+  IsAdd = true;
+}
+
+void Coins::AddCoins2(int x) {
+  AddCoins(x);
+}
+
+void Coins::RemoveCoins(int x) {
+  GameManager* gm = GameManager::Instance();
+  gm->Coins -= x;
+  Prefs::setInt("Coins", gm->Coins);
+  IsRemove = true;
+}
+
+void Coins::update() {
+  const int balance = GameManager::Instance()->Coins;
+  const float dt = Time::deltaTime();
+  if (IsSet) {
+    if (score < balance) {
+      time += dt;
+      if (time > 0.01f) {
+        // Small balances still take visible steps.
+        score += balance < 50 ? 2 : balance / 50;
+        time = 0;
+        show(score);
+      }
+    } else {
+      time = 0;
+      IsSet = false;
+      show(balance);
+    }
+  }
+  if (IsAdd) {
+    if (score < balance) {
+      time += dt;
+      if (time > 0.05f) {
+        score += 500;
+        time = 0;
+        show(score);
+      }
+    } else {
+      time = 0;
+      IsAdd = false;
+      show(balance);
+    }
+  }
+  if (IsRemove) {
+    if (balance < score) {
+      time += dt;
+      if (time > 0.05f) {
+        score -= 500;
+        time = 0;
+        show(score);
+      }
+    } else {
+      time = 0;
+      IsRemove = false;
+      show(balance);
+    }
+  }
+}
+
+}  // namespace hh
