@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ads/ad_placements.h"
+#include "core/mainemenu.h"
 #include "ads/ads_manager.h"
 #include "ads/remote_config_manager.h"
 #include "ads/timer_checker.h"
@@ -822,14 +823,12 @@ TEST_F(AdsTest, ShowInterAdSchedulesOneShowAdPerEnabling) {
   EXPECT_EQ(a->showAdRequests, 2) << "the second finds the interval restarted";
   EXPECT_FALSE(adOpen());
 
-  bool noads = true;
-  ShowInterAd::noads = &noads;
+  mainemenu::noads = true;
   o->setActive(false);
   o->setActive(true);
-  EXPECT_FALSE(noads) << "cleared in every case";
+  EXPECT_FALSE(mainemenu::noads) << "cleared in every case";
   seconds(2);
   EXPECT_EQ(a->showAdRequests, 2);
-  ShowInterAd::noads = nullptr;
 }
 
 TEST_F(AdsTest, PanelOffHidesItsTarget) {

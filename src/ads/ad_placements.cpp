@@ -1,12 +1,13 @@
 #include "ads/ad_placements.h"
 
 #include "ads/ads_manager.h"
+#include "core/mainemenu.h"
 
 namespace hh {
 
 void ShowInterAd::onEnable() {
-  if (!noads || !*noads) invoke(&ShowInterAd::ShowAd, 1.5f);
-  if (noads) *noads = false;
+  if (!mainemenu::noads) invoke(&ShowInterAd::ShowAd, 1.5f);
+  mainemenu::noads = false;
 }
 
 void ShowInterAd::ShowAd() {

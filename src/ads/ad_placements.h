@@ -9,9 +9,6 @@ namespace hh {
 // is set; the flag is cleared on every enabling.
 class ShowInterAd : public Component {
  public:
-  // The main menu's static `noads`; the menu points this at its flag. Unset reads as false.
-  static inline bool* noads = nullptr;
-
   void onEnable() override;
   void ShowAd();
 };
