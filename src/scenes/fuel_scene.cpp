@@ -290,7 +290,6 @@ void buildTruck(ForFuel& f, int i, Collider2D* nozzle) {
 void buildFuelScene() {
   SceneSetup s;
   s.index = 4;
-  s.title = "Fuel station";
   s.background = {0.85f, 0.92f, 0.98f, 1};
   SceneParts parts = buildCommon(s);
   parts.camera->setPosition(kCamera);
