@@ -1,0 +1,251 @@
+#include "minigames/truck/assemble.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "components/truck_control.h"
+#include "core/game_manager.h"
+#include "core/loading.h"
+#include "core/setting_popup.h"
+#include "core/sound_manager.h"
+#include "minigames/truck/dragassem.h"
+#include "platform/collider.h"
+#include "platform/log.h"
+#include "platform/particles.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+namespace {
+
+constexpr int kCheers = 17;
+
+void cheer() {
+  SoundManager* sm = SoundManager::instance.get();
+  if (!sm) return;
+  const int i = Random::range(0, kCheers);
+  if (i < int(sm->Celebrations.size())) sm->PlayEffect(sm->Celebrations[size_t(i)]);
+}
+
+void setActive(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+
+void setMask(const ObjectRef& o, MaskInteraction m) {
+  if (GameObject* g = o.get())
+    if (auto* r = g->getComponent<SpriteRenderer>()) r->maskInteraction = m;
+}
+
+}  // namespace
+
+void assemble::start() {
+  GameManager* gm = GameManager::Instance();
+  if (IsTrain && gm->ForTrain) {
+    gm->TruckTemp = gm->TruckChoosed;
+    gm->TruckChoosed = 0;
+  }
+  if (GameObject* bar = SideBar.get()) bar->setParent(nullptr, true);
+
+  chosen = gm->TruckChoosed;
+  const int vehicles = int(std::min(Trucks.size(), ListItems.size()));
+  if (chosen < 0 || chosen >= vehicles) {
+    // A train scene restarted after the truck was given back still shows its one vehicle.
+    Log::info("assemble: no vehicle " + std::to_string(chosen) + " here, using vehicle 0");
+    chosen = 0;
+  }
+  if (vehicles == 0) return;
+  truck = Trucks[size_t(chosen)];
+
+  items.clear();
+  target = 0;
+  if (GameObject* list = ListItems[size_t(chosen)].get()) {
+    for (GameObject* c : list->children()) {
+      items.emplace_back(c);
+      ++target;
+    }
+  }
+  for (int i = 0; i < std::min<int>(3, target); ++i)
+    if (GameObject* slot = i < int(positions.size()) ? positions[size_t(i)].get() : nullptr)
+      items[size_t(i)]->setPosition(slot->position());
+
+  if (GameObject* t = truck.get()) {
+    t->setActive(true);
+    if (GameObject* c1 = t->child(1)) c1->setActive(true);
+  }
+  showPart(counter);
+  setActive(ListItems[size_t(chosen)], true);
+  if (chosen == 3 || IsTrain) setActive(rails, true);
+  invoke(&assemble::AssembleStart, 2.6f);
+
+  Ref<assemble> self(this);
+  state_ = DebugStateEntry("assemble", [self] {
+    nlohmann::json j = nlohmann::json::object();
+    if (assemble* a = self.get()) {
+      j["assembleVehicle"] = a->chosen;
+      j["assembleCounter"] = a->counter;
+      j["assembleTarget"] = a->target;
+    }
+    return j;
+  });
+}
+
+// The preview takes the look of the part to be placed now.
+void assemble::showPart(int index) {
+  GameObject* preview = indi.get();
+  if (!preview || index < 0 || index >= target) return;
+  GameObject* part = items[size_t(index)].get();
+  auto* from = part ? part->getComponent<SpriteRenderer>() : nullptr;
+  auto* to = preview->getComponent<SpriteRenderer>();
+  if (!from || !to) return;
+  to->sprite = from->sprite;
+  to->size = from->size;
+  preview->setLocalScale(part->localScale());
+}
+
+void assemble::AssembleStart() {
+  if (Prefs::getInt("firstassem") == 1) {
+    setActive(indihand, true);
+  } else {
+    Prefs::setInt("firstassem", 1);
+    if (target > 0)
+      if (auto* d = items[0]->getComponent<dragassem>()) d->SetPosition();
+  }
+  PlayVoiceLine("Sounds2", SoundManager::instance ? SoundManager::instance->Assembly1 : "");
+  invoke(&assemble::nextsound, 2.5f);
+}
+
+void assemble::nextsound() {
+  PlayVoiceLine("Sounds3", SoundManager::instance ? SoundManager::instance->Assembly2 : "");
+}
+
+// The parts from..to-1 slide up into the slots; `unclip` shows in full once it has arrived.
+void assemble::advanceBar(int from, int to, int unclip) {
+  ObjectRef shown = unclip >= 0 && unclip < target ? items[size_t(unclip)] : ObjectRef();
+  for (int i = from; i < to; ++i) {
+    GameObject* part = items[size_t(i)].get();
+    GameObject* slot = positions.empty()
+                           ? nullptr
+                           : positions[size_t(std::min<int>(n, int(positions.size()) - 1))].get();
+    ++n;
+    if (!part || !slot) continue;
+    Tweens::move(part, slot->position(), 0.2f).ease(Ease::Linear).onComplete([shown] {
+      setMask(shown, MaskInteraction::None);
+    });
+  }
+}
+
+void assemble::placing() {
+  ++counter;
+  if (counter >= target) {
+    finale();
+    return;
+  }
+  if (target - counter <= 2)
+    advanceBar(counter, target, target - 1);
+  else
+    advanceBar(counter, counter + 3, counter + 2);
+  invoke(&assemble::ColliderActive, 0.5f);
+  if (counter % 4 == 0) cheer();
+}
+
+void assemble::ColliderActive() {
+  setActive(indihand, true);
+  if (counter < target)
+    if (GameObject* part = items[size_t(counter)].get())
+      if (auto* c = part->getComponent<Collider2D>()) c->setEnabled(true);
+  showPart(counter);
+  n = 0;
+}
+
+void assemble::finale() {
+  setActive(backpanel, false);
+  cheer();
+  GameObject* c = character.get();
+  if (!c) return;
+  c->setActive(true);
+  const float partX = target > 0 && items[0] ? items[0]->position().x : c->position().x;
+  const float seconds = std::fabs(partX - c->position().x) / 6;
+  const float stop = chosen < int(CharPos.size()) ? CharPos[size_t(chosen)] : c->position().x;
+  Ref<assemble> self(this);
+  Tweens::moveX(c, stop, seconds).ease(Ease::Linear).onComplete([self] {
+    if (assemble* a = self.get()) a->boardVehicle();
+  });
+}
+
+void assemble::boardVehicle() {
+  GameObject* c = character.get();
+  if (!c) return;
+  if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->jump);
+  const Vec3 cab = chosen < int(JumpPos.size()) ? JumpPos[size_t(chosen)] : c->position();
+  Ref<assemble> self(this);
+  Tweens::jump(c, cab, 3, 1, 0.25f).onComplete([self] {
+    if (assemble* a = self.get()) a->backUp();
+  });
+  Tweens::scale(c, 0.2f, 0.8f);
+}
+
+void assemble::backUp() {
+  setActive(character, false);
+  if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->truckstart);
+  GameObject* t = truck.get();
+  if (!t) return;
+  if (GameObject* c0 = t->child(0)) c0->setActive(true);
+  setActive(ListItems[size_t(chosen)], false);
+  delay = IsTrain ? 0.1f : 1.0f;
+  if (auto* tc = t->getComponent<TruckControl>()) tc->AnimationControlTyre2(true, -1);
+  Ref<assemble> self(this);
+  Tweens::moveX(t, 0, delay).onComplete([self] {
+    if (assemble* a = self.get()) a->driveOff();
+  });
+}
+
+void assemble::driveOff() {
+  SoundManager* sm = SoundManager::instance.get();
+  if (sm) sm->PlayLoop(sm->truckgo);
+  if (ParticleSystem* p = win1.get()) p->play();
+  if (ParticleSystem* p = win2.get()) p->play();
+  GameObject* t = truck.get();
+  if (!t) return;
+  if (auto* tc = t->getComponent<TruckControl>()) tc->AnimationControlTyre2(true, 1);
+  if (sm) sm->PlayEffect2(sm->t1);
+  Prefs::setInt("Isplayed", 1);
+  Ref<assemble> self(this);
+  Tweens::moveX(t, 20, 3).ease(Ease::Linear).onComplete([self] {
+    if (assemble* a = self.get()) a->closeCurtain();
+  });
+}
+
+void assemble::closeCurtain() {
+  invoke(&assemble::Toload, 3);
+  SoundManager* sm = SoundManager::instance.get();
+  if (sm) sm->PlayEffect2(sm->loading);
+  if (hh::loading* l = loading.get()) l->LoadDisable();
+  GameManager::Instance()->loading = 4;
+  if (sm) sm->StopLoop();
+}
+
+void assemble::Toload() {
+  GameManager* gm = GameManager::Instance();
+  if (IsTrain) {
+    if (gm->ForTrain) {
+      gm->TruckChoosed = gm->TruckTemp;
+      gm->ForTrain = false;
+      gm->loading = 9;
+    }
+  } else if (gm->TruckChoosed == 5) {
+    gm->ForTrain = true;
+  }
+  if (auto* sp = gameObject()->getComponent<SettingPopup>()) sp->nextforload();
+}
+
+void assemble::ForReload() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm->ForTrain) return;
+  gm->TruckChoosed = gm->TruckTemp;
+  gm->ForTrain = false;
+}
+
+}  // namespace hh

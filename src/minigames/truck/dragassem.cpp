@@ -1,0 +1,139 @@
+#include "minigames/truck/dragassem.h"
+
+#include "core/game_manager.h"
+#include "core/sound_manager.h"
+#include "minigames/truck/assemble.h"
+#include "platform/collider.h"
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+namespace {
+
+// How near the part must come to grow to its size on the vehicle: the side bar ends here.
+constexpr float kBarEdge = -6;
+constexpr Color kOutlineRest{1, 1, 1, 0.35f};
+
+}  // namespace
+
+void dragassem::start() {
+  if (GameObject* o = gameObject()) scale = o->localScale().x;
+}
+
+bool dragassem::ignoring() const {
+  return GameManager::Instance()->ForPause || placed;
+}
+
+void dragassem::setLayer(const char* layer) {
+  if (auto* r = gameObject()->getComponent<SpriteRenderer>()) r->sortingLayer = layer;
+}
+
+void dragassem::setCollider(bool on) {
+  if (auto* c = gameObject()->getComponent<Collider2D>()) c->setEnabled(on);
+}
+
+void dragassem::SetPosition() {
+  pos = gameObject()->localPosition();
+  time2 = 2.5f;
+  IsUp = true;
+}
+
+void dragassem::onPointerDown() {
+  if (ignoring()) return;
+  GameObject* o = gameObject();
+  const Vec2 p = Input::pointerWorld();
+  offset = o->position() - Vec3{p.x, p.y, 0};
+  pos = o->localPosition();
+  setLayer("drag");
+  if (GameObject* s = Shadow.get()) Tweens::color(s, {1, 1, 1, 1}, 1).loops(-1);
+  if (GameObject* h = indi1.get()) h->setActive(false);
+  if (GameObject* g = indi2.get()) {
+    g->setLocalScale({scale, scale, 0});
+    g->setPosition(o->position());
+    Tweens::kill(g);
+    g->setActive(false);
+  }
+  time2 = 0;
+  IsUp = false;
+}
+
+void dragassem::onPointerDrag() {
+  if (ignoring()) return;
+  GameObject* o = gameObject();
+  const Vec2 p = Input::pointerWorld();
+  const Vec3 to = Vec3{p.x, p.y, 0} + offset;
+  o->setPosition({to.x, to.y, 0});
+  if (to.x > kBarEdge)
+    Tweens::scale(o, 1, 1).ease(Ease::Linear);
+  else
+    Tweens::scale(o, scale, 0.25f).ease(Ease::Linear);
+}
+
+void dragassem::onPointerUp() {
+  if (ignoring()) return;
+  GameObject* o = gameObject();
+  setCollider(false);
+  Tweens::kill(o);
+  if (GameObject* s = Shadow.get()) {
+    Tweens::kill(s);
+    if (auto* r = s->getComponent<SpriteRenderer>()) r->tint = kOutlineRest;
+  }
+  Ref<dragassem> self(this);
+  Tweens::scale(o, scale, 0.35f).ease(Ease::Linear).onComplete([self] {
+    if (dragassem* d = self.get()) {
+      d->setCollider(true);
+      d->setLayer("Default");
+    }
+  });
+  IsUp = true;
+  Tweens::localMove(o, pos, 0.35f).ease(Ease::Linear);
+}
+
+void dragassem::onContactBegin(Collider2D& other) {
+  if (ignoring()) return;
+  GameObject* o = gameObject();
+  GameObject* hit = other.gameObject();
+  if (!hit || hit->name() != o->name()) return;
+  placed = true;
+  Tweens::kill(o);
+  Tweens::scale(o, 1, 0.15f);
+  GameObject* s = Shadow.get();
+  auto* mine = o->getComponent<SpriteRenderer>();
+  if (auto* r = s ? s->getComponent<SpriteRenderer>() : nullptr; r && mine)
+    mine->sortingOrder = r->sortingOrder;
+  setCollider(false);
+  other.setEnabled(false);
+  if (GameObject* g = indi2.get()) g->setActive(false);
+  if (GameObject* h = indi1.get()) h->setActive(false);
+  if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->assemble);
+  Ref<dragassem> self(this);
+  ObjectRef outline(s);
+  Tweens::move(o, s ? s->position() : o->position(), 0.1f).onComplete([self, outline] {
+    dragassem* d = self.get();
+    if (!d) return;
+    if (GameObject* sh = outline.get()) sh->setActive(false);
+    if (Camera* cam = Camera::main())
+      if (auto* a = cam->gameObject()->getComponent<assemble>()) a->placing();
+    d->setLayer("Default");
+  });
+}
+
+void dragassem::update() {
+  if (placed || GameManager::Instance()->ForPause || !IsUp) return;
+  time2 += Time::deltaTime();
+  if (time2 < 3) return;
+  GameObject* g = indi2.get();
+  GameObject* s = Shadow.get();
+  if (!g || !s) return;
+  const Vec3 d = s->position() - gameObject()->position();
+  diff = 0.25f * d.length();
+  g->setActive(true);
+  IsUp = false;
+  Tweens::move(g, s->position(), diff).ease(Ease::Linear).loops(-1);
+  Tweens::scale(g, 1, diff).ease(Ease::Linear).loops(-1);
+}
+
+}  // namespace hh
