@@ -1,5 +1,6 @@
 // The SDL frontend: letterboxing and pointer mapping, atlas packing, the audio device's silent
-// fallback, every catalogued sprite rasterising, and the pixels of the render demo scene drawn
+// fallback, every catalogued sprite rasterising, full-screen art at half density, preloaded pages
+// cut to size, text textures and fonts released, and the pixels of the render demo scene drawn
 // through OpenGL ES (in this process and through `honkhaul --demo render --screenshot`).
 //
 // The window tests need a display; run them under tools/xvfb-test.
@@ -10,6 +11,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
 #include <dlfcn.h>
@@ -28,6 +30,7 @@
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/shelf_packer.h"
 #include "backends/sdl/sprite_atlas.h"
+#include "backends/sdl/text.h"
 #include "backends/sdl/viewport.h"
 #include "engine/engine.h"
 #include "engine/input.h"
@@ -266,13 +269,18 @@ TEST(SdlAtlasGl, EveryCataloguedSpriteRasterises) {
     for (const SpriteInfo* info : Sprites::all()) {
       const TexRegion& r = atlas.region(info->id);
       EXPECT_NE(r.texture, 0u) << info->id;
+      // Other suites in this process add sprites with no image; those are placeholders.
+      if (info->file.empty()) continue;
       // Placeholders sample a single texel; real sprites cover an area.
       EXPECT_GT(r.u1 - r.u0, 0) << info->id;
       EXPECT_GT(r.v1 - r.v0, 0) << info->id;
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   }
-  for (const LogLine& l : log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+  for (const LogLine& l : log.lines())
+    if (l.text.find("has no image file") == std::string::npos) {
+      EXPECT_NE(l.level, LogLevel::Error) << l.text;
+    }
 }
 
 TEST(SdlAtlasGl, MissingSpriteIsAPlaceholderLoggedOnce) {
@@ -291,6 +299,80 @@ TEST(SdlAtlasGl, MissingSpriteIsAPlaceholderLoggedOnce) {
   int errors = 0;
   for (const LogLine& l : log.lines()) errors += l.level == LogLevel::Error;
   EXPECT_EQ(errors, 2);
+}
+
+// The view size the atlas reads, put back after a test.
+class ScopedScreen {
+ public:
+  ScopedScreen(int w, int h) : w_(Screen::width()), h_(Screen::height()) { Screen::setSize(w, h); }
+  ~ScopedScreen() { Screen::setSize(w_, h_); }
+
+ private:
+  int w_, h_;
+};
+
+TEST(SdlAtlasGl, FullScreenArtIsRasterisedAtHalfDensityWithoutGutter) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  Sprites::add({"test/backdrop", 18, 8.2f, "fuel/station_bg.svg"});
+  auto bytesAt = [](int screenW, int screenH) {
+    ScopedScreen screen(screenW, screenH);
+    SpriteAtlas atlas(HH_SOURCE_ASSET_DIR "/sprites");
+    atlas.setDensity(72);
+    const TexRegion r = atlas.region("test/backdrop");
+    // A texture of its own, every texel of it the sprite's: the sampler clamps to its edge.
+    EXPECT_EQ(r.u0, 0);
+    EXPECT_EQ(r.v0, 0);
+    EXPECT_EQ(r.u1, 1);
+    EXPECT_EQ(r.v1, 1);
+    return double(atlas.textureBytes());
+  };
+  // 18 units at 72 px are wider than a 1280 px view, not than a 4000 px one.
+  const double capped = bytesAt(1280, 720), full = bytesAt(4000, 720);
+  EXPECT_NEAR(full, 1296.0 * 590 * 4, 1296.0 * 8 * 4);
+  EXPECT_NEAR(capped / full, 0.25, 0.01);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(SdlAtlasGl, PreloadFillsPagesCutToWhatTheyHold) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
+  SpriteAtlas atlas(HH_SOURCE_ASSET_DIR "/sprites");
+  atlas.setDensity(72);
+  atlas.preloadAll();
+  // Texels uploaded (sprites and gutters) against texture memory: little is left empty.
+  const double used = double(atlas.pixels()) * 4;
+  EXPECT_LT(double(atlas.textureBytes()), used * 1.15)
+      << atlas.pageCount() << " pages for " << atlas.spriteCount() << " sprites";
+  // Nothing drawn after the preload opens a page of its own.
+  const int pages = atlas.pageCount();
+  atlas.white();
+  EXPECT_EQ(atlas.pageCount(), pages);
+}
+
+TEST(SdlText, UnusedTexturesAndTheirFontsAreReleased) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  {
+    TextCache cache(HH_SOURCE_ASSET_DIR "/fonts/Comfortaa-Bold.ttf");
+    ASSERT_NE(cache.get("Honk", 24, 0, 1), nullptr);
+    const TextTexture* big = cache.get("Haul", 48, 0, 1);
+    ASSERT_NE(big, nullptr);
+    EXPECT_GT(big->width, 0);
+    EXPECT_EQ(cache.fontCount(), 2u);
+    for (int i = 0; i < 300; ++i) {
+      cache.get("Honk", 24, 0, 1);
+      cache.endFrame();
+    }
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.fontCount(), 1u);
+    // A closed size opens again when drawn.
+    EXPECT_NE(cache.get("Haul", 48, 0, 1), nullptr);
+    EXPECT_EQ(cache.fontCount(), 2u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  }
+  TTF_Quit();
 }
 
 struct Rgb {

@@ -184,6 +184,7 @@ Driver::json Driver::dispatch(const json& cmd) {
   if (name == "click") return click(cmd);
   if (name == "ad") return ad(cmd);
   if (name == "consent") return consent(cmd);
+  if (name == "screenshot") return screenshot(cmd);
   if (name == "drag") return drag(cmd);
   if (name == "load") return load(cmd);
   if (name == "app") return app(cmd);
@@ -595,6 +596,15 @@ Driver::json Driver::consent(const json& cmd) {
     throw CommandError("\"action\" must be state, answer or reset");
   }
   return c->describe();
+}
+
+// Draws the current frame into a PNG file; only with a window.
+Driver::json Driver::screenshot(const json& cmd) {
+  const std::string& file = text(cmd, "file");
+  if (file.empty()) throw CommandError("\"file\" must name a file");
+  if (!engine_.screenshotHandler) throw CommandError("no window to take a screenshot of");
+  if (!engine_.screenshotHandler(file)) throw CommandError("cannot write " + file);
+  return {{"file", file}};
 }
 
 }  // namespace hh

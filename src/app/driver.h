@@ -48,6 +48,7 @@ class Driver {
   json click(const json& cmd);
   json ad(const json& cmd);
   json consent(const json& cmd);
+  json screenshot(const json& cmd);
   json drag(const json& cmd);
   json load(const json& cmd);
   json app(const json& cmd);

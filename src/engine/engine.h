@@ -137,6 +137,8 @@ class Engine {
   void drawOverlays(DrawList& out);
   // Frames in which the game itself ran (not blocked by an overlay).
   long gameFrames() const { return gameFrames_; }
+  // Set by a backend that can draw: renders the current frame to a PNG file.
+  std::function<bool(const std::string& file)> screenshotHandler;
 
   // Hooks run at the end of each frame (after destruction and scene loads).
   void onFrameEnd(std::function<void()> fn) { frameEnd_.push_back(std::move(fn)); }

@@ -337,13 +337,19 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
 
 bool GlRenderer::readView(int dh, const ViewBox& box, std::vector<uint8_t>& rgba) const {
   const size_t row = size_t(box.w) * 4;
-  std::vector<uint8_t> flipped(row * box.h);
+  rgba.resize(row * box.h);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(box.x, dh - box.y - box.h, box.w, box.h, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  glReadPixels(box.x, dh - box.y - box.h, box.w, box.h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   if (glGetError() != GL_NO_ERROR) return false;
-  rgba.resize(flipped.size());
-  for (int y = 0; y < box.h; ++y)
-    std::copy_n(flipped.begin() + size_t(box.h - 1 - y) * row, row, rgba.begin() + size_t(y) * row);
+  // GL's rows run bottom up; they are swapped in place so a full view is never held twice.
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0, z = box.h - 1; y < z; ++y, --z) {
+    uint8_t* a = rgba.data() + size_t(y) * row;
+    uint8_t* b = rgba.data() + size_t(z) * row;
+    std::copy_n(a, row, tmp.data());
+    std::copy_n(b, row, a);
+    std::copy_n(tmp.data(), row, b);
+  }
   return true;
 }
 

@@ -475,6 +475,14 @@ int SdlApp::run() {
     phase("preload");
   }
 
+  // The automation driver's screenshot command draws the current frame and reads it back.
+  engine_.screenshotHandler = [this](const std::string& file) {
+    buildDrawList(list_);
+    engine_.drawOverlays(list_);
+    renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
+    std::vector<uint8_t> px;
+    return renderer_->readView(drawableH_, box_, px) && writePng(file, px, box_.w, box_.h);
+  };
   const bool shooting = !opt_.screenshot.empty();
   const double fixedDt = 1.0 / 60.0;
   const long shotFrame = shooting ? std::max(1L, std::lround(opt_.after / fixedDt)) : -1;
@@ -533,6 +541,7 @@ int SdlApp::run() {
       running_ = false;
     if (running_ && between_ && !between_()) running_ = false;
   }
+  engine_.screenshotHandler = nullptr;
   if (envFlag("HH_STARTUP_REPORT")) report();
   return exitCode;
 }

@@ -10,13 +10,13 @@ namespace hh {
 std::optional<PackedRect> ShelfPacker::insert(int w, int h) {
   if (w <= 0 || h <= 0) return std::nullopt;
   const int pw = w + 2 * pad_, ph = h + 2 * pad_;
-  if (pw > size_ || ph > size_) return std::nullopt;
+  if (pw > width_ || ph > height_) return std::nullopt;
   // The lowest shelf that fits wastes the least height.
   Shelf* best = nullptr;
   for (Shelf& s : shelves_)
-    if (s.height >= ph && s.cursor + pw <= size_ && (!best || s.height < best->height)) best = &s;
+    if (s.height >= ph && s.cursor + pw <= width_ && (!best || s.height < best->height)) best = &s;
   if (!best || best->height > ph * 2) {
-    if (nextY_ + ph <= size_) {
+    if (nextY_ + ph <= height_) {
       shelves_.push_back({nextY_, ph, 0});
       nextY_ += ph;
       best = &shelves_.back();

@@ -1,9 +1,14 @@
 // Sprite atlas of the SDL backend:
 // - SVG sprites rasterised with SDL_image (nanosvg) at the view's pixels per world unit
+// - full-screen art (as wide as the view, at least half as tall) rasterised at half that density
+// and scaled up by the sampler: it is soft flat art and otherwise the largest share of memory
 // - other image files loaded as they are
-// - shelf-packed into 1024 px RGBA pages; large sprites in textures of their own, premultiplied
-// alpha, 2 px transparent gutters
-// - lazy loading on first use, preloading of the whole catalogue
+// - shelf-packed into 1024 px RGBA pages with 2 px transparent gutters; large sprites in
+// textures of their own size, edges clamped; premultiplied alpha
+// - pixels premultiplied in the rasterised surface and uploaded straight from it; no copy of a
+// sprite or a page stays on the CPU
+// - lazy loading on first use; preloading of the whole catalogue tallest first, into pages cut
+// to the rows they hold
 // - magenta placeholder and one logged error for a missing sprite
 // - a white texel for untextured quads and lines
 
@@ -14,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "backends/sdl/gl.h"
 #include "platform/log.h"
@@ -27,6 +33,10 @@ constexpr int kGutter = 2;
 constexpr int kSolidSize = 4;
 // Every GLES 2 device takes textures this large; larger sprites are scaled down to it.
 constexpr int kMaxTexture = 2048;
+// Density of full-screen art relative to the view's.
+constexpr float kBackdropScale = 0.5f;
+// Transparent texels for the gutters: the widest strip is one texture row by the gutter.
+const unsigned char kClear[kMaxTexture * kGutter * 4] = {};
 
 }  // namespace
 
@@ -70,7 +80,7 @@ void SpriteAtlas::setDensity(float ppu) {
 }
 
 SpriteAtlas::Page& SpriteAtlas::newPage(int w, int h, bool dedicated) {
-  auto page = std::make_unique<Page>(Page{0, w, h, dedicated, ShelfPacker(w, kGutter)});
+  auto page = std::make_unique<Page>(Page{0, w, h, dedicated, ShelfPacker(w, h, kGutter)});
   glGenTextures(1, &page->texture);
   glBindTexture(GL_TEXTURE_2D, page->texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -82,56 +92,85 @@ SpriteAtlas::Page& SpriteAtlas::newPage(int w, int h, bool dedicated) {
   return *pages_.back();
 }
 
-bool SpriteAtlas::place(const unsigned char* rgba, int w, int h, TexRegion& out) {
+bool SpriteAtlas::reserve(int w, int h, Page*& page, PackedRect& out) {
   const int gw = w + 2 * kGutter, gh = h + 2 * kGutter;
-  std::optional<PackedRect> r;
-  Page* page = nullptr;
   if (gw > pageSize_ / 2 || gh > pageSize_ / 2) {
     // Large sprites (backgrounds, panels) get a texture of their own size: a shared page would
-    // hold little else and waste most of its memory.
-    if (gw > kMaxTexture || gh > kMaxTexture) return false;
-    page = &newPage(gw, gh, true);
-    r = PackedRect{kGutter, kGutter, w, h};
-  } else {
-    for (auto& p : pages_) {
-      if (p->dedicated) continue;
-      r = p->packer.insert(w, h);
-      if (r) {
-        page = p.get();
-        break;
-      }
-    }
-    if (!r) {
-      page = &newPage(pageSize_, pageSize_, false);
-      r = page->packer.insert(w, h);
-      if (!r) return false;
+    // hold little else and waste most of its memory. Without a gutter the sampler clamps to the
+    // sprite's own edge, so art that is opaque to its border stays opaque there when scaled.
+    if (w > kMaxTexture || h > kMaxTexture) return false;
+    page = &newPage(w, h, true);
+    out = PackedRect{0, 0, w, h};
+    return true;
+  }
+  for (auto& p : pages_) {
+    if (p->dedicated) continue;
+    if (auto r = p->packer.insert(w, h)) {
+      page = p.get();
+      out = *r;
+      return true;
     }
   }
-  // The gutter goes up with the pixels: texels beside a sprite are always transparent.
-  std::vector<unsigned char> buf(size_t(gw) * gh * 4, 0);
-  for (int y = 0; y < h; ++y)
-    std::copy_n(rgba + size_t(y) * w * 4, size_t(w) * 4,
-                buf.begin() + (size_t(y + kGutter) * gw + kGutter) * 4);
-  glBindTexture(GL_TEXTURE_2D, page->texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, r->x - kGutter, r->y - kGutter, gw, gh, GL_RGBA,
-                  GL_UNSIGNED_BYTE, buf.data());
-  const float su = 1.0f / float(page->width), sv = 1.0f / float(page->height);
-  out = {page->texture, r->x * su, r->y * sv, (r->x + w) * su, (r->y + h) * sv};
-  pixels_ += size_t(gw) * gh;
+  int height = pageSize_;
+  if (!plannedHeights_.empty()) {
+    height = std::clamp(plannedHeights_.front(), gh, pageSize_);
+    plannedHeights_.erase(plannedHeights_.begin());
+  }
+  page = &newPage(pageSize_, height, false);
+  auto r = page->packer.insert(w, h);
+  if (!r) return false;
+  out = *r;
   return true;
 }
 
-const TexRegion& SpriteAtlas::white() {
-  if (white_.texture == 0) {
-    if (loadedDensity_ == 0) loadedDensity_ = density_;
-    std::vector<unsigned char> px(kSolidSize * kSolidSize * 4, 255);
-    place(px.data(), kSolidSize, kSolidSize, white_);
-    // Sample the middle of the block so filtering never reaches the gutter.
-    const float cu = (white_.u0 + white_.u1) * 0.5f, cv = (white_.v0 + white_.v1) * 0.5f;
-    white_ = {white_.texture, cu, cv, cu, cv};
+bool SpriteAtlas::place(const unsigned char* rgba, int w, int h, TexRegion& out) {
+  Page* page = nullptr;
+  PackedRect r;
+  if (!reserve(w, h, page, r)) return false;
+  glBindTexture(GL_TEXTURE_2D, page->texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  const int gw = w + 2 * kGutter;
+  const float su = 1.0f / float(page->width), sv = 1.0f / float(page->height);
+  out = {page->texture, r.x * su, r.y * sv, (r.x + w) * su, (r.y + h) * sv};
+  if (page->dedicated) {
+    pixels_ += size_t(w) * h;
+    return true;
   }
-  return white_;
+  // On shared pages the gutter is cleared around every sprite: texels beside it are always
+  // transparent, whatever a fresh texture holds.
+  glTexSubImage2D(GL_TEXTURE_2D, 0, r.x - kGutter, r.y - kGutter, gw, kGutter, GL_RGBA,
+                  GL_UNSIGNED_BYTE, kClear);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, r.x - kGutter, r.y + h, gw, kGutter, GL_RGBA, GL_UNSIGNED_BYTE,
+                  kClear);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, r.x - kGutter, r.y, kGutter, h, GL_RGBA, GL_UNSIGNED_BYTE,
+                  kClear);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, r.x + w, r.y, kGutter, h, GL_RGBA, GL_UNSIGNED_BYTE, kClear);
+  pixels_ += size_t(gw) * (h + 2 * kGutter);
+  return true;
+}
+
+const TexRegion& SpriteAtlas::solid(TexRegion& slot, unsigned char r, unsigned char g,
+                                    unsigned char b) {
+  if (slot.texture == 0) {
+    if (loadedDensity_ == 0) loadedDensity_ = density_;
+    unsigned char px[kSolidSize * kSolidSize * 4];
+    for (size_t i = 0; i < sizeof px; i += 4) {
+      px[i] = r;
+      px[i + 1] = g;
+      px[i + 2] = b;
+      px[i + 3] = 255;
+    }
+    place(px, kSolidSize, kSolidSize, slot);
+    // Sample the middle of the block so filtering never reaches the gutter.
+    const float cu = (slot.u0 + slot.u1) * 0.5f, cv = (slot.v0 + slot.v1) * 0.5f;
+    slot = {slot.texture, cu, cv, cu, cv};
+  }
+  return slot;
+}
+
+const TexRegion& SpriteAtlas::white() {
+  return solid(white_, 255, 255, 255);
 }
 
 const TexRegion& SpriteAtlas::region(std::string_view id) {
@@ -141,26 +180,30 @@ const TexRegion& SpriteAtlas::region(std::string_view id) {
   return regions_.emplace(std::string(id), r).first->second;
 }
 
+void SpriteAtlas::rasterSize(const SpriteInfo& info, int& w, int& h) const {
+  float d = density_;
+  const float sw = float(Screen::width()), sh = float(Screen::height());
+  // Backgrounds: the sampler's scaling is invisible on their soft shapes, and each one at full
+  // density costs as much as a whole atlas page.
+  if (sw > 0 && sh > 0 && info.width * d >= 0.95f * sw && info.height * d >= 0.5f * sh)
+    d *= kBackdropScale;
+  const int maxSide = kMaxTexture - 2 * kGutter;
+  w = std::max(1, int(std::lround(info.width * d)));
+  h = std::max(1, int(std::lround(info.height * d)));
+  if (w > maxSide || h > maxSide) {
+    const float k = float(maxSide) / float(std::max(w, h));
+    w = std::max(1, int(w * k));
+    h = std::max(1, int(h * k));
+  }
+}
+
 TexRegion SpriteAtlas::load(std::string_view id) {
   auto placeholder = [&](const std::string& why) {
     if (!reported_[std::string(id)]) {
       reported_[std::string(id)] = true;
       Log::error("atlas: sprite '" + std::string(id) + "' " + why + ", drawing a placeholder");
     }
-    if (magenta_.texture == 0) {
-      std::vector<unsigned char> px(kSolidSize * kSolidSize * 4);
-      for (size_t i = 0; i < px.size(); i += 4) {
-        px[i] = 255;
-        px[i + 1] = 0;
-        px[i + 2] = 255;
-        px[i + 3] = 255;
-      }
-      place(px.data(), kSolidSize, kSolidSize, magenta_);
-      const float cu = (magenta_.u0 + magenta_.u1) * 0.5f;
-      const float cv = (magenta_.v0 + magenta_.v1) * 0.5f;
-      magenta_ = {magenta_.texture, cu, cv, cu, cv};
-    }
-    return magenta_;
+    return solid(magenta_, 255, 0, 255);
   };
 
   const SpriteInfo* info = Sprites::find(id);
@@ -170,41 +213,81 @@ TexRegion SpriteAtlas::load(std::string_view id) {
   SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
   if (!rw) return placeholder("cannot be opened (" + path + ")");
 
-  const int maxSide = kMaxTexture - 2 * kGutter;
-  int w = std::max(1, int(std::lround(info->width * density_)));
-  int h = std::max(1, int(std::lround(info->height * density_)));
-  if (w > maxSide || h > maxSide) {
-    const float k = float(maxSide) / float(std::max(w, h));
-    w = std::max(1, int(w * k));
-    h = std::max(1, int(h * k));
-  }
+  int w = 1, h = 1;
+  rasterSize(*info, w, h);
   const bool svg = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
-  SDL_Surface* raw = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+  SDL_Surface* s = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
   SDL_RWclose(rw);
-  if (!raw) return placeholder(std::string("cannot be read: ") + IMG_GetError());
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
-  if (!s) return placeholder(std::string("cannot be converted: ") + SDL_GetError());
+  if (!s) return placeholder(std::string("cannot be read: ") + IMG_GetError());
+  // SVGs come as RGBA already; only other files pay for a converted copy.
+  if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!c) return placeholder(std::string("cannot be converted: ") + SDL_GetError());
+    s = c;
+  }
+  const int maxSide = kMaxTexture - 2 * kGutter;
   if (s->w > maxSide || s->h > maxSide) {
     SDL_FreeSurface(s);
     return placeholder("is larger than an atlas page");
   }
-  std::vector<unsigned char> px(size_t(s->w) * s->h * 4);
   SDL_LockSurface(s);
-  for (int y = 0; y < s->h; ++y)
-    std::copy_n(static_cast<const unsigned char*>(s->pixels) + size_t(y) * s->pitch,
-                size_t(s->w) * 4, px.begin() + size_t(y) * s->w * 4);
-  SDL_UnlockSurface(s);
-  const int sw = s->w, sh = s->h;
-  SDL_FreeSurface(s);
-  premultiply(px.data(), px.size() / 4);
+  auto* px = static_cast<unsigned char*>(s->pixels);
+  const size_t row = size_t(s->w) * 4;
+  // Rows packed tight in place for the upload (GLES 2 has no row stride): each row only moves up.
+  if (size_t(s->pitch) != row)
+    for (int y = 1; y < s->h; ++y) std::memmove(px + y * row, px + size_t(y) * s->pitch, row);
+  premultiply(px, size_t(s->w) * s->h);
   TexRegion r;
-  if (!place(px.data(), sw, sh, r)) return placeholder("does not fit an atlas page");
+  const bool placed = place(px, s->w, s->h, r);
+  SDL_UnlockSurface(s);
+  SDL_FreeSurface(s);
+  if (!placed) return placeholder("does not fit an atlas page");
   return r;
 }
 
 void SpriteAtlas::preloadAll() {
-  for (const SpriteInfo* info : Sprites::all()) region(info->id);
+  if (loadedDensity_ == 0) loadedDensity_ = density_;
+  // The white texel is drawn every frame: it must not open a page of its own after the preload.
+  white();
+  struct Item {
+    const SpriteInfo* info;
+    int w, h;
+  };
+  std::vector<Item> todo;
+  for (const SpriteInfo* info : Sprites::all()) {
+    if (regions_.count(info->id)) continue;
+    Item it{info, 1, 1};
+    rasterSize(*info, it.w, it.h);
+    todo.push_back(it);
+  }
+  // Tallest first: shelves fill with sprites of one height and waste little below them.
+  std::stable_sort(todo.begin(), todo.end(),
+                   [](const Item& a, const Item& b) { return a.h != b.h ? a.h > b.h : a.w > b.w; });
+  // A dry run over copies of the packers gives the height each new page needs. Rasterised
+  // sizes may round up by a pixel, so the plan does too.
+  std::vector<ShelfPacker> open;
+  for (auto& p : pages_)
+    if (!p->dedicated) open.push_back(p->packer);
+  const size_t existing = open.size();
+  for (const Item& it : todo) {
+    if (it.w + 2 * kGutter > pageSize_ / 2 || it.h + 2 * kGutter > pageSize_ / 2) continue;
+    const int w = it.w + 1, h = it.h + 1;
+    bool done = false;
+    for (ShelfPacker& p : open)
+      if (p.insert(w, h)) {
+        done = true;
+        break;
+      }
+    if (!done) {
+      open.emplace_back(pageSize_, pageSize_, kGutter);
+      open.back().insert(w, h);
+    }
+  }
+  plannedHeights_.clear();
+  for (size_t i = existing; i < open.size(); ++i) plannedHeights_.push_back(open[i].usedHeight());
+  for (const Item& it : todo) region(it.info->id);
+  plannedHeights_.clear();
 }
 
 }  // namespace hh

@@ -1,6 +1,6 @@
 #pragma once
 // Sprite textures: SVGs rasterised at the view's pixel density on first use and packed into a
-// few atlas pages. Needs a current GL context.
+// few atlas pages; no pixels are kept on the CPU once uploaded. Needs a current GL context.
 
 #include <memory>
 #include <string>
@@ -11,6 +11,8 @@
 #include "backends/sdl/shelf_packer.h"
 
 namespace hh {
+
+struct SpriteInfo;
 
 // Where a sprite lives: a texture and its corners (v = 0 is the top row of the image).
 struct TexRegion {
@@ -35,7 +37,7 @@ class SpriteAtlas {
   const TexRegion& region(std::string_view id);
   // A white texel, for solid rectangles and lines.
   const TexRegion& white();
-  // Loads every sprite of the catalogue.
+  // Loads every sprite of the catalogue, packed tallest first into pages cut to what they hold.
   void preloadAll();
   void clear();
 
@@ -59,8 +61,13 @@ class SpriteAtlas {
     ShelfPacker packer;
   };
   Page& newPage(int w, int h, bool dedicated);
+  // Where a w x h sprite goes: a shared page (opened if none has room) or a texture of its own.
+  bool reserve(int w, int h, Page*& page, PackedRect& r);
   // Uploads w x h premultiplied RGBA pixels (rows top down) into a page.
   bool place(const unsigned char* rgba, int w, int h, TexRegion& out);
+  // Pixel size a sprite is rasterised at: full-screen art at a lower density than the rest.
+  void rasterSize(const SpriteInfo& info, int& w, int& h) const;
+  const TexRegion& solid(TexRegion& slot, unsigned char r, unsigned char g, unsigned char b);
   TexRegion load(std::string_view id);
 
   std::string dir_;
@@ -68,6 +75,8 @@ class SpriteAtlas {
   float density_ = 72;
   float loadedDensity_ = 0;
   std::vector<std::unique_ptr<Page>> pages_;
+  // Heights of the shared pages a preload will open next, in order (empty: full pages).
+  std::vector<int> plannedHeights_;
   std::unordered_map<std::string, TexRegion> regions_;
   std::unordered_map<std::string, bool> reported_;
   TexRegion white_, magenta_;

@@ -1,8 +1,10 @@
 // Text of the SDL backend:
 // - the bundled Comfortaa font through SDL2_ttf, one font object per pixel size
-// - blended (antialiased) white glyphs, premultiplied, tinted by the vertex colour when drawn
+// - blended (antialiased) white glyphs, premultiplied in the rendered surface and uploaded from
+// it, tinted by the vertex colour when drawn
 // - word wrapping at the text's rectangle width with left, centre or right lines
-// - textures cached by string, size, wrap width and alignment; unused ones evicted
+// - textures cached by string, size, wrap width and alignment; unused ones evicted, and the
+// fonts of sizes no cached text uses closed
 
 #include "backends/sdl/text.h"
 
@@ -10,10 +12,9 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
-#include <vector>
+#include <cstring>
 
 #include "backends/sdl/gl.h"
-#include "backends/sdl/sprite_atlas.h"
 #include "platform/log.h"
 
 namespace hh {
@@ -75,26 +76,40 @@ const TextTexture* TextCache::get(const std::string& text, int px, int wrapWidth
   TTF_SizeUTF8(f, text.c_str(), &oneLine, nullptr);
   const Uint32 wrap =
       text.find('\n') == std::string::npos && oneLine <= wrapWidth ? 0 : Uint32(wrapWidth);
-  SDL_Surface* raw = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, wrap);
-  if (!raw) {
+  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, wrap);
+  if (!s) {
     Log::error("text: cannot render '" + text + "': " + TTF_GetError());
     return nullptr;
   }
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
-  if (!s) return nullptr;
-  std::vector<unsigned char> pixels(size_t(s->w) * s->h * 4);
+  // Blended text comes as ARGB; other layouts pay for a converted copy.
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!c) return nullptr;
+    s = c;
+  }
   SDL_LockSurface(s);
-  for (int y = 0; y < s->h; ++y)
-    std::copy_n(static_cast<const unsigned char*>(s->pixels) + size_t(y) * s->pitch,
-                size_t(s->w) * 4, pixels.begin() + size_t(y) * s->w * 4);
-  SDL_UnlockSurface(s);
+  auto* rgba = static_cast<unsigned char*>(s->pixels);
+  const size_t row = size_t(s->w) * 4;
+  // Rows packed tight and turned into premultiplied RGBA in the surface itself: no copy of the
+  // text's pixels is made on the way to the texture. Each row only moves up.
+  for (int y = 0; y < s->h; ++y) {
+    unsigned char* dst = rgba + y * row;
+    if (size_t(s->pitch) != row) std::memmove(dst, rgba + size_t(y) * s->pitch, row);
+    for (size_t i = 0; i < row; i += 4) {
+      Uint32 argb;
+      std::memcpy(&argb, dst + i, 4);
+      const unsigned a = argb >> 24;
+      dst[i] = (unsigned char)((((argb >> 16) & 0xFF) * a + 127) / 255);
+      dst[i + 1] = (unsigned char)((((argb >> 8) & 0xFF) * a + 127) / 255);
+      dst[i + 2] = (unsigned char)(((argb & 0xFF) * a + 127) / 255);
+      dst[i + 3] = (unsigned char)a;
+    }
+  }
   Entry e;
   e.tex.width = s->w;
   e.tex.height = s->h;
   e.lastUsed = frame_;
-  SDL_FreeSurface(s);
-  premultiply(pixels.data(), pixels.size() / 4);
 
   glGenTextures(1, &e.tex.texture);
   glBindTexture(GL_TEXTURE_2D, e.tex.texture);
@@ -104,7 +119,9 @@ const TextTexture* TextCache::get(const std::string& text, int px, int wrapWidth
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, e.tex.width, e.tex.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               pixels.data());
+               rgba);
+  SDL_UnlockSurface(s);
+  SDL_FreeSurface(s);
   return &entries_.emplace(std::move(key), e).first->second.tex;
 }
 
@@ -117,6 +134,18 @@ void TextCache::endFrame() {
       it = entries_.erase(it);
     } else {
       ++it;
+    }
+  }
+  // A font object holds its face and glyph cache; sizes no text uses any more (a tween through
+  // many sizes opens one each) are closed and open again if drawn.
+  for (auto f = fonts_.begin(); f != fonts_.end();) {
+    const bool used = std::any_of(entries_.begin(), entries_.end(),
+                                  [&](const auto& e) { return std::get<1>(e.first) == f->first; });
+    if (used) {
+      ++f;
+    } else {
+      TTF_CloseFont(f->second);
+      f = fonts_.erase(f);
     }
   }
 }

@@ -26,10 +26,11 @@ class TextCache {
   // White text of `pixelSize`, wrapped at `wrapWidth` pixels (0: only at line breaks), lines
   // aligned 0 left, 1 centre, 2 right. Null when the font or text cannot be rendered.
   const TextTexture* get(const std::string& text, int pixelSize, int wrapWidth, int align);
-  // Drops textures not drawn for a while.
+  // Drops textures not drawn for a while, and the fonts of sizes none of the rest uses.
   void endFrame();
   void clear();
   size_t size() const { return entries_.size(); }
+  size_t fontCount() const { return fonts_.size(); }
 
  private:
   struct Entry {

@@ -1,0 +1,82 @@
+#include "minigames/truck/rust_drag.h"
+
+#include "core/game_manager.h"
+#include "core/sound_manager.h"
+#include "platform/animator.h"
+#include "platform/collider.h"
+#include "platform/input.h"
+#include "platform/particles.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+namespace {
+
+Vec3 pointerWorld() {
+  const Vec2 screen = Input::pointerScreen();
+  if (Camera* cam = Camera::main()) return Vec3(cam->screenToWorld(screen));
+  return Vec3(Input::pointerWorld());
+}
+
+void show(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+
+void playWheel(const ObjectRef& wheel, const char* state) {
+  GameObject* g = wheel.get();
+  if (auto* a = g ? g->getComponent<Animator>() : nullptr) a->play(state);
+}
+
+}  // namespace
+
+bool RustDrag::ignoring() const {
+  return GameManager::Instance()->ForPause || placed;
+}
+
+void RustDrag::onPointerDown() {
+  if (ignoring()) return;
+  GameObject* o = gameObject();
+  offset = o->position() - pointerWorld();
+  SoundManager* sm = SoundManager::instance.get();
+  if (isSprayGun) {
+    if (ParticleSystem* p = parti.get()) p->play();
+    if (sm) sm->PlayLoop(sm->paint);
+  } else {
+    playWheel(grinderwheel, "wheelturn");
+    if (sm) sm->PlayLoop(sm->rustGrinding);
+  }
+  pos = o->localPosition();
+  show(indi1, false);
+}
+
+void RustDrag::onPointerDrag() {
+  if (ignoring()) return;
+  const Vec3 p = pointerWorld() + offset;
+  gameObject()->setPosition({p.x, p.y, 0});
+}
+
+void RustDrag::onPointerUp() {
+  if (ignoring()) return;
+  GameObject* o = gameObject();
+  if (!IsHouse) {
+    Tweens::kill(o);
+    if (isSprayGun) {
+      if (ParticleSystem* p = parti.get()) p->stop();
+    } else {
+      playWheel(grinderwheel, "wheelidle");
+    }
+  }
+  if (SoundManager* sm = SoundManager::instance.get()) sm->StopLoop();
+  auto* c = o->getComponent<Collider2D>();
+  if (c) c->setEnabled(false);
+  Ref<RustDrag> self(this);
+  Tweens::localMove(o, pos, 0.25f).onComplete([self] {
+    RustDrag* d = self.get();
+    if (!d) return;
+    show(d->indi1, true);
+    if (auto* col = d->gameObject()->getComponent<Collider2D>()) col->setEnabled(true);
+  });
+}
+
+}  // namespace hh

@@ -1,0 +1,73 @@
+#include "minigames/truck/rust_main.h"
+
+#include "core/sound_manager.h"
+#include "minigames/truck/washing.h"
+#include "platform/collider.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+namespace {
+
+void show(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+
+void enableCollider(const ObjectRef& o, bool on) {
+  GameObject* g = o.get();
+  if (auto* c = g ? g->getComponent<Collider2D>() : nullptr) c->setEnabled(on);
+}
+
+void randomCheer() {
+  SoundManager* sm = SoundManager::instance.get();
+  const int i = Random::range(0, 17);
+  if (sm && i < int(sm->Celebrations.size())) sm->PlayEffect(sm->Celebrations[size_t(i)]);
+}
+
+}  // namespace
+
+void RustMain::start() {
+  Ref<RustMain> self(this);
+  state_ = DebugStateEntry("rust", [self] {
+    nlohmann::json j = nlohmann::json::object();
+    if (RustMain* r = self.get()) {
+      j["rustRemoved"] = r->rustTempCounter;
+      j["greyPainted"] = r->paintTempCounter;
+    }
+    return j;
+  });
+  show(rustGunIndi, false);
+  GameObject* gun = rustGun.get();
+  if (!gun) return;
+  Tweens::localMove(gun, {6.2f, -3, 0}, 0.5f).ease(Ease::Linear).onComplete([self] {
+    RustMain* r = self.get();
+    if (!r) return;
+    enableCollider(r->rustGun, true);
+    show(r->rustGunIndi, true);
+  });
+}
+
+void RustMain::OnRustComplete() {
+  randomCheer();
+  show(rustGunIndi, false);
+  GameObject* gun = paintGun.get();
+  if (!gun) return;
+  Ref<RustMain> self(this);
+  Tweens::localMove(gun, {8, -3, 0}, 1).ease(Ease::InQuint).onComplete([self] {
+    RustMain* r = self.get();
+    if (!r) return;
+    enableCollider(r->paintGun, true);
+    show(r->paintGunIndi, true);
+  });
+}
+
+void RustMain::OnPaintCompleted() {
+  randomCheer();
+  Camera* cam = Camera::main();
+  if (auto* w = cam ? cam->gameObject()->getComponent<Washing>() : nullptr) w->RustComplete();
+  show(paintGunIndi, false);
+}
+
+}  // namespace hh

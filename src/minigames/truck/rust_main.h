@@ -1,0 +1,28 @@
+#pragma once
+// The rust scene: the grinder slides in and takes the rust off the truck, then the paint gun
+// slides in and paints over the grey primer; the wash controller beside it runs the drive-off.
+
+#include "platform/debug_state.h"
+#include "platform/object.h"
+
+namespace hh {
+
+class RustMain : public Component {
+ public:
+  ObjectRef rustGun;
+  ObjectRef rustGunIndi;
+  ObjectRef paintGunIndi;
+  ObjectRef paintGun;
+  int rustTempCounter = 0;
+  int paintTempCounter = 0;
+
+  void start() override;
+
+  void OnRustComplete();
+  void OnPaintCompleted();
+
+ private:
+  DebugStateEntry state_;
+};
+
+}  // namespace hh

@@ -1,0 +1,79 @@
+#include "minigames/truck/rust_remove.h"
+
+#include "core/sound_manager.h"
+#include "minigames/truck/rust_drag.h"
+#include "minigames/truck/rust_main.h"
+#include "platform/animator.h"
+#include "platform/collider.h"
+#include "platform/particles.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+namespace {
+
+RustMain* controller() {
+  Camera* cam = Camera::main();
+  return cam ? cam->gameObject()->getComponent<RustMain>() : nullptr;
+}
+
+}  // namespace
+
+bool RustRemove::grinding(Collider2D& other) const {
+  GameObject* o = other.gameObject();
+  return o && o->name() == "RustMachine" && !rustCompleted;
+}
+
+void RustRemove::sparksAtGrinder() {
+  ParticleSystem* dust = rustParticals2.get();
+  GameObject* gun = rustGun.get();
+  if (dust && gun) dust->gameObject()->setPosition(gun->position());
+}
+
+void RustRemove::onContactBegin(Collider2D& other) {
+  if (!grinding(other)) return;
+  auto* r = gameObject()->getComponent<SpriteRenderer>();
+  if (!r || r->tint.a < 0) return;
+  sparksAtGrinder();
+  for (const auto& ref : {rustParticals, rustParticals2}) {
+    if (ParticleSystem* ps = ref.get()) {
+      ps->stop();
+      ps->play();
+    }
+  }
+}
+
+void RustRemove::onContactStay(Collider2D& other) {
+  if (!grinding(other)) return;
+  for (const auto& ref : {rustParticals, rustParticals2}) {
+    ParticleSystem* ps = ref.get();
+    if (ps && !ps->isEmitting()) ps->play();
+  }
+  sparksAtGrinder();
+  GameObject* self = gameObject();
+  auto* r = self->getComponent<SpriteRenderer>();
+  if (!r) return;
+  const float a = r->tint.a;
+  if (a >= 0) {
+    Tweens::color(self, {1, 1, 1, a - 0.02f}, 0.01f);
+    return;
+  }
+  RustMain* main = controller();
+  if (!main) return;
+  ++main->rustTempCounter;
+  if (auto* c = self->getComponent<Collider2D>()) c->setEnabled(false);
+  r->tint = {1, 1, 1, 0};
+  if (main->rustTempCounter != rustItems) return;
+  if (SoundManager* sm = SoundManager::instance.get()) sm->StopLoop();
+  GameObject* gun = rustGun.get();
+  if (gun) {
+    GameObject* wheel = gun->child(1);
+    if (auto* an = wheel ? wheel->getComponent<Animator>() : nullptr) an->play("wheelidle");
+    if (auto* d = gun->getComponent<RustDrag>()) d->placed = true;
+    Tweens::localMove(gun, {15, -4, 0}, 1);
+  }
+  main->OnRustComplete();
+}
+
+}  // namespace hh

@@ -1,0 +1,362 @@
+#include "minigames/truck/washing.h"
+
+#include <string>
+
+#include "components/truck_control.h"
+#include "core/game_manager.h"
+#include "core/loading.h"
+#include "core/setting_popup.h"
+#include "core/sound_manager.h"
+#include "minigames/truck/fuel_drag.h"
+#include "minigames/truck/washcol.h"
+#include "platform/animator.h"
+#include "platform/collider.h"
+#include "platform/log.h"
+#include "platform/particles.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+namespace {
+
+void show(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+
+void showChild(const ObjectRef& o, int i, bool on) {
+  GameObject* g = o.get();
+  if (GameObject* c = g ? g->child(i) : nullptr) c->setActive(on);
+}
+
+void enableCollider(const ObjectRef& o, bool on) {
+  GameObject* g = o.get();
+  if (auto* c = g ? g->getComponent<Collider2D>() : nullptr) c->setEnabled(on);
+}
+
+FuelDrag* dragOf(const ObjectRef& o) {
+  GameObject* g = o.get();
+  return g ? g->getComponent<FuelDrag>() : nullptr;
+}
+
+SoundManager* sound() {
+  return SoundManager::instance.get();
+}
+
+void stopLoop() {
+  if (SoundManager* sm = sound()) sm->StopLoop();
+}
+
+void cheer(int i) {
+  SoundManager* sm = sound();
+  if (sm && i >= 0 && i < int(sm->Celebrations.size())) sm->PlayEffect(sm->Celebrations[size_t(i)]);
+}
+
+void randomCheer() {
+  cheer(Random::range(0, 17));
+}
+
+template <class T>
+bool has(const std::vector<T>& v, int i) {
+  return i >= 0 && i < int(v.size());
+}
+
+template <class T>
+T pick(const std::vector<T>& v, int i) {
+  return has(v, i) ? v[size_t(i)] : T{};
+}
+
+}  // namespace
+
+void Washing::start() {
+  const int t = GameManager::Instance()->TruckChoosed;
+  truck = pick(Trucks, t);
+  dirt = pick(DirtLAyers, t);
+  clean = pick(CleanLayer, t);
+  truck2 = pick(MovingTrucks, t);
+  show(truck, true);
+  Ref<Washing> self(this);
+  state_ = DebugStateEntry("wash", [self] {
+    nlohmann::json j = nlohmann::json::object();
+    if (Washing* w = self.get()) {
+      j["washTarget"] = w->target;
+      j["washPhasesEnded"] = int(w->first) + int(w->second) + int(w->third);
+    }
+    return j;
+  });
+  if (isrust) return;
+  GameObject* tr = truck.get();
+  GameObject* areas = tr ? tr->child(0) : nullptr;
+  target = areas ? areas->childCount() : 0;
+  invoke(&Washing::WashStart, 2.6f);
+  invoke(&Washing::indifoamoff, 1);
+}
+
+void Washing::indifoamoff() {
+  GameObject* hint = indifoam.get();
+  if (GameObject* group = hint ? hint->parent() : nullptr) group->setActive(false);
+}
+
+void Washing::WashStart() {
+  if (SoundManager* sm = sound()) PlayVoiceLine("Sounds27", sm->Wash1);
+  GameObject* gun = foamer.get();
+  if (!gun) return;
+  Ref<Washing> self(this);
+  Tweens::moveX(gun, 7.8f, 2).onComplete([self] {
+    Washing* w = self.get();
+    if (!w) return;
+    if (SoundManager* sm = sound()) PlayVoiceLine("Sounds28", sm->Wash2);
+    enableCollider(w->foamer, true);
+    if (FuelDrag* d = dragOf(w->foamer)) d->SetIndi();
+    GameObject* hint = w->indifoam.get();
+    if (GameObject* group = hint ? hint->parent() : nullptr) group->setActive(true);
+    w->invoke(&Washing::indifoamoff, 2);
+    show(w->indirt, true);
+  });
+}
+
+void Washing::forEachArea(void (*fn)(GameObject*)) {
+  GameObject* tr = truck.get();
+  GameObject* areas = tr ? tr->child(0) : nullptr;
+  if (!areas) return;
+  for (int i = 0; i < target && i < areas->childCount(); ++i) fn(areas->child(i));
+}
+
+void Washing::OnFoaming() {
+  if (first) return;
+  first = true;
+  invoke(&Washing::Afterfoam, 5);
+}
+
+void Washing::reportBubbles(GameObject* tool) {
+  for (const auto& ref : {bubbles, bubbles2}) {
+    ParticleSystem* ps = ref.get();
+    if (!ps) continue;
+    if (tool) ps->gameObject()->setPosition(tool->position());
+    ps->play();
+  }
+}
+
+void Washing::lowerDirt() {
+  GameObject* d = dirt.get();
+  if (auto* r = d ? d->getComponent<SpriteRenderer>() : nullptr)
+    r->tint = {1, 1, 1, r->tint.a - 0.01f};
+}
+
+void Washing::OnBrushing() {
+  if (!second) {
+    second = true;
+    invoke(&Washing::Afterbrush, 5);
+  }
+  reportBubbles(Brusher.get());
+  lowerDirt();
+}
+
+void Washing::OnSpraying() {
+  if (!third) {
+    third = true;
+    invoke(&Washing::Afterspray, 5);
+  }
+  lowerDirt();
+  reportBubbles(sprayer.get());
+}
+
+void Washing::Afterfoam() {
+  stopLoop();
+  IsDone = true;
+  show(indifoam, false);
+  show(inditrucks, false);
+  show(indirt, false);
+  forEachArea([](GameObject* a) {
+    if (auto* w = a ? a->getComponent<Washcol>() : nullptr) w->SetAllOn();
+  });
+  GameObject* gun = foamer.get();
+  if (!gun) return;
+  GameObject* emitter = gun->child(5);
+  if (auto* ps = emitter ? emitter->getComponent<ParticleSystem>() : nullptr) ps->stop();
+  if (FuelDrag* d = gun->getComponent<FuelDrag>()) d->placed = true;
+  Ref<Washing> self(this);
+  Tweens::move(gun, {7.8f, 1.32f, 0}, 1).onComplete([self] {
+    Washing* w = self.get();
+    if (!w) return;
+    randomCheer();
+    if (GameObject* g = w->foamer.get())
+      Tweens::moveX(g, 20, 2).onComplete([self] {
+        if (Washing* w2 = self.get()) w2->IsDone = false;
+      });
+    GameObject* brush = w->Brusher.get();
+    if (!brush) return;
+    Tweens::moveX(brush, -8, 1).onComplete([self] {
+      Washing* w2 = self.get();
+      if (!w2) return;
+      if (SoundManager* sm = sound()) PlayVoiceLine("Sounds29", sm->Wash3);
+      if (FuelDrag* d = dragOf(w2->Brusher)) d->SetIndi();
+      enableCollider(w2->Brusher, true);
+    });
+  });
+}
+
+void Washing::Afterbrush() {
+  if (IsDone) return;
+  stopLoop();
+  IsDone = true;
+  show(inditrucks2, false);
+  show(indibrush, false);
+  show(indirt, false);
+  show(indilt, false);
+  forEachArea([](GameObject* a) {
+    if (auto* w = a ? a->getComponent<Washcol>() : nullptr) w->SetOn50();
+  });
+  GameObject* brush = Brusher.get();
+  if (!brush) return;
+  showChild(Brusher, 0, false);
+  if (auto* a = brush->getComponent<Animator>()) a->setEnabled(true);
+  randomCheer();
+  if (FuelDrag* d = brush->getComponent<FuelDrag>()) d->placed = true;
+  Ref<Washing> self(this);
+  Tweens::moveX(brush, -8, 1).onComplete([self] {
+    Washing* w = self.get();
+    if (!w) return;
+    if (GameObject* b = w->Brusher.get())
+      Tweens::moveX(b, -20, 2).onComplete([self] {
+        if (Washing* w2 = self.get()) w2->IsDone = false;
+      });
+    GameObject* spray = w->sprayer.get();
+    if (!spray) return;
+    Tweens::moveX(spray, 8, 1).onComplete([self] {
+      Washing* w2 = self.get();
+      if (!w2) return;
+      if (SoundManager* sm = sound()) PlayVoiceLine("Sounds30", sm->Wash4);
+      enableCollider(w2->sprayer, true);
+      if (FuelDrag* d = dragOf(w2->sprayer)) d->SetIndi();
+    });
+  });
+}
+
+void Washing::Afterspray() {
+  if (IsDone) return;
+  stopLoop();
+  IsDone = true;
+  show(inditrucks2, false);
+  show(indispray, false);
+  show(indirt, false);
+  forEachArea([](GameObject* a) {
+    if (auto* w = a ? a->getComponent<Washcol>() : nullptr) w->SetOn00();
+  });
+  Log::info("completed");
+  showChild(sprayer, 0, false);
+  show(dirt, false);
+  if (FuelDrag* d = dragOf(sprayer)) d->placed = true;
+  cheer(5);
+  GameObject* spray = sprayer.get();
+  if (!spray) return;
+  Ref<Washing> self(this);
+  Tweens::moveX(spray, 8, 1).onComplete([self] {
+    Washing* w = self.get();
+    if (!w) return;
+    w->Depart();
+    if (GameObject* s = w->sprayer.get()) Tweens::moveX(s, 18, 1);
+  });
+}
+
+void Washing::RustComplete() {
+  Depart();
+}
+
+void Washing::Depart() {
+  GameObject* c = clean.get();
+  if (auto* a = c ? c->getComponent<Animator>() : nullptr) a->setEnabled(true);
+  GameObject* driver = character1.get();
+  if (!driver) return;
+  const int t = GameManager::Instance()->TruckChoosed;
+  const float x = has(ForX, t) ? ForX[size_t(t)] : driver->position().x;
+  const float seconds = (x - driver->position().x) / 6;
+  Ref<Washing> self(this);
+  Tweens::moveX(driver, x, seconds).ease(Ease::Linear).onComplete([self] {
+    Washing* w = self.get();
+    GameObject* d = w ? w->character1.get() : nullptr;
+    if (!d) return;
+    if (SoundManager* sm = sound()) sm->PlayEffect2(sm->jump);
+    const int t2 = GameManager::Instance()->TruckChoosed;
+    const Vec3 seat = has(w->JumPos, t2) ? w->JumPos[size_t(t2)] : d->position();
+    Tweens::scale(d, 0.2f, 0.5f);
+    Tweens::jump(d, seat, 1, 1, 0.5f).onComplete([self] {
+      if (Washing* w2 = self.get()) w2->DriverLanded();
+    });
+  });
+}
+
+void Washing::DriverLanded() {
+  const int t = GameManager::Instance()->TruckChoosed;
+  if (t == 3) show(Rails, true);
+  GameObject* d = character1.get();
+  if (d) d->setActive(false);
+  show(truck2, true);
+  show(clean, false);
+  if (SoundManager* sm = sound()) sm->PlayEffect2(sm->truckstart);
+  if (!d) return;
+  const Vec3 seat = has(JumPos, t) ? JumPos[size_t(t)] : d->position();
+  Ref<Washing> self(this);
+  Tweens::jump(d, seat, 1, 1, 0.5f).onComplete([self] {
+    if (Washing* w = self.get()) w->DriveOff();
+  });
+}
+
+void Washing::DriveOff() {
+  if (ParticleSystem* w = win1.get()) w->play();
+  SoundManager* sm = sound();
+  if (sm) sm->PlayLoop(sm->truckgo);
+  GameObject* tr = truck.get();
+  if (auto* tc = tr ? tr->getComponent<TruckControl>() : nullptr)
+    tc->AnimationControlTyre2(true, 1);
+  if (sm) sm->PlayEffect2(sm->t1);
+  if (!tr) return;
+  Ref<Washing> self(this);
+  Tweens::moveX(tr, 22, 4).ease(Ease::Linear).onComplete([self] {
+    if (Washing* w = self.get()) w->Progress();
+  });
+}
+
+void Washing::Progress() {
+  GameManager* gm = GameManager::Instance();
+  const int t = gm->TruckChoosed;
+  const int h = gm->HouseChoosed;
+  if (SoundManager* sm = sound()) sm->PlayEffect2(sm->loading);
+  gm->loading = 3;
+  invoke(&Washing::Toload, 3);
+  if (t == 1 || t == 3 || t == 5) {
+    gm->minigame = true;
+    gm->mini = t;
+  }
+  if (hh::loading* l = loading.get()) l->LoadDisable();
+  const std::string adCounter = "House" + std::to_string(h + 1) + "AdCounter";
+  if (t <= 4) {
+    if (GameObject* next = pick(Trucks, t + 1).get())
+      Prefs::setInt(next->name() + "unlockedhouse" + std::to_string(h + 1), 1);
+    gm->TruckChoosed = t + 1;
+    gm->loading = 3;
+    if (gm->TruckChoosed == 4) Prefs::setInt(adCounter, 5);
+  }
+  if (t == 5) {
+    Prefs::setInt(adCounter, 5);
+    gm->TruckChoosed = 0;
+    gm->loading = 1;
+    if (h <= 6) Prefs::setInt("house" + std::to_string(h + 2) + "unlocked", 1);
+  }
+}
+
+void Washing::Toload() {
+  if (!GameManager::Instance()->minigame) {
+    Camera* cam = Camera::main();
+    if (auto* sp = cam ? cam->gameObject()->getComponent<SettingPopup>() : nullptr)
+      sp->nextforload();
+    return;
+  }
+  Tweens::killAll();
+  Scenes::load("7.BalloonCutscene2");
+}
+
+}  // namespace hh
