@@ -447,7 +447,6 @@ void buildRustTools(RustMain& r, const std::vector<GameObject*>& trucks) {
 void buildWashScene(bool rust) {
   SceneSetup s;
   s.index = rust ? 12 : 6;
-  s.title = rust ? "Grind the rust" : "Truck wash";
   s.background = rust ? Color{0.86f, 0.86f, 0.92f, 1} : Color{0.70f, 0.90f, 0.95f, 1};
   SceneParts parts = buildCommon(s);
   makeSprite(nullptr, "WashBay", {"wash/wash_bay", {0, 0, 0}, {}, {}, "Default", -20});
