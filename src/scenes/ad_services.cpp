@@ -212,6 +212,8 @@ AdServiceSettings loadAdServiceSettings(const std::string& path) {
 }
 
 std::string adSettingsPath() {
+  // A whole settings file of its own (a tester's region or fill rate), else the shipped one.
+  if (const char* file = std::getenv("HONKHAUL_ADS_CONFIG"); file && *file) return file;
   // The same override of the asset directory that the executable honours.
   const char* dir = std::getenv("HH_ASSET_DIR");
   return std::string(dir && *dir ? dir : HH_SOURCE_ASSET_DIR) + "/config/ads.json";
