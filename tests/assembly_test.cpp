@@ -21,6 +21,7 @@
 #include "core/game_manager.h"
 #include "core/loading.h"
 #include "core/setting_popup.h"
+#include "driver_client.h"
 #include "engine/audio.h"
 #include "minigames/truck/assemble.h"
 #include "minigames/truck/dragassem.h"
@@ -414,96 +415,17 @@ TEST_F(AssemblyTest, SecondAssemblyKeepsQuietAndPauseHoldsThePieces) {
 
 // ---- through the real executable, with the automation driver's drags ----
 
-using json = nlohmann::json;
-
 // Starts on the truck assembly, away from the menu's ad splash.
-class Game {
+class Game : public DriverProcess {
  public:
-  Game()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("hh_assembly_" + std::to_string(::getpid()))) {
-    ::signal(SIGPIPE, SIG_IGN);
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    const std::string err = (dir_ / "stderr.txt").string();
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::string exe = HH_HONKHAUL_EXE;
-    std::vector<std::string> args = {exe,          "--headless", "--drive", "--seed",
-                                     "5",          "--offline",  "--scene", "3",
-                                     "--data-dir", dir_.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(in[0]);
-    ::close(out[1]);
-    to_ = in[1];
-    from_ = out[0];
-    if (rc != 0) throw std::runtime_error("cannot start " + exe);
-  }
-  ~Game() {
-    if (to_ >= 0) ::close(to_);
-    if (from_ >= 0) ::close(from_);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  Game(const Game&) = delete;
-  Game& operator=(const Game&) = delete;
-
-  json ok(const json& cmd) {
-    const std::string line = cmd.dump() + "\n";
-    if (::write(to_, line.data(), line.size()) != ssize_t(line.size())) {
-      ADD_FAILURE() << "the game stopped reading";
-      return json::object();
-    }
-    for (;;) {
-      const size_t nl = buf_.find('\n');
-      if (nl != std::string::npos) {
-        json a = json::parse(buf_.substr(0, nl), nullptr, false);
-        buf_.erase(0, nl + 1);
-        EXPECT_EQ(a.value("ok", false), true) << cmd.dump() << " -> " << a.dump();
-        return a;
-      }
-      pollfd p{from_, POLLIN, 0};
-      if (::poll(&p, 1, 20000) <= 0) {
-        ADD_FAILURE() << "no answer to " << cmd.dump();
-        return json::object();
-      }
-      char chunk[65536];
-      const ssize_t n = ::read(from_, chunk, sizeof chunk);
-      if (n <= 0) {
-        ADD_FAILURE() << "the game ended";
-        return json::object();
-      }
-      buf_.append(chunk, size_t(n));
-    }
-  }
+  Game() : DriverProcess({"--seed", "5", "--offline", "--scene", "3"}) {}
   json game() { return ok({{"cmd", "state"}})["game"]; }
   json object(const std::string& path) {
     json list = ok({{"cmd", "objects"}, {"path", path}})["objects"];
     EXPECT_EQ(list.size(), 1u) << path;
     return list.empty() ? json::object() : list[0];
   }
-  void advance(double s) { ok({{"cmd", "advance"}, {"seconds", s}}); }
-
- private:
-  std::filesystem::path dir_;
-  pid_t pid_ = -1;
-  int to_ = -1, from_ = -1;
-  std::string buf_;
+  void advance(double sec) { ok({{"cmd", "advance"}, {"seconds", sec}}); }
 };
 
 TEST(AssemblyDriver, TruckZeroBuiltWithDragsGoesOnToTheFuelStation) {

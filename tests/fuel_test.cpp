@@ -22,28 +22,13 @@
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/scene.h"
+#include "recording_audio.h"
 #include "scenes/build_list.h"
 #include "scenes/common.h"
 #include "test_util.h"
 
 namespace hh::test {
 namespace {
-
-// Remembers every clip the game starts, in order.
-class RecordingDevice : public AudioDevice {
- public:
-  explicit RecordingDevice(std::shared_ptr<std::vector<std::string>> log) : log_(std::move(log)) {}
-  int play(const AudioClipInfo& clip, float, bool) override {
-    log_->push_back(clip.id);
-    return next_++;
-  }
-  void stop(int) override {}
-  void setVolume(int, float) override {}
-
- private:
-  std::shared_ptr<std::vector<std::string>> log_;
-  int next_ = 1;
-};
 
 constexpr Vec3 kNozzleHome{7.4f, 5.26f, 0};
 

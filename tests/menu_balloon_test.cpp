@@ -26,6 +26,7 @@
 #include "core/mainemenu.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
+#include "driver_client.h"
 #include "engine/audio.h"
 #include "minigames/building/cut_scene.h"
 #include "minigames/building/spawner_for_baloons.h"
@@ -629,76 +630,11 @@ TEST_F(BalloonTest, VehiclesLeaveAndGoOneSecondAfterTheFarSide) {
 
 // ---- through the real executable ----
 
-using json = nlohmann::json;
-
 // honkhaul --headless --drive with the game's own scenes, on pipes.
-class Game {
+class Game : public DriverProcess {
  public:
-  explicit Game(const std::filesystem::path& dataDir) {
-    ::signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    const std::string err = (dataDir / "stderr.txt").string();
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::string exe = HH_HONKHAUL_EXE;
-    std::vector<std::string> args = {exe,  "--headless", "--drive",    "--seed",
-                                     "11", "--offline",  "--data-dir", dataDir.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(in[0]);
-    ::close(out[1]);
-    to_ = in[1];
-    from_ = out[0];
-    if (rc != 0) throw std::runtime_error("cannot start " + exe);
-  }
-  ~Game() {
-    if (to_ >= 0) ::close(to_);
-    if (from_ >= 0) ::close(from_);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Game(const Game&) = delete;
-  Game& operator=(const Game&) = delete;
-
-  json ok(const json& cmd) {
-    const std::string line = cmd.dump() + "\n";
-    if (::write(to_, line.data(), line.size()) != ssize_t(line.size())) {
-      ADD_FAILURE() << "the game stopped reading";
-      return json::object();
-    }
-    for (;;) {
-      const size_t nl = buf_.find('\n');
-      if (nl != std::string::npos) {
-        json a = json::parse(buf_.substr(0, nl), nullptr, false);
-        buf_.erase(0, nl + 1);
-        EXPECT_EQ(a.value("ok", false), true) << cmd.dump() << " -> " << a.dump();
-        return a;
-      }
-      pollfd p{from_, POLLIN, 0};
-      if (::poll(&p, 1, 20000) <= 0) {
-        ADD_FAILURE() << "no answer to " << cmd.dump();
-        return json::object();
-      }
-      char chunk[65536];
-      const ssize_t n = ::read(from_, chunk, sizeof chunk);
-      if (n <= 0) {
-        ADD_FAILURE() << "the game ended";
-        return json::object();
-      }
-      buf_.append(chunk, size_t(n));
-    }
-  }
+  explicit Game(const std::filesystem::path& dataDir)
+      : DriverProcess({"--seed", "11", "--offline"}, dataDir) {}
   // The game's own keys; the consent service keeps its answer in the same store.
   json prefs() {
     json p = ok({{"cmd", "prefs"}})["prefs"];
@@ -717,11 +653,6 @@ class Game {
       if (active("Bg" + std::to_string(b))) shown = shown == -1 ? b : -2;
     return shown;
   }
-
- private:
-  pid_t pid_ = -1;
-  int to_ = -1, from_ = -1;
-  std::string buf_;
 };
 
 class DataDir {

@@ -24,27 +24,12 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "recording_audio.h"
 #include "scenes/build_list.h"
 #include "test_util.h"
 
 namespace hh::test {
 namespace {
-
-// Remembers every clip that starts.
-class RecordingDevice : public AudioDevice {
- public:
-  explicit RecordingDevice(std::shared_ptr<std::vector<std::string>> log) : log_(std::move(log)) {}
-  int play(const AudioClipInfo& clip, float, bool) override {
-    log_->push_back(clip.id);
-    return next_++;
-  }
-  void stop(int) override {}
-  void setVolume(int, float) override {}
-
- private:
-  std::shared_ptr<std::vector<std::string>> log_;
-  int next_ = 1;
-};
 
 // Where a finger holds each tool, from the tool's centre, and where its working part is.
 constexpr Vec3 kFoamerGrip{0.45f, -0.05f, 0};

@@ -102,18 +102,6 @@ constexpr float kBalloonRise = 2.9f;
 // Big enough for a small finger.
 constexpr float kBalloonScale = 1.3f;
 
-AnimState spin(const char* name, float degrees) {
-  AnimState s;
-  s.name = name;
-  s.length = 0.5f;
-  s.loop = true;
-  AnimTrack t;
-  t.property = AnimProperty::Rotation;
-  t.keys = {{0, 0, {}}, {0.5f, degrees, {}}};
-  s.tracks.push_back(t);
-  return s;
-}
-
 GameObject* vehicleTemplate(const Kind& k, CutScene* cuts) {
   GameObject* v = createObject(std::string(k.name) + "Template");
   auto* tc = v->addComponent<TruckControl>();
@@ -125,7 +113,7 @@ GameObject* vehicleTemplate(const Kind& k, CutScene* cuts) {
     GameObject* w = makeSprite(v, "Wheel" + std::to_string(n++),
                                {k.wheel, {at.x, at.y, 0}, {}, {}, "Default", 12});
     auto* a = w->addComponent<Animator>();
-    a->states = {spin("tyreforward", -360), spin("tyreback", 360)};
+    a->states = {spinState("tyreforward", -360, 0.5f), spinState("tyreback", 360, 0.5f)};
     a->setEnabled(false);
     tc->Tyres.push_back(w);
   }

@@ -38,16 +38,26 @@ std::vector<SceneDef> gameBuildList() {
     const Entry e = kScenes[i];
     list.push_back({e.name, [i, e] {
                       switch (i) {
-                        case 0: return buildMenuScene();
-                        case 3: return buildAssemblyScene(false);
-                        case 7: return buildAssemblyScene(true);
-                        case 8: return buildBalloonScene();
-                        case 1: return buildSelectionScene(false);
-                        case 2: return buildSelectionScene(true);
-                        case 4: return buildFuelScene();
-                        case 6: return buildWashScene(false);
-                        case 12: return buildWashScene(true);
-                        default: break;
+                        case 0:
+                          return buildMenuScene();
+                        case 3:
+                          return buildAssemblyScene(false);
+                        case 7:
+                          return buildAssemblyScene(true);
+                        case 8:
+                          return buildBalloonScene();
+                        case 1:
+                          return buildSelectionScene(false);
+                        case 2:
+                          return buildSelectionScene(true);
+                        case 4:
+                          return buildFuelScene();
+                        case 6:
+                          return buildWashScene(false);
+                        case 12:
+                          return buildWashScene(true);
+                        default:
+                          break;
                       }
                       SceneSetup s;
                       s.index = i;

@@ -1,11 +1,11 @@
 #include "scenes/common.h"
 
-#include "scenes/ad_services.h"
 #include "core/loading.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
+#include "scenes/ad_services.h"
 
 namespace hh {
 
@@ -96,6 +96,37 @@ GameObject* makeText(GameObject* parent, std::string name, const UIDef& d, std::
   t->fontSize = fontSize;
   t->tint = d.tint;
   return o;
+}
+
+AnimTrack animTrack(std::string path, AnimProperty p, std::vector<AnimKey> keys) {
+  AnimTrack t;
+  t.path = std::move(path);
+  t.property = p;
+  t.keys = std::move(keys);
+  return t;
+}
+
+AnimState animState(std::string name, float length, bool loop, std::vector<AnimTrack> tracks) {
+  AnimState s;
+  s.name = std::move(name);
+  s.length = length;
+  s.loop = loop;
+  s.tracks = std::move(tracks);
+  return s;
+}
+
+AnimState spinState(const char* name, float degrees, float seconds) {
+  return animState(name, seconds, true,
+                   {animTrack("", AnimProperty::Rotation, {{0, 0, {}}, {seconds, degrees, {}}})});
+}
+
+GameObject* makeWheel(GameObject* parent, int n, Vec2 at, const std::string& sprite, float size) {
+  GameObject* w = makeSprite(parent, "Wheel" + std::to_string(n),
+                             {sprite, {at.x, at.y, 0}, {size, size}, {}, "Default", 12});
+  auto* a = w->addComponent<Animator>();
+  a->states = {spinState("tyreforward", -360), spinState("tyreback", 360)};
+  a->setEnabled(false);
+  return w;
 }
 
 void configureClips(SoundManager& sm) {
@@ -203,11 +234,12 @@ void buildSettings(SceneParts& p) {
       if (SettingPopup* s = ref.get()) (s->*op)();
     };
   };
-  sp->set_btn_main = makeButton(canvas, "SettingsButton",
-                                {{1, 1}, {-120, -250}, {170, 170}, "ui/settings_button"},
-                                call(&SettingPopup::settingPanelOpen));
-  GameObject* next = makeButton(canvas, "NextButton", {{1, 0}, {-140, 140}, {190, 190}, "ui/btn_next"},
-                                call(&SettingPopup::next));
+  sp->set_btn_main =
+      makeButton(canvas, "SettingsButton", {{1, 1}, {-120, -250}, {170, 170}, "ui/settings_button"},
+                 call(&SettingPopup::settingPanelOpen));
+  GameObject* next =
+      makeButton(canvas, "NextButton", {{1, 0}, {-140, 140}, {190, 190}, "ui/btn_next"},
+                 call(&SettingPopup::next));
   next->setActive(false);
   sp->next_btn = next;
 
@@ -216,7 +248,8 @@ void buildSettings(SceneParts& p) {
     auto* r = panel->addComponent<UIRect>();
     r->size = {kUIReferenceWidth, kUIReferenceHeight};
   }
-  makeImage(panel, "Dim", {{0.5f, 0.5f}, {0, 0}, {kUIReferenceWidth, kUIReferenceHeight}, "", {0, 0, 0, 0.45f}});
+  makeImage(panel, "Dim",
+            {{0.5f, 0.5f}, {0, 0}, {kUIReferenceWidth, kUIReferenceHeight}, "", {0, 0, 0, 0.45f}});
   makeImage(panel, "Panel", {{0.5f, 0.5f}, {0, 0}, {980, 760}, "ui/pause_panel"});
 
   auto slider = [&](const char* name, float y, const char* icon, void (SettingPopup::*onChange)()) {
@@ -231,14 +264,16 @@ void buildSettings(SceneParts& p) {
     s->onValueChanged = [ref, onChange](float) {
       if (SettingPopup* p2 = ref.get()) (p2->*onChange)();
     };
-    GameObject* knob = makeImage(track, "Knob", {{0.5f, 0.5f}, {0, 0}, {110, 110}, "ui/slider_knob"});
+    GameObject* knob =
+        makeImage(track, "Knob", {{0.5f, 0.5f}, {0, 0}, {110, 110}, "ui/slider_knob"});
     knob->getComponent<UIImage>()->raycastTarget = false;
     auto* k = knob->addComponent<SliderKnob>();
     k->slider = s;
     k->halfWidth = 280;
     return Ref<UISlider>(s);
   };
-  sp->ForVolume = slider("EffectsSlider", 200, "ui/toggle_sound_on", &SettingPopup::OnSliderChangeVolume);
+  sp->ForVolume =
+      slider("EffectsSlider", 200, "ui/toggle_sound_on", &SettingPopup::OnSliderChangeVolume);
   sp->ForBgs = slider("MusicSlider", 60, "ui/toggle_music_on", &SettingPopup::OnSliderChangeMusic);
 
   auto toggle = [&](const char* name, float x, const char* key, const char* look,
@@ -265,7 +300,8 @@ void buildSettings(SceneParts& p) {
              {"SelectionButton", "ui/btn_selection", -100, &SettingPopup::SelectionScene},
              {"ReplayButton", "ui/btn_replay", 100, &SettingPopup::re},
              {"PanelNextButton", "ui/btn_next", 300, &SettingPopup::nextforload}};
-  for (auto& n : nav) makeButton(panel, n.name, {{0.5f, 0.5f}, {n.x, -260}, {150, 150}, n.sprite}, call(n.op));
+  for (auto& n : nav)
+    makeButton(panel, n.name, {{0.5f, 0.5f}, {n.x, -260}, {150, 150}, n.sprite}, call(n.op));
   makeButton(panel, "CloseButton", {{0.5f, 0.5f}, {440, 330}, {130, 130}, "ui/btn_close"},
              call(&SettingPopup::settingPanelClose));
   sp->SettingPanelPopup = panel;
@@ -286,7 +322,8 @@ SceneParts buildCommon(const SceneSetup& s) {
   makeSprite(nullptr, "Background", {"", {0, 0, 0}, {60, 14}, s.background, "Default", -1000});
   buildSettings(p);
   if (!s.title.empty())
-    makeText(p.ui, "Title", {{0.5f, 1}, {0, -90}, {1200, 120}, "", {0.15f, 0.2f, 0.36f, 1}}, s.title, 72);
+    makeText(p.ui, "Title", {{0.5f, 1}, {0, -90}, {1200, 120}, "", {0.15f, 0.2f, 0.36f, 1}},
+             s.title, 72);
   p.curtain = buildCurtain(s);
   return p;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/animator.h"
 #include "platform/callback.h"
 #include "platform/object.h"
 #include "platform/render.h"
@@ -40,6 +41,14 @@ GameObject* makeImage(GameObject* parent, std::string name, const UIDef& d);
 GameObject* makeButton(GameObject* parent, std::string name, const UIDef& d, Callback onClick);
 GameObject* makeText(GameObject* parent, std::string name, const UIDef& d, std::string text,
                      float fontSize);
+
+// Animation data in one line each.
+AnimTrack animTrack(std::string path, AnimProperty p, std::vector<AnimKey> keys);
+AnimState animState(std::string name, float length, bool loop, std::vector<AnimTrack> tracks);
+// A looping turn by `degrees` every `seconds`.
+AnimState spinState(const char* name, float degrees, float seconds = 0.6f);
+// A vehicle wheel with the "tyreforward" and "tyreback" turning states; still until driven.
+GameObject* makeWheel(GameObject* parent, int n, Vec2 at, const std::string& sprite, float size);
 
 // The configuration every scene shares.
 struct SceneSetup {

@@ -54,38 +54,6 @@ constexpr TruckArt kTrucks[6] = {
     {1.26f, 1.18f, 3, {{-1.41f, -0.67f}, {-0.26f, -0.67f}, {1.74f, -0.67f}}, {0.73f, -0.28f}},
 };
 
-AnimTrack track(std::string path, AnimProperty p, std::vector<AnimKey> keys) {
-  AnimTrack t;
-  t.path = std::move(path);
-  t.property = p;
-  t.keys = std::move(keys);
-  return t;
-}
-
-AnimState state(std::string name, float length, bool loop, std::vector<AnimTrack> tracks) {
-  AnimState s;
-  s.name = std::move(name);
-  s.length = length;
-  s.loop = loop;
-  s.tracks = std::move(tracks);
-  return s;
-}
-
-AnimState spin(const char* name, float degrees) {
-  return state(name, 0.6f, true,
-               {track("", AnimProperty::Rotation, {{0, 0, {}}, {0.6f, degrees, {}}})});
-}
-
-// A wheel that turns through the "tyreforward" and "tyreback" states; still until driven.
-GameObject* wheel(GameObject* parent, int n, Vec2 at, const std::string& sprite, float size) {
-  GameObject* w = makeSprite(parent, "Wheel" + std::to_string(n),
-                             {sprite, {at.x, at.y, 0}, {size, size}, {}, "Default", 12});
-  auto* a = w->addComponent<Animator>();
-  a->states = {spin("tyreforward", -360), spin("tyreback", 360)};
-  a->setEnabled(false);
-  return w;
-}
-
 // A pointing hand that bobs by itself while shown, its fingertip on `tip`.
 GameObject* handHint(GameObject* parent, std::string name, Vec3 tip) {
   GameObject* hint = createObject(std::move(name), parent);
@@ -93,9 +61,9 @@ GameObject* handHint(GameObject* parent, std::string name, Vec3 tip) {
   const Vec3 c = Vec3{0, 0, 0} - kHandTip;
   GameObject* hand = makeSprite(hint, "Hand", {"ui/hand_hint", c, {}, {}, "drag", 60});
   auto* a = hand->addComponent<Animator>();
-  a->states = {state(
-      "bob", 0.8f, true,
-      {track("", AnimProperty::PosY, {{0, c.y, {}}, {0.4f, c.y - 0.25f, {}}, {0.8f, c.y, {}}})})};
+  a->states = {animState("bob", 0.8f, true,
+                         {animTrack("", AnimProperty::PosY,
+                                    {{0, c.y, {}}, {0.4f, c.y - 0.25f, {}}, {0.8f, c.y, {}}})})};
   hint->setActive(false);
   return hint;
 }
@@ -171,12 +139,13 @@ void buildPump(ForFuel& f, Ref<ForFuel> self) {
   GameObject* pump = makeSprite(nullptr, "Pump", {"fuel/pump", kPump, {}, {}, "Default", 2});
   auto* pa = pump->addComponent<Animator>();
   pa->states = {
-      state("idle", 1, true, {}),
-      state(
+      animState("idle", 1, true, {}),
+      animState(
           "fuelpump", 1, false,
-          {track("", AnimProperty::ScaleY,
-                 {{0, 1, {}}, {0.25f, 1.04f, {}}, {0.5f, 1, {}}, {0.75f, 1.04f, {}}, {1, 1, {}}}),
-           track(
+          {animTrack(
+               "", AnimProperty::ScaleY,
+               {{0, 1, {}}, {0.25f, 1.04f, {}}, {0.5f, 1, {}}, {0.75f, 1.04f, {}}, {1, 1, {}}}),
+           animTrack(
                "", AnimProperty::ScaleX,
                {{0, 1, {}}, {0.25f, 0.98f, {}}, {0.5f, 1, {}}, {0.75f, 0.98f, {}}, {1, 1, {}}})})};
   pa->states[1].next = "idle";
@@ -187,24 +156,24 @@ void buildPump(ForFuel& f, Ref<ForFuel> self) {
   GameObject* needle =
       makeSprite(nullptr, "Needle", {"fuel/needle", kGauge, {}, {}, "Default", 5, 70});
   auto* na = needle->addComponent<Animator>();
-  na->states = {
-      state("fill", 3, false, {track("", AnimProperty::Rotation, {{0, 70, {}}, {3, -70, {}}})})};
+  na->states = {animState("fill", 3, false,
+                          {animTrack("", AnimProperty::Rotation, {{0, 70, {}}, {3, -70, {}}})})};
   na->setEnabled(false);
   f.needle = needle;
 
   GameObject* lamp = makeSprite(nullptr, "PumpLamp",
                                 {"fuel/pump_lamp", {kPump.x, 6.25f, 0}, {}, {}, "Default", 4});
   auto* la = lamp->addComponent<Animator>();
-  la->states = {
-      state("blink", 0.4f, true,
-            {track("", AnimProperty::Alpha, {{0, 1, {}}, {0.2f, 0.35f, {}}, {0.4f, 1, {}}})})};
+  la->states = {animState(
+      "blink", 0.4f, true,
+      {animTrack("", AnimProperty::Alpha, {{0, 1, {}}, {0.2f, 0.35f, {}}, {0.4f, 1, {}}})})};
   la->setEnabled(false);
   f.animitem1 = lamp;
 
   GameObject* counter = makeSprite(
       nullptr, "PumpCounter", {"fuel/counter_wheel", {kPump.x, 5.35f, 0}, {}, {}, "Default", 4});
   auto* ca = counter->addComponent<Animator>();
-  ca->states = {spin("count", -360)};
+  ca->states = {spinState("count", -360)};
   ca->setEnabled(false);
   f.animitem2 = counter;
 
@@ -254,7 +223,7 @@ void buildTruck(ForFuel& f, int i, Collider2D* nozzle) {
   makeSprite(truck, "Drive", {id + "_body_drive", {}, {}, {}, "Default", 10})->setActive(false);
   auto* tc = truck->addComponent<TruckControl>();
   for (int w = 0; w < a.wheels; ++w)
-    tc->Tyres.push_back(wheel(truck, w + 1, a.at[w], id + "_wheel", a.wheel));
+    tc->Tyres.push_back(makeWheel(truck, w + 1, a.at[w], id + "_wheel", a.wheel));
 
   const Vec3 capLocal{a.cap.x, a.cap.y, 0};
   GameObject* cap = makeSprite(truck, "Cap", {"fuel/tank_cap", capLocal, {}, {}, "Default", 13});
@@ -270,10 +239,10 @@ void buildTruck(ForFuel& f, int i, Collider2D* nozzle) {
   GameObject* hint =
       makeSprite(truck, "TankHint", {"fuel/tank_hint", capLocal, {}, {}, "drag", 55});
   auto* ha = hint->addComponent<Animator>();
-  ha->states = {
-      state("pulse", 0.8f, true,
-            {track("", AnimProperty::ScaleX, {{0, 1, {}}, {0.4f, 1.25f, {}}, {0.8f, 1, {}}}),
-             track("", AnimProperty::ScaleY, {{0, 1, {}}, {0.4f, 1.25f, {}}, {0.8f, 1, {}}})})};
+  ha->states = {animState(
+      "pulse", 0.8f, true,
+      {animTrack("", AnimProperty::ScaleX, {{0, 1, {}}, {0.4f, 1.25f, {}}, {0.8f, 1, {}}}),
+       animTrack("", AnimProperty::ScaleY, {{0, 1, {}}, {0.4f, 1.25f, {}}, {0.8f, 1, {}}})})};
   hint->setActive(false);
   GameObject* mark = createObject("TankMark", truck);
   mark->setLocalPosition(capLocal - kHandTip);

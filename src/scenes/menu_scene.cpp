@@ -22,23 +22,11 @@ constexpr float kTileOverlap = 0.04f;
 // Rail height: the wheels of the train roll on it.
 constexpr float kRailY = -3.7f;
 
-AnimState spin(const char* name, float degrees) {
-  AnimState s;
-  s.name = name;
-  s.length = 0.6f;
-  s.loop = true;
-  AnimTrack t;
-  t.property = AnimProperty::Rotation;
-  t.keys = {{0, 0, {}}, {0.6f, degrees, {}}};
-  s.tracks.push_back(t);
-  return s;
-}
-
 // A wheel that turns through the "tyreforward" and "tyreback" states; still until driven.
 GameObject* wheel(GameObject* parent, const char* name, Vec2 at, const char* sprite, int order) {
   GameObject* w = makeSprite(parent, name, {sprite, {at.x, at.y, 0}, {}, {}, "Default", order});
   auto* a = w->addComponent<Animator>();
-  a->states = {spin("tyreforward", -360), spin("tyreback", 360)};
+  a->states = {spinState("tyreforward", -360), spinState("tyreback", 360)};
   a->setEnabled(false);
   return w;
 }

@@ -60,37 +60,6 @@ constexpr Vec2 kAreaSize{1.45f, 1.9f};
 constexpr Vec2 kPatchSpots[6] = {{-1.6f, 0.35f},  {-0.6f, 0.4f},  {0.4f, 0.35f},
                                  {-1.1f, -0.25f}, {0.0f, -0.25f}, {1.5f, -0.2f}};
 
-AnimTrack track(std::string path, AnimProperty p, std::vector<AnimKey> keys) {
-  AnimTrack t;
-  t.path = std::move(path);
-  t.property = p;
-  t.keys = std::move(keys);
-  return t;
-}
-
-AnimState state(std::string name, float length, bool loop, std::vector<AnimTrack> tracks) {
-  AnimState s;
-  s.name = std::move(name);
-  s.length = length;
-  s.loop = loop;
-  s.tracks = std::move(tracks);
-  return s;
-}
-
-AnimState spin(const char* name, float degrees, float seconds) {
-  return state(name, seconds, true,
-               {track("", AnimProperty::Rotation, {{0, 0, {}}, {seconds, degrees, {}}})});
-}
-
-GameObject* wheel(GameObject* parent, int n, Vec2 at, const std::string& sprite, float size) {
-  GameObject* w = makeSprite(parent, "Wheel" + std::to_string(n),
-                             {sprite, {at.x, at.y, 0}, {size, size}, {}, "Default", 12});
-  auto* a = w->addComponent<Animator>();
-  a->states = {spin("tyreforward", -360, 0.6f), spin("tyreback", 360, 0.6f)};
-  a->setEnabled(false);
-  return w;
-}
-
 // A pointing hand that bobs while shown, its fingertip on `tip`.
 GameObject* handHint(std::string name, Vec3 tip, GameObject* parent = nullptr) {
   GameObject* hint = createObject(std::move(name), parent);
@@ -98,9 +67,9 @@ GameObject* handHint(std::string name, Vec3 tip, GameObject* parent = nullptr) {
   const Vec3 c = Vec3{0, 0, 0} - kHandTip;
   GameObject* hand = makeSprite(hint, "Hand", {"ui/hand_hint", c, {}, {}, "drag", 60});
   auto* a = hand->addComponent<Animator>();
-  a->states = {state(
-      "bob", 0.8f, true,
-      {track("", AnimProperty::PosY, {{0, c.y, {}}, {0.4f, c.y - 0.25f, {}}, {0.8f, c.y, {}}})})};
+  a->states = {animState("bob", 0.8f, true,
+                         {animTrack("", AnimProperty::PosY,
+                                    {{0, c.y, {}}, {0.4f, c.y - 0.25f, {}}, {0.8f, c.y, {}}})})};
   hint->setActive(false);
   return hint;
 }
@@ -161,11 +130,11 @@ GameObject* cleanLook(GameObject* truck) {
     makeSprite(clean, name,
                {"wash/sparkle", {spots[i].x, spots[i].y, 0}, {}, {1, 1, 1, 0}, "Default", 20});
     const float s = 0.2f * float(i);
-    tracks.push_back(track(name, AnimProperty::Alpha,
-                           {{0, 0, {}}, {0.3f + s, 1, {}}, {0.7f + s, 0, {}}, {1.2f, 0, {}}}));
+    tracks.push_back(animTrack(name, AnimProperty::Alpha,
+                               {{0, 0, {}}, {0.3f + s, 1, {}}, {0.7f + s, 0, {}}, {1.2f, 0, {}}}));
   }
   auto* a = clean->addComponent<Animator>();
-  a->states = {state("shine", 1.2f, true, std::move(tracks))};
+  a->states = {animState("shine", 1.2f, true, std::move(tracks))};
   a->setEnabled(false);
   return clean;
 }
@@ -189,7 +158,7 @@ TruckParts buildTruck(int i, bool rust) {
   moving->setActive(false);
   auto* tc = truck->addComponent<TruckControl>();
   for (int w = 0; w < a.wheels; ++w)
-    tc->Tyres.push_back(wheel(truck, w + 1, a.at[w], id + "_wheel", a.wheel));
+    tc->Tyres.push_back(makeWheel(truck, w + 1, a.at[w], id + "_wheel", a.wheel));
   GameObject* dirt = makeSprite(
       truck, "Dirt", {"wash/dirt_truck" + std::to_string(i + 1), {}, {}, {}, "Default", 13});
   GameObject* clean = cleanLook(truck);
@@ -337,9 +306,9 @@ GameObject* buildBrush(Washing& w) {
   box(suds, {0.9f, 2.2f}, {0, 0}, true);
   suds->setActive(false);
   auto* a = brush->addComponent<Animator>();
-  a->states = {
-      state("scrub", 0.3f, true,
-            {track("", AnimProperty::Rotation, {{0, -4, {}}, {0.15f, 4, {}}, {0.3f, -4, {}}})})};
+  a->states = {animState(
+      "scrub", 0.3f, true,
+      {animTrack("", AnimProperty::Rotation, {{0, -4, {}}, {0.15f, 4, {}}, {0.3f, -4, {}}})})};
   a->setEnabled(false);
   w.Brusher = brush;
   w.indibrush = handHint("BrushHint", {-8.4f, -0.1f, 0});
@@ -394,7 +363,7 @@ void buildRustTools(RustMain& r, const std::vector<GameObject*>& trucks) {
   GameObject* w =
       makeSprite(grinder, "Wheel", {"wash/grinder_wheel", wheelAt, {}, {}, "brush", 31, 0, 0.8f});
   auto* wa = w->addComponent<Animator>();
-  wa->states = {state("wheelidle", 1, true, {}), spin("wheelturn", -360, 0.2f)};
+  wa->states = {animState("wheelidle", 1, true, {}), spinState("wheelturn", -360, 0.2f)};
   gd->grinderwheel = w;
   Burst spark{"wash/spark", {1, 1, 1, 1}, 6, 30, true};
   spark.direction = 250;
