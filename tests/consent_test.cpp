@@ -109,8 +109,8 @@ TEST_F(ConsentTest, EveryPathSlowsTimeOnlyWhileTheConsentServiceWorksAndEndsAtOn
     recorder->scaleAtForm.clear();
     log.take();
     if (c.storedAnswer >= 0) {
-      engine.prefs().setInt(kConsentStateKey, int(ConsentStatus::Obtained));
-      engine.prefs().setInt(kConsentObtainedKey, c.storedAnswer);
+      engine.serviceStore().setInt(kConsentStateKey, int(ConsentStatus::Obtained));
+      engine.serviceStore().setInt(kConsentObtainedKey, c.storedAnswer);
     }
     consent().settings() = {c.required, c.updateFails, c.formFails, 0.3};
     AdsManager* a = buildServices();
@@ -132,8 +132,8 @@ TEST_F(ConsentTest, EveryPathSlowsTimeOnlyWhileTheConsentServiceWorksAndEndsAtOn
       engine.pointerEvent(PointerPhase::Down, r.center());
       engine.pointerEvent(PointerPhase::Up, r.center());
       EXPECT_FALSE(consent().formShowing());
-      EXPECT_EQ(engine.prefs().getInt(kConsentObtainedKey, -1), c.answer);
-      EXPECT_EQ(engine.prefs().getInt(kConsentStateKey, -1), int(ConsentStatus::Obtained));
+      EXPECT_EQ(engine.serviceStore().getInt(kConsentObtainedKey, -1), c.answer);
+      EXPECT_EQ(engine.serviceStore().getInt(kConsentStateKey, -1), int(ConsentStatus::Obtained));
     } else {
       EXPECT_FALSE(consent().formShowing());
     }
@@ -169,7 +169,7 @@ TEST_F(ConsentTest, AReturningUserReachesInitializeAdsTwice) {
     engine.world().clear();
     Time::setTimeScale(1);
     net().settings().initLatencySeconds = c.initLatency;
-    engine.prefs().setInt(kConsentStateKey, int(ConsentStatus::NotRequired));
+    engine.serviceStore().setInt(kConsentStateKey, int(ConsentStatus::NotRequired));
     const int before = net().loadsStarted(AdFormat::Interstitial);
     AdsManager* a = buildServices();
     frames(1);
@@ -193,7 +193,7 @@ TEST_F(ConsentTest, FirstLaunchWithoutAStoredStateWaitsForTheUpdate) {
   EXPECT_EQ(consent().consentStatus(), ConsentStatus::Unknown);
   seconds(0.4);
   EXPECT_TRUE(started(a));
-  EXPECT_EQ(engine.prefs().getInt(kConsentStateKey, -1), int(ConsentStatus::NotRequired));
+  EXPECT_EQ(engine.serviceStore().getInt(kConsentStateKey, -1), int(ConsentStatus::NotRequired));
 }
 
 TEST_F(ConsentTest, TheFormIsLargeAndOffersTwoChoicesThatOnlyAnswerOnAFullTap) {

@@ -635,13 +635,8 @@ class Game : public DriverProcess {
  public:
   explicit Game(const std::filesystem::path& dataDir)
       : DriverProcess({"--seed", "11", "--offline"}, dataDir) {}
-  // The game's own keys; the consent service keeps its answer in the same store.
-  json prefs() {
-    json p = ok({{"cmd", "prefs"}})["prefs"];
-    p.erase(kConsentStateKey);
-    p.erase(kConsentObtainedKey);
-    return p;
-  }
+  // The game's own keys: the consent service keeps its answer in a store of its own.
+  json prefs() { return ok({{"cmd", "prefs"}})["prefs"]; }
   int scene() { return ok({{"cmd", "state"}})["scene"]; }
   bool active(const std::string& name) {
     json list = ok({{"cmd", "objects"}, {"name", name}})["objects"];

@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
   const auto dataDir =
       opt.dataDir.empty() ? hh::defaultDataDir() : std::filesystem::path(opt.dataDir);
   engine.setPrefs(std::make_unique<hh::FilePrefs>(dataDir / "prefs.json"));
+  engine.setServiceStore(std::make_unique<hh::FilePrefs>(dataDir / "services.json"));
   const std::string assets = assetDir();
   hh::Sprites::loadManifest(assets);
   hh::AudioClips::loadManifest(assets);

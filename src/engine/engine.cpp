@@ -153,6 +153,7 @@ Engine::Engine()
     : world_(std::make_unique<World>()),
       tweens_(std::make_unique<TweenManager>(*world_)),
       prefs_(std::make_unique<MemoryPrefs>()),
+      serviceStore_(std::make_unique<MemoryPrefs>()),
       previous_(gEngine) {
   gEngine = this;
   installBuiltInSubsystems(*this);
@@ -171,6 +172,10 @@ Engine* Engine::current() {
 
 void Engine::setPrefs(std::unique_ptr<PreferenceStore> p) {
   prefs_ = p ? std::move(p) : std::make_unique<MemoryPrefs>();
+}
+
+void Engine::setServiceStore(std::unique_ptr<PreferenceStore> p) {
+  serviceStore_ = p ? std::move(p) : std::make_unique<MemoryPrefs>();
 }
 
 void Engine::setBuildList(std::vector<SceneDef> scenes) {

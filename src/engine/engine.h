@@ -91,6 +91,9 @@ class Engine {
 
   void setPrefs(std::unique_ptr<PreferenceStore> p);
   PreferenceStore& prefs() { return *prefs_; }
+  // The device services' own keys (the consent answer), kept apart from the game's progress.
+  void setServiceStore(std::unique_ptr<PreferenceStore> p);
+  PreferenceStore& serviceStore() { return *serviceStore_; }
 
   // Subsystems added by later layers (physics, input, audio...); the engine owns them.
   template <class T>
@@ -132,7 +135,9 @@ class Engine {
   bool gameBlocked() const;
   // Pointer events from a backend or the driver: overlays first, then the game's input.
   void pointerEvent(PointerPhase phase, Vec2 screen);
-  void setPointerSink(std::function<void(PointerPhase, Vec2)> sink) { pointerSink_ = std::move(sink); }
+  void setPointerSink(std::function<void(PointerPhase, Vec2)> sink) {
+    pointerSink_ = std::move(sink);
+  }
   // Appends every overlay's drawing (after the game's items).
   void drawOverlays(DrawList& out);
   // Frames in which the game itself ran (not blocked by an overlay).
@@ -150,6 +155,7 @@ class Engine {
   std::unique_ptr<TweenManager> tweens_;
   Rng rng_;
   std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<PreferenceStore> serviceStore_;
   std::vector<std::unique_ptr<Subsystem>> subsystems_;
   std::vector<SceneDef> scenes_;
   std::vector<std::function<void()>> frameEnd_;

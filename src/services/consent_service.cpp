@@ -29,7 +29,7 @@ LocalConsentService& defaultConsent() {
 
 PreferenceStore* store() {
   Engine* e = Engine::current();
-  return e ? &e->prefs() : nullptr;
+  return e ? &e->serviceStore() : nullptr;
 }
 
 ConsentStatus storedStatus() {

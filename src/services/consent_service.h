@@ -1,5 +1,6 @@
 #pragma once
-// The built-in consent service. The consent state lives in the preference store:
+// The built-in consent service. The consent state lives in the engine's service store (its own
+// file beside the game's preferences, so the game's keys stay only the game's):
 //   "ConsentState"    the last ConsentStatus learned (0 unknown, 1 not required, 2 required,
 //                     3 obtained);
 //   "ConsentObtained" the parent's answer on the form: 1 ads allowed, 0 declined; absent until
