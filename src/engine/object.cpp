@@ -152,14 +152,14 @@ Affine2 GameObject::localToWorld() const {
   return m;
 }
 
-Vec3 GameObject::position() const {
+Vec3 GameObject::worldPosition() const {
   const GameObject* p = parent();
   if (!p) return localPos_;
   Vec2 xy = p->localToWorld().apply(localPos_.xy());
   return {xy.x, xy.y, p->position().z + localPos_.z};
 }
 
-void GameObject::setPosition(Vec3 pos) {
+void GameObject::setWorldPosition(Vec3 pos) {
   const GameObject* p = parent();
   if (!p) {
     localPos_ = pos;
@@ -169,13 +169,13 @@ void GameObject::setPosition(Vec3 pos) {
   localPos_ = {xy.x, xy.y, pos.z - p->position().z};
 }
 
-float GameObject::rotation() const {
+float GameObject::worldRotation() const {
   float r = localRot_;
   for (const GameObject* p = parent(); p; p = p->parent()) r += p->localRot_;
   return r;
 }
 
-void GameObject::setRotation(float degrees) {
+void GameObject::setWorldRotation(float degrees) {
   const GameObject* p = parent();
   localRot_ = p ? degrees - p->rotation() : degrees;
 }

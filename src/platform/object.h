@@ -171,7 +171,7 @@ class Component {
   std::unique_ptr<Component> (*clone_)(const Component&) = nullptr;
 };
 
-class GameObject {
+class alignas(64) GameObject {
  public:
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
@@ -207,12 +207,25 @@ class GameObject {
   std::string path() const;
 
   // Transform. Rotation is about z, in degrees.
-  Vec3 position() const;
-  void setPosition(Vec3 p);
+  // Roots (most moving things) skip the walk up the parent chain.
+  Vec3 position() const { return parent_.null() ? localPos_ : worldPosition(); }
+  void setPosition(Vec3 p) {
+    if (parent_.null()) {
+      localPos_ = p;
+    } else {
+      setWorldPosition(p);
+    }
+  }
   Vec3 localPosition() const { return localPos_; }
   void setLocalPosition(Vec3 p) { localPos_ = p; }
-  float rotation() const;
-  void setRotation(float degrees);
+  float rotation() const { return parent_.null() ? localRot_ : worldRotation(); }
+  void setRotation(float degrees) {
+    if (parent_.null()) {
+      localRot_ = degrees;
+    } else {
+      setWorldRotation(degrees);
+    }
+  }
   float localRotation() const { return localRot_; }
   void setLocalRotation(float degrees) { localRot_ = degrees; }
   Vec3 localScale() const { return localScale_; }
@@ -245,22 +258,28 @@ class GameObject {
                     std::unique_ptr<Component> (*clone)(const Component&));
   template <class T>
   static std::unique_ptr<Component> cloneAs(const Component& c);
+  Vec3 worldPosition() const;
+  void setWorldPosition(Vec3 p);
+  float worldRotation() const;
+  void setWorldRotation(float degrees);
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
+  // The transform comes first and objects start on a cache line, so moving, turning or scaling
+  // an object (what tweens do every frame) touches one line of it.
+  Vec3 localPos_;
+  float localRot_ = 0;
+  Vec3 localScale_{1, 1, 1};
+  Handle parent_;
   Handle self_;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyQueued_ = false;
   bool keepAlive_ = false;
-  Handle parent_;
+  int layer_ = 0;
+  std::string name_;
+  std::string tag_ = "Untagged";
   std::vector<Handle> children_;
-  Vec3 localPos_;
-  float localRot_ = 0;
-  Vec3 localScale_{1, 1, 1};
   std::vector<std::unique_ptr<Component>> components_;
 };
 
