@@ -59,16 +59,16 @@ TEST_F(RenderTest, SortingLayersAreInTheirFixedOrderAndUnknownNamesSortAsDefault
   EXPECT_EQ(SortingLayers::indexOf(""), 0);
 }
 
-struct SpriteSpec {
+struct SpriteEntry {
   const char* name;
   const char* layer;
   int order;
-  int parent;  // index of an earlier spec, or -1 for a root
+  int parent;  // index of an earlier entry, or -1 for a root
 };
 
 struct OrderCase {
   const char* label;
-  std::vector<SpriteSpec> sprites;
+  std::vector<SpriteEntry> sprites;
   std::vector<std::string> expected;
 };
 
@@ -95,7 +95,7 @@ TEST_F(RenderTest, WorldItemsSortByLayerThenOrderThenHierarchy) {
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.label);
     std::vector<GameObject*> made;
-    for (const SpriteSpec& s : c.sprites) {
+    for (const SpriteEntry& s : c.sprites) {
       GameObject* parent = s.parent >= 0 ? made[s.parent] : nullptr;
       made.push_back(sprite(s.name, s.layer, s.order, parent)->gameObject());
     }

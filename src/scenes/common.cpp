@@ -129,6 +129,19 @@ GameObject* makeWheel(GameObject* parent, int n, Vec2 at, const std::string& spr
   return w;
 }
 
+GameObject* makeHandHint(GameObject* parent, std::string name, Vec3 tip) {
+  GameObject* hint = createObject(std::move(name), parent);
+  hint->setPosition(tip);
+  const Vec3 c = Vec3{0, 0, 0} - kHandTip;
+  GameObject* hand = makeSprite(hint, "Hand", {"ui/hand_hint", c, {}, {}, "drag", 60});
+  auto* a = hand->addComponent<Animator>();
+  a->states = {animState("bob", 0.8f, true,
+                         {animTrack("", AnimProperty::PosY,
+                                    {{0, c.y, {}}, {0.4f, c.y - 0.25f, {}}, {0.8f, c.y, {}}})})};
+  hint->setActive(false);
+  return hint;
+}
+
 void configureClips(SoundManager& sm) {
   sm.t1 = "win";
   sm.buttonClick = "click";

@@ -50,6 +50,11 @@ AnimState spinState(const char* name, float degrees, float seconds = 0.6f);
 // A vehicle wheel with the "tyreforward" and "tyreback" turning states; still until driven.
 GameObject* makeWheel(GameObject* parent, int n, Vec2 at, const std::string& sprite, float size);
 
+// Where the hand hint sprite's fingertip is, from its centre.
+inline constexpr Vec3 kHandTip{-0.45f, 0.7f, 0};
+// A pointing hand that bobs by itself while shown, its fingertip on `tip`; starts hidden.
+GameObject* makeHandHint(GameObject* parent, std::string name, Vec3 tip);
+
 // The configuration every scene shares.
 struct SceneSetup {
   int index = 0;

@@ -31,7 +31,6 @@ constexpr float kTruckStartX = -10.5f;
 // The cap of every truck stops here, under the pump's hose.
 constexpr float kCapX = 3.2f;
 // Fingertip of ui/hand_hint from its centre.
-constexpr Vec3 kHandTip{-0.45f, 0.7f, 0};
 // The nozzle's spout tip from its centre once it has tilted into the tank; the hose leaves from
 // its back end.
 constexpr Vec3 kSettledTip{-0.75f, -0.25f, 0};
@@ -53,20 +52,6 @@ constexpr TruckArt kTrucks[6] = {
     {1.44f, 1.42f, 2, {{-1.24f, -0.73f}, {0.96f, -0.73f}, {0, 0}}, {-0.14f, -0.05f}},
     {1.26f, 1.18f, 3, {{-1.41f, -0.67f}, {-0.26f, -0.67f}, {1.74f, -0.67f}}, {0.73f, -0.28f}},
 };
-
-// A pointing hand that bobs by itself while shown, its fingertip on `tip`.
-GameObject* handHint(GameObject* parent, std::string name, Vec3 tip) {
-  GameObject* hint = createObject(std::move(name), parent);
-  hint->setPosition(tip);
-  const Vec3 c = Vec3{0, 0, 0} - kHandTip;
-  GameObject* hand = makeSprite(hint, "Hand", {"ui/hand_hint", c, {}, {}, "drag", 60});
-  auto* a = hand->addComponent<Animator>();
-  a->states = {animState("bob", 0.8f, true,
-                         {animTrack("", AnimProperty::PosY,
-                                    {{0, c.y, {}}, {0.4f, c.y - 0.25f, {}}, {0.8f, c.y, {}}})})};
-  hint->setActive(false);
-  return hint;
-}
 
 // Draws the pump's hose from its outlet to the back of the nozzle, sagging between them.
 class Hose : public Component {
@@ -183,7 +168,7 @@ void buildPump(ForFuel& f, Ref<ForFuel> self) {
   button->addComponent<PumpButton>()->fuel = self;
   button->setActive(false);
   f.pumpbtn = button;
-  f.indibtn = handHint(nullptr, "ButtonHint", kPumpButton);
+  f.indibtn = makeHandHint(nullptr, "ButtonHint", kPumpButton);
 }
 
 GameObject* buildNozzle(ForFuel& f) {
@@ -195,7 +180,7 @@ GameObject* buildNozzle(ForFuel& f) {
   auto* drag = nozzle->addComponent<FuelDrag>();
   drag->isfuel = true;
   f.filler = nozzle;
-  f.indifiller = handHint(nullptr, "NozzleHint", kNozzleRest + Vec3{0.1f, -0.1f, 0});
+  f.indifiller = makeHandHint(nullptr, "NozzleHint", kNozzleRest + Vec3{0.1f, -0.1f, 0});
   drag->indi1 = f.indifiller;
 
   GameObject* hose = createObject("Hose");

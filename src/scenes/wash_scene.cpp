@@ -25,7 +25,6 @@ namespace {
 // The bay floor; wheels stand on it.
 constexpr float kFloorY = -1.6f;
 // Fingertip of ui/hand_hint from its centre.
-constexpr Vec3 kHandTip{-0.45f, 0.7f, 0};
 // Where the tools wait off screen before they slide in.
 constexpr Vec3 kFoamerStart{16, 1.32f, 0};
 constexpr Vec3 kBrushStart{-14, 0, 0};
@@ -59,20 +58,6 @@ constexpr Vec2 kAreaSize{1.45f, 1.9f};
 // Patch spots on the body, kept apart so that one patch never touches another.
 constexpr Vec2 kPatchSpots[6] = {{-1.6f, 0.35f},  {-0.6f, 0.4f},  {0.4f, 0.35f},
                                  {-1.1f, -0.25f}, {0.0f, -0.25f}, {1.5f, -0.2f}};
-
-// A pointing hand that bobs while shown, its fingertip on `tip`.
-GameObject* handHint(std::string name, Vec3 tip, GameObject* parent = nullptr) {
-  GameObject* hint = createObject(std::move(name), parent);
-  hint->setPosition(tip);
-  const Vec3 c = Vec3{0, 0, 0} - kHandTip;
-  GameObject* hand = makeSprite(hint, "Hand", {"ui/hand_hint", c, {}, {}, "drag", 60});
-  auto* a = hand->addComponent<Animator>();
-  a->states = {animState("bob", 0.8f, true,
-                         {animTrack("", AnimProperty::PosY,
-                                    {{0, c.y, {}}, {0.4f, c.y - 0.25f, {}}, {0.8f, c.y, {}}})})};
-  hint->setActive(false);
-  return hint;
-}
 
 struct Burst {
   std::string sprite;
@@ -288,10 +273,10 @@ GameObject* buildFoamer(Washing& w) {
   w.foamer = gun;
 
   // The gun's own hint, and a short flash over the truck where the foam should go.
-  w.inditrucks = handHint("FoamerHint", {7.9f, 1.1f, 0});
+  w.inditrucks = makeHandHint(nullptr, "FoamerHint", {7.9f, 1.1f, 0});
   drag->indi1 = w.inditrucks;
   GameObject* intro = createObject("FoamHintGroup");
-  w.indifoam = handHint("FoamHint", {1.5f, 1.0f, 0}, intro);
+  w.indifoam = makeHandHint(intro, "FoamHint", {1.5f, 1.0f, 0});
   w.indifoam->setActive(true);
   return gun;
 }
@@ -311,7 +296,7 @@ GameObject* buildBrush(Washing& w) {
       {animTrack("", AnimProperty::Rotation, {{0, -4, {}}, {0.15f, 4, {}}, {0.3f, -4, {}}})})};
   a->setEnabled(false);
   w.Brusher = brush;
-  w.indibrush = handHint("BrushHint", {-8.4f, -0.1f, 0});
+  w.indibrush = makeHandHint(nullptr, "BrushHint", {-8.4f, -0.1f, 0});
   brush->getComponent<FuelDrag>()->indi1 = w.indibrush;
   return brush;
 }
@@ -326,16 +311,16 @@ GameObject* buildSprayer(Washing& w) {
   box(jet, {1.4f, 2.2f}, {-0.2f, 0}, true);
   jet->setActive(false);
   w.sprayer = spray;
-  w.indispray = handHint("SprayerHint", {8.5f, -0.2f, 0});
+  w.indispray = makeHandHint(nullptr, "SprayerHint", {8.5f, -0.2f, 0});
   spray->getComponent<FuelDrag>()->indi1 = w.indispray;
   return spray;
 }
 
 void buildWashHints(Washing& w) {
   const Vec3 overTruck{0.2f, 1.4f, 0};
-  w.indirt = handHint("DirtHint", overTruck);
-  w.indilt = handHint("BrushTargetHint", overTruck);
-  w.inditrucks2 = handHint("SprayTargetHint", overTruck);
+  w.indirt = makeHandHint(nullptr, "DirtHint", overTruck);
+  w.indilt = makeHandHint(nullptr, "BrushTargetHint", overTruck);
+  w.inditrucks2 = makeHandHint(nullptr, "SprayTargetHint", overTruck);
   if (auto* d = w.foamer->getComponent<FuelDrag>()) d->indi2 = w.indirt;
   if (auto* d = w.Brusher->getComponent<FuelDrag>()) d->indi2 = w.indilt;
   if (auto* d = w.sprayer->getComponent<FuelDrag>()) d->indi2 = w.inditrucks2;
@@ -383,7 +368,7 @@ void buildRustTools(RustMain& r, const std::vector<GameObject*>& trucks) {
   dustDef.endSize = 0.7f;
   ParticleSystem* dust = particles(nullptr, "Dust", {0, 0, 0}, dustDef);
   r.rustGun = grinder;
-  r.rustGunIndi = handHint("GrinderHint", {6.7f, -3.25f, 0});
+  r.rustGunIndi = makeHandHint(nullptr, "GrinderHint", {6.7f, -3.25f, 0});
   gd->indi1 = r.rustGunIndi;
 
   GameObject* gun =
@@ -404,7 +389,7 @@ void buildRustTools(RustMain& r, const std::vector<GameObject*>& trucks) {
   mist.endSize = 0.45f;
   pd->parti = particles(gun, "Spray", {-0.75f, 0, 0}, mist);
   r.paintGun = gun;
-  r.paintGunIndi = handHint("PaintGunHint", {8.3f, -3.3f, 0});
+  r.paintGunIndi = makeHandHint(nullptr, "PaintGunHint", {8.3f, -3.3f, 0});
   pd->indi1 = r.paintGunIndi;
 
   for (int i = 0; i < int(trucks.size()); ++i)

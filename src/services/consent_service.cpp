@@ -1,4 +1,5 @@
 #include "services/consent_service.h"
+#include "services/service_timers.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,7 +14,6 @@ namespace hh {
 
 namespace {
 
-constexpr double kDueSlack = 1e-9;
 // Bounds the completions one tick runs when each starts another step.
 constexpr int kMaxRounds = 8;
 
@@ -70,9 +70,7 @@ class LocalConsentRuntime final : public Subsystem, public Overlay {
   LocalConsentRuntime& operator=(const LocalConsentRuntime&) = delete;
 
   void post(std::function<void()> fn) { queue_.push_back(std::move(fn)); }
-  void after(double seconds, std::function<void()> fn) {
-    timers_.push_back({std::max(0.0, seconds), ticks_, std::move(fn)});
-  }
+  void after(double seconds, std::function<void()> fn) { timers_.after(seconds, std::move(fn)); }
 
   void showForm(ConsentCallback done) {
     formDone_ = std::move(done);
@@ -110,22 +108,8 @@ class LocalConsentRuntime final : public Subsystem, public Overlay {
   bool blocksGame() const override { return formUp_; }
 
   void tick(double dt) override {
-    ++ticks_;
-    std::vector<std::function<void()>> due;
-    for (auto it = timers_.begin(); it != timers_.end();) {
-      if (it->born == ticks_) {
-        ++it;
-        continue;
-      }
-      it->remaining -= dt;
-      if (it->remaining <= kDueSlack) {
-        due.push_back(std::move(it->fn));
-        it = timers_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    for (auto& fn : due) fn();
+    timers_.beginTick();
+    timers_.runDue(dt);
     // A completion that starts the next step gets that step's completion before the game's
     // frame, so the consent chain costs the game no frames unless a form is up.
     for (int round = 0; round < kMaxRounds && !queue_.empty(); ++round) {
@@ -172,15 +156,9 @@ class LocalConsentRuntime final : public Subsystem, public Overlay {
   }
 
  private:
-  struct Timer {
-    double remaining = 0;
-    long born = 0;
-    std::function<void()> fn;
-  };
   Engine& engine_;
   std::vector<std::function<void()>> queue_;
-  std::vector<Timer> timers_;
-  long ticks_ = 0;
+  ServiceTimers timers_;
   bool formUp_ = false;
   int pressed_ = -1;
   ConsentCallback formDone_;

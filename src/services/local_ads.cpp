@@ -1,4 +1,5 @@
 #include "services/local_ads.h"
+#include "services/service_timers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,9 +114,7 @@ class LocalAdRuntime final : public Subsystem, public Overlay {
   std::weak_ptr<LocalAdRuntime*> token() const { return token_; }
 
   void post(std::function<void()> fn) { queue_.push_back(std::move(fn)); }
-  void after(double seconds, std::function<void()> fn) {
-    timers_.push_back({std::max(0.0, seconds), ticks_, std::move(fn)});
-  }
+  void after(double seconds, std::function<void()> fn) { timers_.after(seconds, std::move(fn)); }
   double roll() { return double(rng_.next() >> 11) * (1.0 / 9007199254740992.0); }
   std::string nextResponseId() { return "local-" + std::to_string(++responses_); }
   void countLoad(AdFormat f) { ++loads_[int(f)]; }
@@ -249,11 +248,6 @@ class LocalAdRuntime final : public Subsystem, public Overlay {
   void draw(DrawList& out) override;
 
  private:
-  struct Timer {
-    double remaining = 0;
-    long born = 0;
-    std::function<void()> fn;
-  };
   struct Tracked {
     std::weak_ptr<FullScreenAd> ad;
     LocalAdCore* core = nullptr;
@@ -291,8 +285,7 @@ class LocalAdRuntime final : public Subsystem, public Overlay {
   Rng rng_;
   std::shared_ptr<LocalAdRuntime*> token_;
   std::vector<std::function<void()>> queue_;
-  std::vector<Timer> timers_;
-  long ticks_ = 0;
+  ServiceTimers timers_;
   int responses_ = 0;
   int loads_[4] = {};
   bool initialized_ = false;
@@ -589,7 +582,7 @@ void LocalAdRuntime::tickOpenAd(double dt) {
 }
 
 void LocalAdRuntime::tick(double dt) {
-  ++ticks_;
+  timers_.beginTick();
   tickOpenAd(dt);
 
   std::vector<std::function<void()>> ready;
@@ -597,21 +590,7 @@ void LocalAdRuntime::tick(double dt) {
   for (auto& fn : ready) fn();
 
   // Timers started during this tick begin counting with the next one.
-  std::vector<std::function<void()>> due;
-  for (auto it = timers_.begin(); it != timers_.end();) {
-    if (it->born == ticks_) {
-      ++it;
-      continue;
-    }
-    it->remaining -= dt;
-    if (it->remaining <= kDueSlack) {
-      due.push_back(std::move(it->fn));
-      it = timers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto& fn : due) fn();
+  timers_.runDue(dt);
 
   for (const auto& w : std::vector<std::weak_ptr<LocalBanner>>(banners_)) {
     auto b = w.lock();

@@ -10,15 +10,6 @@
 
 namespace hh {
 
-namespace {
-
-RustMain* controller() {
-  Camera* cam = Camera::main();
-  return cam ? cam->gameObject()->getComponent<RustMain>() : nullptr;
-}
-
-}  // namespace
-
 bool GreyColor::painting(Collider2D& other) const {
   GameObject* o = other.gameObject();
   return o && o->name() == "PaintMachine";
@@ -26,19 +17,10 @@ bool GreyColor::painting(Collider2D& other) const {
 
 void GreyColor::onContactStay(Collider2D& other) {
   if (!painting(other)) return;
-  GameObject* self = gameObject();
-  auto* r = self->getComponent<SpriteRenderer>();
-  if (!r) return;
-  const float a = r->tint.a;
-  if (a >= 0) {
-    Tweens::color(self, {1, 1, 1, a - 0.02f}, 0.01f);
-    return;
-  }
-  RustMain* main = controller();
+  if (!FadePatchStep(gameObject())) return;
+  RustMain* main = RustMain::current();
   if (!main) return;
   ++main->paintTempCounter;
-  r->tint = {1, 1, 1, 0};
-  if (auto* c = self->getComponent<Collider2D>()) c->setEnabled(false);
   if (main->paintTempCounter != paintIteams) return;
   if (GameObject* gun = paintGun.get()) {
     auto* d = gun->getComponent<RustDrag>();

@@ -28,6 +28,24 @@ void randomCheer() {
 
 }  // namespace
 
+RustMain* RustMain::current() {
+  Camera* cam = Camera::main();
+  return cam ? cam->gameObject()->getComponent<RustMain>() : nullptr;
+}
+
+bool FadePatchStep(GameObject* patch) {
+  auto* r = patch->getComponent<SpriteRenderer>();
+  if (!r) return false;
+  const float a = r->tint.a;
+  if (a >= 0) {
+    Tweens::color(patch, {1, 1, 1, a - 0.02f}, 0.01f);
+    return false;
+  }
+  r->tint = {1, 1, 1, 0};
+  if (auto* c = patch->getComponent<Collider2D>()) c->setEnabled(false);
+  return true;
+}
+
 void RustMain::start() {
   Ref<RustMain> self(this);
   state_ = DebugStateEntry("rust", [self] {

@@ -21,8 +21,15 @@ class RustMain : public Component {
   void OnRustComplete();
   void OnPaintCompleted();
 
+  // The scene's controller, on the main camera.
+  static RustMain* current();
+
  private:
   DebugStateEntry state_;
 };
+
+// One grinding or painting step on `patch`: it fades a little, or, once faded past zero, it is
+// cleared and its collider switched off. True when this step finished the patch.
+bool FadePatchStep(GameObject* patch);
 
 }  // namespace hh

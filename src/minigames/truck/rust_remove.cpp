@@ -11,15 +11,6 @@
 
 namespace hh {
 
-namespace {
-
-RustMain* controller() {
-  Camera* cam = Camera::main();
-  return cam ? cam->gameObject()->getComponent<RustMain>() : nullptr;
-}
-
-}  // namespace
-
 bool RustRemove::grinding(Collider2D& other) const {
   GameObject* o = other.gameObject();
   return o && o->name() == "RustMachine" && !rustCompleted;
@@ -51,19 +42,10 @@ void RustRemove::onContactStay(Collider2D& other) {
     if (ps && !ps->isEmitting()) ps->play();
   }
   sparksAtGrinder();
-  GameObject* self = gameObject();
-  auto* r = self->getComponent<SpriteRenderer>();
-  if (!r) return;
-  const float a = r->tint.a;
-  if (a >= 0) {
-    Tweens::color(self, {1, 1, 1, a - 0.02f}, 0.01f);
-    return;
-  }
-  RustMain* main = controller();
+  if (!FadePatchStep(gameObject())) return;
+  RustMain* main = RustMain::current();
   if (!main) return;
   ++main->rustTempCounter;
-  if (auto* c = self->getComponent<Collider2D>()) c->setEnabled(false);
-  r->tint = {1, 1, 1, 0};
   if (main->rustTempCounter != rustItems) return;
   if (SoundManager* sm = SoundManager::instance.get()) sm->StopLoop();
   GameObject* gun = rustGun.get();
