@@ -186,27 +186,35 @@ void AdsManager::LoadInterstitialAdMediation() {
 
 void AdsManager::loadInterstitial(std::shared_ptr<InterstitialAd> AdsManager::*slot,
                                   std::string AdsManager::*unitId) {
-  if (TestMode) this->*unitId = std::string(adTestUnitId(AdFormat::Interstitial));
+  loadSlot(slot, unitId, AdFormat::Interstitial,
+           "interstitial ad failed to load an ad with error : ",
+           "Interstitial ad loaded with response : ", &AdsManager::registerInterstitialHandlers);
+}
+
+template <class Ad>
+void AdsManager::loadSlot(std::shared_ptr<Ad> AdsManager::*slot, std::string AdsManager::*unitId,
+                          AdFormat format, const char* failedLine, const char* loadedLine,
+                          void (AdsManager::*registerHandlers)(const std::shared_ptr<Ad>&)) {
+  if (TestMode) this->*unitId = std::string(adTestUnitId(format));
   dropAd(this->*slot);
-  InterstitialAd::load(
-      this->*unitId, keywordRequest(),
-      [self = Ref<AdsManager>(this), slot](std::shared_ptr<InterstitialAd> ad,
-                                           std::optional<AdError> error) {
-        AdsManager* m = self.get();
-        if (!m) {
-          if (ad) ad->destroy();
-          return;
-        }
-        if (error || !ad) {
-          Log::error("interstitial ad failed to load an ad with error : " + errorText(error));
-          return;
-        }
-        Log::info("Interstitial ad loaded with response : " + ad->responseInfo().toString());
-        std::shared_ptr<InterstitialAd>& held = m->*slot;
-        if (held && held != ad) held->destroy();
-        held = ad;
-        m->registerInterstitialHandlers(ad);
-      });
+  Ad::load(this->*unitId, keywordRequest(),
+           [self = Ref<AdsManager>(this), slot, failedLine, loadedLine, registerHandlers](
+               std::shared_ptr<Ad> ad, std::optional<AdError> error) {
+             AdsManager* m = self.get();
+             if (!m) {
+               if (ad) ad->destroy();
+               return;
+             }
+             if (error || !ad) {
+               Log::error(failedLine + errorText(error));
+               return;
+             }
+             Log::info(loadedLine + ad->responseInfo().toString());
+             std::shared_ptr<Ad>& held = m->*slot;
+             if (held && held != ad) held->destroy();
+             held = ad;
+             (m->*registerHandlers)(ad);
+           });
 }
 
 void AdsManager::registerInterstitialHandlers(const std::shared_ptr<InterstitialAd>& ad) {
@@ -293,27 +301,8 @@ void AdsManager::LoadRewardedAdMediation() {
 
 void AdsManager::loadRewarded(std::shared_ptr<RewardedAd> AdsManager::*slot,
                               std::string AdsManager::*unitId) {
-  if (TestMode) this->*unitId = std::string(adTestUnitId(AdFormat::Rewarded));
-  dropAd(this->*slot);
-  RewardedAd::load(
-      this->*unitId, keywordRequest(),
-      [self = Ref<AdsManager>(this), slot](std::shared_ptr<RewardedAd> ad,
-                                           std::optional<AdError> error) {
-        AdsManager* m = self.get();
-        if (!m) {
-          if (ad) ad->destroy();
-          return;
-        }
-        if (error || !ad) {
-          Log::error("Rewarded ad failed to load an ad with error : " + errorText(error));
-          return;
-        }
-        Log::info("Rewarded ad loaded with response : " + ad->responseInfo().toString());
-        std::shared_ptr<RewardedAd>& held = m->*slot;
-        if (held && held != ad) held->destroy();
-        held = ad;
-        m->registerRewardedHandlers(ad);
-      });
+  loadSlot(slot, unitId, AdFormat::Rewarded, "Rewarded ad failed to load an ad with error : ",
+           "Rewarded ad loaded with response : ", &AdsManager::registerRewardedHandlers);
 }
 
 void AdsManager::registerRewardedHandlers(const std::shared_ptr<RewardedAd>& ad) {

@@ -110,6 +110,11 @@ class AdsManager : public Component {
   void loadInterstitial(std::shared_ptr<InterstitialAd> AdsManager::*slot,
                         std::string AdsManager::*unitId);
   void loadRewarded(std::shared_ptr<RewardedAd> AdsManager::*slot, std::string AdsManager::*unitId);
+  // One load behaviour for every interstitial and rewarded slot; the lines name the format.
+  template <class Ad>
+  void loadSlot(std::shared_ptr<Ad> AdsManager::*slot, std::string AdsManager::*unitId,
+                AdFormat format, const char* failedLine, const char* loadedLine,
+                void (AdsManager::*registerHandlers)(const std::shared_ptr<Ad>&));
   void registerInterstitialHandlers(const std::shared_ptr<InterstitialAd>& ad);
   void registerRewardedHandlers(const std::shared_ptr<RewardedAd>& ad);
   void registerAppOpenHandlers(const std::shared_ptr<AppOpenAd>& ad);
