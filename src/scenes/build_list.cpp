@@ -52,6 +52,14 @@ std::vector<SceneDef> gameBuildList() {
                           return buildSelectionScene(true);
                         case 4:
                           return buildFuelScene();
+                        case 5:
+                          return buildSiteScene();
+                        case 9:
+                          return buildWoodCuttingScene();
+                        case 10:
+                          return buildBirdHouseScene();
+                        case 11:
+                          return buildMiningScene();
                         case 6:
                           return buildWashScene(false);
                         case 12:

@@ -1,0 +1,81 @@
+#include "minigames/building/paintdrag.h"
+
+#include "core/game_manager.h"
+#include "core/sound_manager.h"
+#include "minigames/building/mining_main.h"
+#include "platform/collider.h"
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+namespace {
+
+Vec3 pointerWorld() {
+  const Vec2 screen = Input::pointerScreen();
+  if (Camera* cam = Camera::main()) return Vec3(cam->screenToWorld(screen));
+  return Vec3(Input::pointerWorld());
+}
+
+void setLayer(GameObject* o, const char* layer) {
+  if (auto* r = o->getComponent<SpriteRenderer>()) r->sortingLayer = layer;
+}
+
+}  // namespace
+
+void paintdrag::start() {
+  scale = gameObject()->localScale().x;
+}
+
+void paintdrag::onPointerDown() {
+  if (GameManager::Instance()->ForPause || IsPlaced) return;
+  GameObject* o = gameObject();
+  offset = o->position() - pointerWorld();
+  pos = o->localPosition();
+  setLayer(o, "drag");
+  Tweens::scale(o, 1, 0.3f);
+  if (GameObject* h = indi.get()) h->setActive(false);
+  if (isshovel)
+    if (MiningMain* m = MiningMain::current()) m->OnShovelDown();
+}
+
+void paintdrag::onPointerDrag() {
+  if (GameManager::Instance()->ForPause || IsPlaced) return;
+  const Vec3 p = pointerWorld() + offset;
+  gameObject()->setPosition({p.x, p.y, 0});
+}
+
+void paintdrag::onPointerUp() {
+  if (GameManager::Instance()->ForPause || IsPlaced) return;
+  GameObject* o = gameObject();
+  setLayer(o, "Default");
+  auto* col = o->getComponent<Collider2D>();
+  if (col) col->setEnabled(false);
+  Tweens::scale(o, scale, 0.3f);
+  // The rest position was taken as a local position; the tools have no parent, so it is also
+  // their world position.
+  Ref<Collider2D> c(col);
+  Tweens::move(o, pos, 0.3f).onComplete([c] {
+    if (Collider2D* cc = c.get()) cc->setEnabled(true);
+  });
+  if (isshovel)
+    if (MiningMain* m = MiningMain::current()) m->OnShovelUp();
+}
+
+void paintdrag::onContactBegin(Collider2D& other) {
+  GameObject* o = gameObject();
+  if (o->name() != "shovel2" || IsPlaced) return;
+  GameObject* spot = other.gameObject();
+  if (auto* r = spot->getComponent<SpriteRenderer>()) r->setEnabled(true);
+  if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect3(sm->digging);
+  IsPlaced = true;
+  MiningMain* m = MiningMain::current();
+  if (!m) return;
+  if (spot->name() == "dig1")
+    m->OnDigging(1);
+  else if (spot->name() == "dig2")
+    m->OnDigging(2);
+}
+
+}  // namespace hh
