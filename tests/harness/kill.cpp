@@ -21,13 +21,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "backends/common/file_prefs.h"
 #include "driver_pipe.h"
+#include "harness/store_check.h"
 #include "platform/log.h"
 
 namespace {
@@ -43,26 +43,6 @@ struct Options {
   uint64_t seed = 1;
   fs::path dir;
 };
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Why the file would not load cleanly, or empty.
-std::string loadProblem(const fs::path& file, hh::PrefsFileContent& out) {
-  std::error_code ec;
-  out = {};
-  out.readable = true;
-  if (!fs::exists(file, ec)) return {};
-  const std::string text = readFile(file);
-  out = hh::FilePrefs::parse(text);
-  if (!out.readable) return "unreadable: " + text.substr(0, 120);
-  if (!out.dropped.empty()) return "invalid value for " + out.dropped.front();
-  return {};
-}
 
 int temporaries(const fs::path& dir) {
   int n = 0;
@@ -148,7 +128,7 @@ class Trials {
     ::close(fds[0]);
 
     hh::PrefsFileContent c;
-    if (std::string p = loadProblem(file, c); !p.empty()) return "store: " + p;
+    if (std::string p = hh::test::storeProblem(file, &c); !p.empty()) return "store: " + p;
     const auto batch = c.values.find("batch");
     const int onDisk = batch == c.values.end() ? 0 : batch->second;
     if (onDisk != acked && onDisk != acked + 1)
@@ -205,7 +185,7 @@ class Trials {
     game(dir, firstLaunchCommands(), uniformMicros(firstLaunchMicros_ * 3 / 2));
     const fs::path file = dir / "prefs.json";
     hh::PrefsFileContent c;
-    if (std::string p = loadProblem(file, c); !p.empty()) return "first launch: " + p;
+    if (std::string p = hh::test::storeProblem(file, &c); !p.empty()) return "first launch: " + p;
     std::vector<std::string> keys = {"FirstTime", "house1unlocked", "house1expand"};
     for (int n = 1; n <= 8; ++n) keys.push_back("Truck1unlockedhouse" + std::to_string(n));
     int present = 0;
@@ -231,8 +211,9 @@ class Trials {
     if (playMicros_ == 0) playMicros_ = game(dir, commands, -1);
     game(dir, commands, uniformMicros(playMicros_));
     hh::PrefsFileContent c;
-    if (std::string p = loadProblem(dir / "prefs.json", c); !p.empty()) return "play: " + p;
-    if (std::string p = loadProblem(dir / "services.json", c); !p.empty())
+    if (std::string p = hh::test::storeProblem(dir / "prefs.json", &c); !p.empty())
+      return "play: " + p;
+    if (std::string p = hh::test::storeProblem(dir / "services.json", &c); !p.empty())
       return "play, services store: " + p;
     return afterKill(dir, dir / "prefs.json");
   }

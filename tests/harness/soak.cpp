@@ -23,12 +23,12 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "backends/common/file_prefs.h"
 #include "driver_pipe.h"
+#include "harness/store_check.h"
 
 namespace {
 
@@ -64,16 +64,9 @@ struct SeedResult {
   std::string failure;
 };
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The first sanitizer or crash report in the game's stderr, if any.
 std::string sanitizerReport(const fs::path& stderrFile) {
-  const std::string text = readFile(stderrFile);
+  const std::string text = hh::test::readFile(stderrFile);
   for (const char* marker :
        {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
         "runtime error:", "WARNING: ThreadSanitizer", "terminate called", "Segmentation fault"}) {
@@ -326,13 +319,8 @@ class Soak {
   // The store as the next launch would read it: whole, every value valid.
   void storeLoads() {
     for (const char* name : {"prefs.json", "services.json"}) {
-      const fs::path file = dir_ / name;
-      std::error_code ec;
-      if (!fs::exists(file, ec)) continue;
-      const std::string text = readFile(file);
-      const hh::PrefsFileContent c = hh::FilePrefs::parse(text);
-      if (!c.readable || !c.dropped.empty()) {
-        fail(std::string(name) + " would not load: " + text.substr(0, 200));
+      if (std::string p = hh::test::storeProblem(dir_ / name); !p.empty()) {
+        fail(std::string(name) + " would not load: " + p);
         return;
       }
     }
