@@ -382,5 +382,60 @@ TEST(DriverGame, StartsInTheMenuWithMusicAndEverySceneOpensItsCurtain) {
   EXPECT_EQ(h.waitExit(), 0);
 }
 
+// Buttons whose click ends their own panel or scene still get their answer; a refused value says
+// so; and the driver's log has what the store said before the first scene.
+TEST(DriverGame, ClicksThatDestroyTheirButtonAnswerAndRefusalsSayWhy) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("hh_driver_game_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "prefs.json") << "{\"Coins\": 12";
+  {
+    DriverProcess h({"--seed", "7"}, dir);
+    bool sawCorrupt = false;
+    const json log = h.ok({{"cmd", "log"}});
+    for (auto& l : log["lines"])
+      sawCorrupt = sawCorrupt || (l["level"] == "error" && l["text"].get<std::string>().find(
+                                                               "is corrupt") != std::string::npos);
+    EXPECT_TRUE(sawCorrupt);
+
+    h.ok({{"cmd", "advance"}, {"seconds", 4}});
+    struct Click {
+      int scene;
+      const char* button;
+    };
+    // Home from the menu's panel reloads the menu; Replay reloads the scene.
+    for (const Click c : {Click{0, "SettingsCanvas/SettingPanelPopup/HomeButton"},
+                          Click{3, "SettingsCanvas/SettingPanelPopup/ReplayButton"}}) {
+      SCOPED_TRACE(c.button);
+      h.ok({{"cmd", "load"}, {"scene", c.scene}});
+      h.ok({{"cmd", "advance"}, {"seconds", 2}});
+      EXPECT_EQ(h.ok({{"cmd", "click"}, {"button", "SettingsCanvas/SettingsButton"}})["clicked"],
+                "SettingsCanvas/SettingsButton");
+      EXPECT_EQ(h.ok({{"cmd", "click"}, {"button", c.button}})["clicked"], c.button);
+      h.ok({{"cmd", "advance"}, {"seconds", 1}});
+      EXPECT_EQ(h.ok({{"cmd", "state"}})["scene"], c.scene);
+    }
+
+    struct Refused {
+      json cmd;
+      const char* says;
+    };
+    const Refused refused[] = {
+        {{{"cmd", "set"}, {"field", "HouseChoosed"}, {"value", "many"}}, "refused"},
+        {{{"cmd", "set"}, {"field", "ForPause"}, {"value", 1}}, "refused"},
+        {{{"cmd", "ad"}, {"action", "tap"}, {"x", 1e300}, {"y", 0}}, "out of range"},
+    };
+    for (const Refused& r : refused) {
+      const json a = h.ask(r.cmd);
+      ASSERT_TRUE(a.contains("error")) << r.cmd.dump() << " -> " << a.dump();
+      EXPECT_NE(a["error"].get<std::string>().find(r.says), std::string::npos) << a.dump();
+    }
+    h.closeInput();
+    EXPECT_EQ(h.waitExit(), 0);
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace hh::test

@@ -417,7 +417,9 @@ struct BadInput {
 };
 
 // Test listings show the case by its name, not as raw bytes.
-void PrintTo(const BadInput& b, std::ostream* os) { *os << b.name; }
+void PrintTo(const BadInput& b, std::ostream* os) {
+  *os << b.name;
+}
 
 std::vector<BadInput> badInputs() {
   const std::string big = R"({"Hide_Ads": true, "pad": ")" + std::string(70 * 1024, 'x') + "\"}";
@@ -502,24 +504,57 @@ TEST_F(RemoteConfigTest, OfflineStartFetchesNothingAndStaysUnregistered) {
   EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(RemoteConfigTest, LaterCopiesDoNotReplaceTheRegisteredOnes) {
-  LoopbackServer server(httpReply(200, documentWith("", "")));
-  installHttp(server.url());
+TEST_F(RemoteConfigTest, LaterCopiesDoNotReplaceTheRegisteredOnesButUpdateThem) {
+  LoopbackServer before(httpReply(200, documentWith("Hide_Ads", "false")));
+  LoopbackServer after(httpReply(200, documentWith("", "")));
+  installHttp(before.url());
   RemoteConfigManager* first = placeServices(30.0f);
   TimerChecker* firstTimer = TimerChecker::instance.get();
   ASSERT_TRUE(pumpUntil([&] { return count(kFetched) == 1; }));
+  EXPECT_FALSE(first->hide_ads);
 
-  // A scene loaded again brings its own copies.
+  // A scene loaded again brings its own copies, and the server has changed its flags since.
+  installHttp(after.url());
   RemoteConfigManager* second = placeServices(99.0f);
   ASSERT_TRUE(pumpUntil([&] { return count(kFetched) == 2; }));
   EXPECT_EQ(RemoteConfigManager::instance.get(), first);
   EXPECT_EQ(TimerChecker::instance.get(), firstTimer);
   EXPECT_EQ(count(kCreated), 1);
-  // The copy's own fetch still fills its own fields.
+  // The copy's own fetch fills its own fields and the registered ones that the ads read.
   EXPECT_TRUE(second->hide_ads);
   EXPECT_FLOAT_EQ(second->min_Ads_Interval, 7.0f);
+  EXPECT_TRUE(first->hide_ads);
+  EXPECT_TRUE(first->Hide_MREC);
+  EXPECT_TRUE(first->Hide_App_Open);
+  EXPECT_FLOAT_EQ(first->min_Ads_Interval, 7.0f);
   EXPECT_FLOAT_EQ(firstTimer->AdsTimer, 7.0f);
-  EXPECT_EQ(server.requests(), 2);
+  EXPECT_EQ(before.requests() + after.requests(), 2);
+}
+
+TEST_F(RemoteConfigTest, FetchesWhileOneIsInFlightJoinItInsteadOfStartingMore) {
+  LoopbackServer server("", true);
+  HttpRemoteConfig& svc = installHttp(server.url(), 0.5);
+  // Menu loads while the server stalls: every manager asks again.
+  for (int i = 0; i < 20; ++i) {
+    placeServices();
+    frames(1);
+  }
+  std::vector<int> heard(5, 0);
+  for (int& h : heard)
+    svc.fetch(0, [&h, this](bool completed) {
+      noteCall();
+      h += completed ? 100 : 1;
+    });
+  ASSERT_TRUE(pumpUntil([&] { return calls == 5 && count(kFetchFailed) == 20; }));
+  EXPECT_EQ(svc.requestsStarted(), 1);
+  EXPECT_EQ(server.requests(), 1);
+  EXPECT_EQ(heard, std::vector<int>(5, 1)) << "each continuation once, not completed";
+  EXPECT_EQ(callsOutsideFrames, 0);
+
+  // Once it has ended, the next fetch asks the server again.
+  svc.fetch(0, [this](bool) { noteCall(); });
+  ASSERT_TRUE(pumpUntil([&] { return calls == 6; }));
+  EXPECT_EQ(svc.requestsStarted(), 2);
 }
 
 TEST_F(RemoteConfigTest, WithoutAnAddressTheShippedDefaultsServe) {

@@ -229,6 +229,42 @@ TEST_F(SelectionTest, WalletChangesAreStoredAtOnceAndTheDisplayFollowsInSteps) {
   }
 }
 
+TEST_F(SelectionTest, WalletSaturatesAtTheIntegerLimitsOfATamperedBalance) {
+  struct Case {
+    const char* name;
+    int stored;
+    int add;  // negative: removal
+    int balance;
+    // The display counts down in steps of 500: from zero to the lowest balance takes days.
+    bool settles;
+  };
+  const Case cases[] = {
+      {"counting up to the largest balance", INT32_MAX, 0, INT32_MAX, true},
+      {"a top-up at the top", INT32_MAX - 100, 42949672, INT32_MAX, true},
+      {"a purchase at the bottom", INT32_MIN + 100, -500, INT32_MIN, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prefs::setInt("Coins", c.stored);
+    enter(1);
+    Coins* coins = find("Main Camera")->getComponent<Coins>();
+    if (c.add > 0) coins->AddCoins(c.add);
+    if (c.add < 0) coins->RemoveCoins(-c.add);
+    EXPECT_EQ(gm()->Coins, c.balance);
+    EXPECT_EQ(Prefs::getInt("Coins"), c.balance);
+    for (int f = 0; f < 240; ++f) {
+      frames(1);
+      // Never a wrapped, negative count on the way up.
+      if (c.balance > 0) {
+        ASSERT_GE(coins->score, 0) << coinText();
+      }
+    }
+    if (c.settles) {
+      EXPECT_EQ(coinText(), std::to_string(c.balance));
+    }
+  }
+}
+
 // ---- house map ----
 
 TEST_F(SelectionTest, FreshInstallPlayedFromTheMenu) {

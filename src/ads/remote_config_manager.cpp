@@ -77,11 +77,16 @@ void RemoteConfigManager::onActivated(bool completed) {
     Log::error("Failed to activate remote config values.");
     return;
   }
-  hide_ads = ads.value;
-  Hide_Banner_Top = bannerTop.value;
-  Hide_MREC = mrec.value;
-  Hide_App_Open = appOpen.value;
-  min_Ads_Interval = static_cast<float>(interval.value);
+  // A copy's fetch still fills its own fields, and the ad service reads the registered one.
+  RemoteConfigManager* registered = instance.get();
+  for (RemoteConfigManager* m : {this, registered == this ? nullptr : registered}) {
+    if (!m) continue;
+    m->hide_ads = ads.value;
+    m->Hide_Banner_Top = bannerTop.value;
+    m->Hide_MREC = mrec.value;
+    m->Hide_App_Open = appOpen.value;
+    m->min_Ads_Interval = static_cast<float>(interval.value);
+  }
   Log::info("Remote Config values fetched and activated:");
   Log::info(std::string("hide_ads=") + (hide_ads ? "true" : "false") + " Hide_Banner_Top=" +
             (Hide_Banner_Top ? "true" : "false") + " Hide_MREC=" + (Hide_MREC ? "true" : "false") +

@@ -109,8 +109,8 @@ json describe(GameObject* o) {
   }
   if (const UIImage* img = o->getComponent<UIImage>(); img && !sr) d["alpha"] = img->tint.a;
   if (const AudioSource* a = o->getComponent<AudioSource>()) {
-    d["audio"] = {{"clip", a->clip}, {"playing", a->isPlaying()}, {"volume", a->volume},
-                  {"loop", a->loop}};
+    d["audio"] = {
+        {"clip", a->clip}, {"playing", a->isPlaying()}, {"volume", a->volume}, {"loop", a->loop}};
   }
   json comps = json::array();
   for (auto& c : o->components()) comps.push_back(c->typeName());
@@ -334,9 +334,11 @@ Driver::json Driver::click(const json& cmd) {
   if (!o->activeInHierarchy() || !b->enabled())
     throw CommandError(inQuotes(o->path()) + " is not active");
   if (!b->interactable) throw CommandError(inQuotes(o->path()) + " is not interactable");
+  // The frame may destroy the button (a scene load, a closed panel): name it while it lives.
+  json answer{{"clicked", o->path()}};
   b->click();
   frame();
-  return {{"clicked", o->path()}};
+  return answer;
 }
 
 Driver::json Driver::drag(const json& cmd) {
@@ -569,7 +571,7 @@ Driver::json Driver::ad(const json& cmd) {
     if (!net->closeOpenAd(err)) throw CommandError(err);
     frame();
   } else if (action == "tap") {
-    const Vec2 at{float(number(cmd, "x")), float(number(cmd, "y"))};
+    const Vec2 at{float(coordinate(cmd, "x")), float(coordinate(cmd, "y"))};
     engine_.pointerEvent(PointerPhase::Down, at);
     engine_.pointerEvent(PointerPhase::Up, at);
     frame();

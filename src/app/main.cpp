@@ -93,6 +93,9 @@ int main(int argc, char** argv) {
 
   hh::Engine engine;
   hh::Random::seed(opt.seed);
+  // Made before anything logs (a corrupt store, the first scene), so the driver's log has it all.
+  std::unique_ptr<hh::DriverPump> pump;
+  if (opt.drive) pump = std::make_unique<hh::DriverPump>(engine, STDIN_FILENO, answers);
   const auto dataDir =
       opt.dataDir.empty() ? hh::defaultDataDir() : std::filesystem::path(opt.dataDir);
   engine.setPrefs(std::make_unique<hh::FilePrefs>(dataDir / "prefs.json"));
@@ -104,10 +107,6 @@ int main(int argc, char** argv) {
   hh::RemoteConfig::install(
       std::make_unique<hh::HttpRemoteConfig>(hh::remoteConfigSettingsFromEnvironment(assets)));
   hh::RegisterGameManagerState();
-
-  // Made before the first scene loads, so the driver's log has the whole run.
-  std::unique_ptr<hh::DriverPump> pump;
-  if (opt.drive) pump = std::make_unique<hh::DriverPump>(engine, STDIN_FILENO, answers);
 
 #if HH_WITH_WINDOW
   // The window's loop loads the first scene and feeds the driver between frames.

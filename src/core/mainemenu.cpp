@@ -39,10 +39,11 @@ void mainemenu::start() {
   GameManager* gm = GameManager::Instance();
   gm->loading = 1;
   if (Prefs::getInt("FirstTime") != 1) {
-    Prefs::setInt("FirstTime", 1);
+    // One batch of the store; the guard goes last so it never stands without the unlocks.
     Prefs::setInt("house1unlocked", 1);
     Prefs::setInt("house1expand", 1);
     for (int n = 1; n <= 8; ++n) Prefs::setInt("Truck1unlockedhouse" + std::to_string(n), 1);
+    Prefs::setInt("FirstTime", 1);
   }
   gm->work = Prefs::getInt("work");
   if (Prefs::getInt("Sounds1") == 0) {

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <string>
 
+#include "engine/engine.h"
 #include "platform/app.h"
 #include "platform/log.h"
 
@@ -120,6 +121,7 @@ std::string App::packageId() {
 }
 void App::quit() {
   gQuit = true;
+  if (Engine* e = Engine::current()) e->flushStores();
   services().quit();
 }
 bool App::quitRequested() {

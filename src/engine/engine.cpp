@@ -163,6 +163,7 @@ Engine::~Engine() {
   // Components may reach the engine while they are torn down.
   world_->clear();
   subsystems_.clear();
+  flushStores();
   gEngine = previous_;
 }
 
@@ -176,6 +177,11 @@ void Engine::setPrefs(std::unique_ptr<PreferenceStore> p) {
 
 void Engine::setServiceStore(std::unique_ptr<PreferenceStore> p) {
   serviceStore_ = p ? std::move(p) : std::make_unique<MemoryPrefs>();
+}
+
+void Engine::flushStores() {
+  prefs_->flush();
+  serviceStore_->flush();
 }
 
 void Engine::setBuildList(std::vector<SceneDef> scenes) {
@@ -251,7 +257,10 @@ void Engine::frame(double dt) {
     const std::vector<Overlay*> list = overlays_;
     for (Overlay* o : list) o->tick(dt);
   }
-  if (gameBlocked()) return;
+  if (gameBlocked()) {
+    flushStores();
+    return;
+  }
   ++gameFrames_;
   TimeState& t = time_;
   const double stepDt = std::min(dt, double(t.maxDelta));
@@ -290,6 +299,7 @@ void Engine::frame(double dt) {
   world_->flushDestroyed();
   if (pendingScene_ >= 0) loadNow(pendingScene_);
   for (auto& fn : frameEnd_) fn();
+  flushStores();
 }
 
 void Engine::advance(double seconds, double dt) {
@@ -303,9 +313,12 @@ void Engine::advance(double seconds, double dt) {
 
 void Engine::appPause(bool paused) {
   world_->broadcastPause(paused);
+  // The system may end a paused app without another word.
+  if (paused) flushStores();
 }
 void Engine::appFocus(bool focused) {
   world_->broadcastFocus(focused);
+  if (!focused) flushStores();
 }
 
 }  // namespace hh

@@ -94,6 +94,8 @@ class Engine {
   // The device services' own keys (the consent answer), kept apart from the game's progress.
   void setServiceStore(std::unique_ptr<PreferenceStore> p);
   PreferenceStore& serviceStore() { return *serviceStore_; }
+  // Saves both stores' pending changes (end of frame, pause, focus loss, quit).
+  void flushStores();
 
   // Subsystems added by later layers (physics, input, audio...); the engine owns them.
   template <class T>

@@ -1,5 +1,6 @@
 #include "selection/coins.h"
 
+#include <climits>
 #include <string>
 
 #include "core/game_manager.h"
@@ -10,6 +11,13 @@ namespace hh {
 
 namespace {
 constexpr int kStartingCoins = 10000;
+
+// A stored balance may have been tampered with up to the integer limits.
+int saturatingAdd(int a, int b) {
+  int sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT_MAX : INT_MIN;
+}
 }  // namespace
 
 void Coins::start() {
@@ -30,7 +38,7 @@ void Coins::SetCoins(int x) {
 
 void Coins::AddCoins(int x) {
   GameManager* gm = GameManager::Instance();
-  gm->Coins += x;
+  gm->Coins = saturatingAdd(gm->Coins, x);
   Prefs::setInt("Coins", gm->Coins);
   IsAdd = true;
 }
@@ -41,7 +49,7 @@ void Coins::AddCoins2(int x) {
 
 void Coins::RemoveCoins(int x) {
   GameManager* gm = GameManager::Instance();
-  gm->Coins -= x;
+  gm->Coins = saturatingAdd(gm->Coins, x == INT_MIN ? INT_MAX : -x);
   Prefs::setInt("Coins", gm->Coins);
   IsRemove = true;
 }
@@ -54,7 +62,7 @@ void Coins::update() {
       time += dt;
       if (time > 0.01f) {
         // Small balances still take visible steps.
-        score += balance < 50 ? 2 : balance / 50;
+        score = saturatingAdd(score, balance < 50 ? 2 : balance / 50);
         time = 0;
         show(score);
       }
@@ -68,7 +76,7 @@ void Coins::update() {
     if (score < balance) {
       time += dt;
       if (time > 0.05f) {
-        score += 500;
+        score = saturatingAdd(score, 500);
         time = 0;
         show(score);
       }
@@ -82,7 +90,7 @@ void Coins::update() {
     if (balance < score) {
       time += dt;
       if (time > 0.05f) {
-        score -= 500;
+        score = saturatingAdd(score, -500);
         time = 0;
         show(score);
       }

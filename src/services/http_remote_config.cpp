@@ -315,6 +315,8 @@ struct HttpRemoteConfig::State {
     std::shared_ptr<std::atomic<bool>> finished;
   };
   std::vector<Worker> workers;
+  // While a request runs: the continuations of the fetches that joined it.
+  std::shared_ptr<std::vector<std::function<void(bool)>>> joining;
   // Shared with the workers.
   std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
 
@@ -394,10 +396,18 @@ void HttpRemoteConfig::fetch(double cacheExpirationSeconds, std::function<void(b
     Log::error("Remote config: no engine is running; the fetch is dropped");
     return;
   }
+  // One request at a time: a fetch asked for while one runs hears that one's result.
+  if (s.joining) {
+    s.joining->push_back(std::move(done));
+    return;
+  }
   s.reapFinished();
-  const uint64_t ticket =
-      pump->expect([weak = std::weak_ptr<State>(state_), done = std::move(done)](WorkerResult&& r) {
+  auto joining = std::make_shared<std::vector<std::function<void(bool)>>>();
+  s.joining = joining;
+  const uint64_t ticket = pump->expect(
+      [weak = std::weak_ptr<State>(state_), done = std::move(done), joining](WorkerResult&& r) {
         auto st = weak.lock();
+        if (st && st->joining == joining) st->joining.reset();
         if (r.ok && st) {
           st->fetched = std::move(r.doc);
           st->lastGoodFetch = Clock::now();
@@ -405,6 +415,7 @@ void HttpRemoteConfig::fetch(double cacheExpirationSeconds, std::function<void(b
           Log::info("Remote config: fetch failed: " + r.reason);
         }
         done(r.ok && st);
+        for (auto& fn : *joining) fn(r.ok && st);
       });
   Request req{settings_.url, long(std::lround(settings_.timeoutSeconds * 1000.0)),
               settings_.maxBodyBytes};

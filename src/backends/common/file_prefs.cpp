@@ -1,15 +1,17 @@
 #include "backends/common/file_prefs.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 
 #include "platform/log.h"
 
@@ -18,6 +20,12 @@ namespace hh {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::string_view kTempSuffix = ".tmp-";
+constexpr std::string_view kTempPattern = "XXXXXX";
+// A log line names at most this many dropped keys.
+constexpr size_t kMaxNamedKeys = 10;
+
 bool writeAll(int fd, const std::string& data) {
   size_t off = 0;
   while (off < data.size()) {
@@ -32,12 +40,75 @@ bool writeAll(int fd, const std::string& data) {
 }
 
 void syncDir(const fs::path& dir) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);
   }
 }
+
+std::optional<int> storedInt(const nlohmann::json& v) {
+  if (v.is_number_unsigned()) {
+    const uint64_t u = v.get<uint64_t>();
+    if (u <= uint64_t(INT32_MAX)) return int(u);
+    return std::nullopt;
+  }
+  if (v.is_number_integer()) {
+    const int64_t i = v.get<int64_t>();
+    if (i >= INT32_MIN && i <= INT32_MAX) return int(i);
+  }
+  return std::nullopt;
+}
+
+// Keys as they appear in the file, quoted and escaped, and never too many for one line.
+std::string keyList(const std::vector<std::string>& keys) {
+  std::string out;
+  for (size_t i = 0; i < keys.size() && i < kMaxNamedKeys; ++i) {
+    if (i) out += ", ";
+    out += nlohmann::json(keys[i].substr(0, 100))
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  if (keys.size() > kMaxNamedKeys)
+    out += " and " + std::to_string(keys.size() - kMaxNamedKeys) + " more";
+  return out;
+}
+
+enum class ReadResult { Missing, Read, Unreadable, TooLarge };
+
+// Reads a regular file of at most `limit` bytes; a FIFO or device never blocks the game.
+ReadResult readSmallFile(const fs::path& file, size_t limit, std::string& out) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ReadResult::Unreadable;
+  }
+  if (st.st_size > off_t(limit)) {
+    ::close(fd);
+    return ReadResult::TooLarge;
+  }
+  out.clear();
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return ReadResult::Unreadable;
+    }
+    if (n == 0) break;
+    out.append(chunk, size_t(n));
+    // The file grew after fstat.
+    if (out.size() > limit) {
+      ::close(fd);
+      return ReadResult::TooLarge;
+    }
+  }
+  ::close(fd);
+  return ReadResult::Read;
+}
+
 }  // namespace
 
 fs::path defaultDataDir() {
@@ -47,75 +118,120 @@ fs::path defaultDataDir() {
   return fs::current_path() / ".honkhaul";
 }
 
+PrefsFileContent FilePrefs::parse(std::string_view text) {
+  PrefsFileContent out;
+  if (text.size() > kMaxFileBytes) return out;
+  const auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return out;
+  out.readable = true;
+  for (const auto& [key, value] : j.items()) {
+    if (const auto v = storedInt(value))
+      out.values[key] = *v;
+    else
+      out.dropped.push_back(key);
+  }
+  return out;
+}
+
 FilePrefs::FilePrefs(fs::path file) : file_(std::move(file)) {
   load();
 }
 
-void FilePrefs::load() {
+FilePrefs::~FilePrefs() {
+  flush();
+}
+
+void FilePrefs::removeStaleTemporaries() const {
+  // Left by a process killed while it wrote; never the file of a running save.
+  const std::string prefix = file_.filename().string() + std::string(kTempSuffix);
+  const fs::path dir = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
   std::error_code ec;
-  if (!fs::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream buf;
-  bool ok = false;
-  if (in) {
-    buf << in.rdbuf();
-    try {
-      auto j = nlohmann::json::parse(buf.str());
-      if (j.is_object()) {
-        ok = true;
-        for (auto& [k, v] : j.items()) {
-          if (v.is_number_integer() && v.get<int64_t>() >= INT32_MIN &&
-              v.get<int64_t>() <= INT32_MAX) {
-            values_[k] = int(v.get<int64_t>());
-          } else {
-            ok = false;
-            break;
-          }
-        }
-      }
-    } catch (const nlohmann::json::exception&) {
-      ok = false;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + kTempPattern.size() && name.starts_with(prefix)) {
+      std::error_code rm;
+      fs::remove(it->path(), rm);
     }
   }
-  if (ok) return;
-  values_.clear();
+}
+
+std::string FilePrefs::moveAside() {
+  std::error_code ec;
   const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
   quarantined_ = file_;
   quarantined_ += ".corrupt-" + std::to_string(stamp);
   fs::rename(file_, quarantined_, ec);
-  if (ec) {
-    Log::error("preferences: " + file_.string() + " is unreadable and could not be moved aside (" +
-               ec.message() + "); starting with an empty store");
-    quarantined_.clear();
-  } else {
-    Log::error("preferences: " + file_.string() + " is corrupt; moved to " + quarantined_.string() +
-               " and starting with an empty store");
-  }
+  if (!ec) return "moved to " + quarantined_.string();
+  quarantined_.clear();
+  return "could not be moved aside (" + ec.message() + ")";
 }
 
-bool FilePrefs::save() const {
+void FilePrefs::load() {
+  removeStaleTemporaries();
+  std::string text;
+  const ReadResult r = readSmallFile(file_, kMaxFileBytes, text);
+  if (r == ReadResult::Missing) return;
+  PrefsFileContent content;
+  std::string why = "is corrupt";
+  if (r == ReadResult::TooLarge)
+    why = "is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+  else if (r == ReadResult::Unreadable)
+    why = "is unreadable";
+  else
+    content = parse(text);
+
+  if (!content.readable) {
+    const std::string where = moveAside();
+    Log::error("preferences: " + file_.string() + " " + why + "; " + where +
+               " and starting with an empty store");
+    return;
+  }
+  values_ = std::move(content.values);
+  if (content.dropped.empty()) return;
+  // Progress in the valid keys outweighs a few bad values; the original stays as a backup.
+  const std::string where = moveAside();
+  Log::error("preferences: " + file_.string() + " has invalid values for " +
+             keyList(content.dropped) + "; they are dropped, the other " +
+             std::to_string(values_.size()) + " keys kept, and the original " + where);
+  dirty_ = true;
+  flush();
+}
+
+bool FilePrefs::save() {
   std::error_code ec;
   const fs::path dir = file_.parent_path();
   if (!dir.empty()) fs::create_directories(dir, ec);
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : values_) j[k] = v;
-  const std::string data = j.dump(1) + "\n";
-  fs::path tmp = file_;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const std::string data = j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  // A name of our own, created exclusively: a link planted at a fixed name is never followed.
+  std::string tmp = file_.string() + std::string(kTempSuffix) + std::string(kTempPattern);
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) {
-    Log::error("preferences: cannot write " + tmp.string() + ": " + std::strerror(errno));
+    if (!failing_)
+      Log::error("preferences: cannot write next to " + file_.string() + ": " +
+                 std::strerror(errno));
     return false;
   }
+  ::fchmod(fd, 0644);
   bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok || ::rename(tmp.c_str(), file_.c_str()) != 0) {
-    Log::error("preferences: cannot save " + file_.string() + ": " + std::strerror(errno));
+    if (!failing_)
+      Log::error("preferences: cannot save " + file_.string() + ": " + std::strerror(errno));
     ::unlink(tmp.c_str());
     return false;
   }
   syncDir(dir);
   return true;
+}
+
+void FilePrefs::flush() {
+  if (!dirty_) return;
+  const bool saved = save();
+  // A failed save is tried again at the next flush.
+  dirty_ = !saved;
+  failing_ = !saved;
 }
 
 int FilePrefs::getInt(std::string_view key, int fallback) const {
@@ -125,9 +241,13 @@ int FilePrefs::getInt(std::string_view key, int fallback) const {
 
 void FilePrefs::setInt(std::string_view key, int value) {
   auto it = values_.find(key);
-  if (it != values_.end() && it->second == value) return;
-  values_[std::string(key)] = value;
-  save();
+  if (it != values_.end()) {
+    if (it->second == value) return;
+    it->second = value;
+  } else {
+    values_.emplace(std::string(key), value);
+  }
+  dirty_ = true;
 }
 
 bool FilePrefs::hasKey(std::string_view key) const {
@@ -138,7 +258,7 @@ void FilePrefs::deleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it == values_.end()) return;
   values_.erase(it);
-  save();
+  dirty_ = true;
 }
 
 std::map<std::string, int> FilePrefs::all() const {
