@@ -105,8 +105,10 @@ TEST(MiningDriver, TruckOneRoadRockPhaseOnceThenMudPhaseOnly) {
   const json home = g.at("Shovel");
   EXPECT_NEAR(home[0].get<double>(), 7, 1e-4);
   EXPECT_NEAR(home[1].get<double>(), -4.47, 1e-4);
+  EXPECT_TRUE(g.active("ShovelHint"));
   const int drags = g.clearRocks();
   EXPECT_GT(drags, 4);
+  EXPECT_FALSE(g.active("ShovelHint")) << "gone with the first press";
   json s = g.game();
   EXPECT_EQ(s["miningCounter"], 5);
   EXPECT_EQ(s["miningCompleted"], true);
@@ -224,10 +226,12 @@ TEST(MiningDriver, MudShovelIsFrozenFromTheSpotUntilItIsHome) {
   g.ok({{"cmd", "load"}, {"scene", 11}});
   g.advance(0.6);
   expectPhase(g, false);
+  EXPECT_TRUE(g.active("Shovel2Hint"));
   const json home = g.at("shovel2");
 
   // A press shows both dig hints; the shovel follows the finger until it touches spot 2.
   g.press(g.touch("shovel2"));
+  EXPECT_FALSE(g.active("Shovel2Hint"));
   EXPECT_TRUE(g.active("DigHint1"));
   EXPECT_TRUE(g.active("DigHint2"));
   g.move(json::array({-7, -0.5}));

@@ -180,6 +180,10 @@ void buildRockPhase(MiningMain& m) {
                                    kRockShovelBox, kRockShovelBoxOffset);
   toolAnimator(shovel, "shovelidle", "shovelwork", 12);
   shovel->addComponent<MineCol>()->parti = particles(nullptr, "Chips", {0, 0, 0}, chips());
+  // Points at the shovel until it is first picked up.
+  GameObject* hint = makeHandHint(scenery, "ShovelHint", kRockShovelHome + Vec3{0, 0.6f, 0});
+  hint->setActive(true);
+  shovel->getComponent<paintdrag>()->indi = hint;
   m.Shovel = shovel;
 }
 
@@ -228,6 +232,9 @@ void buildMudPhase(MiningMain& m) {
   GameObject* shovel = buildShovel("shovel2", "mining/shovel2", kMudShovelHome, 1, kMudShovelBox,
                                    kMudShovelBoxOffset);
   toolAnimator(shovel, "shovelidle2", "shovelwork2", 8);
+  GameObject* hint = makeHandHint(scenery, "Shovel2Hint", kMudShovelHome + Vec3{0.2f, 0.5f, 0});
+  hint->setActive(true);
+  shovel->getComponent<paintdrag>()->indi = hint;
   m.Shovel2 = shovel;
 }
 
