@@ -138,6 +138,14 @@ GameObject* buildShovel(std::string name, const std::string& sprite, Vec3 home, 
   return s;
 }
 
+// Points down at a shovel from above, so the hand does not cover it, until it is first picked up.
+GameObject* shovelHint(GameObject* parent, std::string name, Vec3 tip) {
+  GameObject* hint = makeHandHint(parent, std::move(name), tip);
+  hint->setLocalRotation(180);
+  hint->setActive(true);
+  return hint;
+}
+
 void buildRockPhase(MiningMain& m) {
   GameObject* scenery = createObject("Quarry");
   makeSprite(scenery, "QuarryWall", {"mining/quarry_bg", kCamera, {}, {}, "Default", -20});
@@ -180,9 +188,7 @@ void buildRockPhase(MiningMain& m) {
                                    kRockShovelBox, kRockShovelBoxOffset);
   toolAnimator(shovel, "shovelidle", "shovelwork", 12);
   shovel->addComponent<MineCol>()->parti = particles(nullptr, "Chips", {0, 0, 0}, chips());
-  // Points at the shovel until it is first picked up.
-  GameObject* hint = makeHandHint(scenery, "ShovelHint", kRockShovelHome + Vec3{0, 0.6f, 0});
-  hint->setActive(true);
+  GameObject* hint = shovelHint(scenery, "ShovelHint", kRockShovelHome + Vec3{0, 1.05f, 0});
   shovel->getComponent<paintdrag>()->indi = hint;
   m.Shovel = shovel;
 }
@@ -232,8 +238,7 @@ void buildMudPhase(MiningMain& m) {
   GameObject* shovel = buildShovel("shovel2", "mining/shovel2", kMudShovelHome, 1, kMudShovelBox,
                                    kMudShovelBoxOffset);
   toolAnimator(shovel, "shovelidle2", "shovelwork2", 8);
-  GameObject* hint = makeHandHint(scenery, "Shovel2Hint", kMudShovelHome + Vec3{0.2f, 0.5f, 0});
-  hint->setActive(true);
+  GameObject* hint = shovelHint(scenery, "Shovel2Hint", kMudShovelHome + Vec3{0.6f, 0.95f, 0});
   shovel->getComponent<paintdrag>()->indi = hint;
   m.Shovel2 = shovel;
 }
