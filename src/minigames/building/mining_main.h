@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/debug_state.h"
 #include "platform/object.h"
 
 namespace hh {
@@ -49,6 +50,10 @@ class MiningMain : public Component {
   void GameStart();
   void OnMudDigging();
   void OnMined();
+  // The dig at spot x (1 or 2) has finished; the shovel goes home.
+  void SpotDug(int x);
+
+  DebugStateEntry state_;
 };
 
 // A group of rocks with its hint.

@@ -26,6 +26,8 @@ void setLayer(GameObject* o, const char* layer) {
 
 void paintdrag::start() {
   scale = gameObject()->localScale().x;
+  // A release whose press was ignored (tool placed or game paused) flies home, not to the origin.
+  pos = gameObject()->localPosition();
 }
 
 void paintdrag::onPointerDown() {

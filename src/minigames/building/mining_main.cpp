@@ -1,0 +1,282 @@
+#include "minigames/building/mining_main.h"
+
+#include <algorithm>
+
+#include "core/game_manager.h"
+#include "core/loading.h"
+#include "core/setting_popup.h"
+#include "core/sound_manager.h"
+#include "minigames/building/paintdrag.h"
+#include "platform/animator.h"
+#include "platform/collider.h"
+#include "platform/particles.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+namespace {
+
+constexpr Vec3 kRockShovelPark{7, -4.47f, 0};
+constexpr float kRockShovelGoneX = 13;
+constexpr Vec3 kMudShovelHome{-8.5f, -2.25f, 0};
+constexpr Vec3 kMudShovelPark{-7, -2.57f, 0};
+constexpr float kMudShovelGoneX = -13;
+
+struct DigSpot {
+  Vec3 approach;
+  Vec3 dig;
+};
+constexpr DigSpot kSpots[2] = {{{3.8f, -0.4f, 0}, {4.3f, -0.65f, 0}},
+                               {{-5.6f, -2.2f, 0}, {-4.8f, -2.42f, 0}}};
+
+// Each hit swells the rock field a little; without a ceiling a long rock phase would push the
+// outer rocks off the screen before the child can reach them.
+constexpr float kMaxFieldScale = 1.2f;
+
+constexpr int kGroupsToClear = 5;
+constexpr int kSpotsToDig = 2;
+
+void show(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+
+Collider2D* colliderOf(const ObjectRef& o) {
+  GameObject* g = o.get();
+  return g ? g->getComponent<Collider2D>() : nullptr;
+}
+
+void enableCollider(const ObjectRef& o, bool on) {
+  if (Collider2D* c = colliderOf(o)) c->setEnabled(on);
+}
+
+bool colliderEnabled(const ObjectRef& o) {
+  Collider2D* c = colliderOf(o);
+  return c && c->enabled();
+}
+
+Animator* animatorOf(const ObjectRef& o) {
+  GameObject* g = o.get();
+  return g ? g->getComponent<Animator>() : nullptr;
+}
+
+void playState(const ObjectRef& o, const char* state) {
+  if (Animator* a = animatorOf(o)) a->play(state);
+}
+
+paintdrag* toolOf(const ObjectRef& o) {
+  GameObject* g = o.get();
+  return g ? g->getComponent<paintdrag>() : nullptr;
+}
+
+void setPlaced(const ObjectRef& o, bool on) {
+  if (paintdrag* d = toolOf(o)) d->IsPlaced = on;
+}
+
+void play(const Ref<ParticleSystem>& p) {
+  if (ParticleSystem* ps = p.get()) ps->play();
+}
+
+void stop(const Ref<ParticleSystem>& p) {
+  if (ParticleSystem* ps = p.get()) ps->stop();
+}
+
+void randomCheer() {
+  SoundManager* sm = SoundManager::instance.get();
+  const int i = Random::range(0, 17);
+  if (sm && i < int(sm->Celebrations.size())) sm->PlayEffect(sm->Celebrations[size_t(i)]);
+}
+
+}  // namespace
+
+MiningMain* MiningMain::current() {
+  Camera* cam = Camera::main();
+  return cam ? cam->gameObject()->getComponent<MiningMain>() : nullptr;
+}
+
+void MiningMain::start() {
+  Ref<MiningMain> self(this);
+  state_ = DebugStateEntry("mining", [self] {
+    nlohmann::json j = nlohmann::json::object();
+    MiningMain* m = self.get();
+    if (!m) return j;
+    j["miningPhase"] = GameManager::Instance()->miningrock ? "rock" : "mud";
+    j["miningCounter"] = m->counter;
+    j["miningCompleted"] = m->isCompleted;
+    return j;
+  });
+  GameStart();
+}
+
+void MiningMain::GameStart() {
+  const bool rocks = GameManager::Instance()->miningrock;
+  show(Shovel, rocks);
+  show(minining, rocks);
+  show(Digging, !rocks);
+  show(Shovel2, !rocks);
+}
+
+void MiningMain::OnShovelDown() {
+  if (GameManager::Instance()->miningrock) {
+    for (const Ref<OnRocks>& g : indications)
+      if (OnRocks* r = g.get()) r->OnIndi();
+    playState(Shovel, "shovelwork");
+    return;
+  }
+  playState(Shovel2, "shovelwork2");
+  if (colliderEnabled(dig1)) show(mudindi1, true);
+  if (colliderEnabled(dig2)) show(mudindi2, true);
+}
+
+void MiningMain::OnShovelUp() {
+  if (GameManager::Instance()->miningrock) {
+    for (const Ref<OnRocks>& g : indications)
+      if (OnRocks* r = g.get()) r->OnOff();
+    playState(Shovel, "shovelidle");
+    return;
+  }
+  playState(Shovel2, "shovelidle2");
+  show(mudindi1, false);
+  show(mudindi2, false);
+}
+
+void MiningMain::upsize() {
+  GameObject* field = Rocks.get();
+  if (!field) return;
+  const float to = std::min(field->localScale().x + 0.05f, kMaxFieldScale);
+  Tweens::scale(field, to, 0.2f).delay(0.35f);
+}
+
+void MiningMain::OnCompletion() {
+  ++counter;
+  randomCheer();
+  if (isCompleted || counter < kGroupsToClear) return;
+
+  if (GameObject* field = Rocks.get()) Tweens::scale(field, 1, 0.3f).delay(0.3f);
+  isCompleted = true;
+  enableCollider(Shovel, false);
+  playState(Shovel, "shovelidle");
+  if (Animator* a = animatorOf(Shovel)) a->setEnabled(false);
+  setPlaced(Shovel, true);
+  GameObject* shovel = Shovel.get();
+  if (!shovel) return;
+  Ref<MiningMain> self(this);
+  Tweens::move(shovel, kRockShovelPark, 1).onComplete([self] {
+    MiningMain* m = self.get();
+    GameObject* s = m ? m->Shovel.get() : nullptr;
+    if (!s) return;
+    Tweens::moveX(s, kRockShovelGoneX, 1).onComplete([self] {
+      MiningMain* m2 = self.get();
+      GameObject* s2 = m2 ? m2->Shovel.get() : nullptr;
+      if (!s2) return;
+      GameManager::Instance()->miningrock = false;
+      show(m2->backimg, true);
+      // Already there: a pause while the cover image shows.
+      Tweens::moveX(s2, kRockShovelGoneX, 1.25f).onComplete([self] {
+        MiningMain* m3 = self.get();
+        if (!m3) return;
+        m3->GameStart();
+        if (GameObject* s3 = m3->Shovel.get()) Tweens::kill(s3);
+        show(m3->backimg, false);
+        if (GameObject* mud = m3->Shovel2.get()) {
+          Tweens::move(mud, kMudShovelHome, 0.25f).onComplete([self] {
+            if (MiningMain* m4 = self.get()) enableCollider(m4->Shovel2, true);
+          });
+        }
+        m3->isCompleted = false;
+        m3->counter = 0;
+      });
+    });
+  });
+}
+
+void MiningMain::OnDigging(int x) {
+  if (x != 1 && x != 2) return;
+  const bool first = x == 1;
+  play(first ? parti1 : parti2);
+  play(first ? parti11 : parti22);
+  enableCollider(first ? dig1 : dig2, false);
+  show(first ? mudindi1 : mudindi2, false);
+  GameObject* shovel = Shovel2.get();
+  if (!shovel) return;
+  const DigSpot& spot = kSpots[x - 1];
+  Ref<MiningMain> self(this);
+  Tweens::move(shovel, spot.approach, 0.25f).onComplete([self, x] {
+    MiningMain* m = self.get();
+    if (!m) return;
+    const bool one = x == 1;
+    if (GameObject* d = (one ? m->dig1 : m->dig2).get()) Tweens::scale(d, 1, 2);
+    if (GameObject* heap = (one ? m->mud1 : m->mud2).get())
+      Tweens::scale(heap, 1, 2).delay(0.2f).onComplete([self, x] {
+        if (MiningMain* m2 = self.get()) m2->SpotDug(x);
+      });
+    if (GameObject* s = m->Shovel2.get())
+      Tweens::move(s, kSpots[x - 1].dig, 0.5f).loops(-1, LoopType::Yoyo);
+  });
+}
+
+void MiningMain::SpotDug(int x) {
+  GameObject* shovel = Shovel2.get();
+  const bool first = x == 1;
+  // Spot 1 settles the shovel before it stops; spot 2 only once everything else is done.
+  if (first) playState(Shovel2, "shovelidle2");
+  if (shovel) {
+    Tweens::kill(shovel);
+    Ref<MiningMain> self(this);
+    Tweens::move(shovel, kMudShovelHome, 0.25f).onComplete([self] {
+      MiningMain* m = self.get();
+      if (!m || m->isCompleted) return;
+      enableCollider(m->Shovel2, true);
+      setPlaced(m->Shovel2, false);
+    });
+  }
+  OnMudDigging();
+  stop(first ? parti1 : parti2);
+  stop(first ? parti11 : parti22);
+  if (!first) playState(Shovel2, "shovelidle2");
+}
+
+void MiningMain::OnMudDigging() {
+  randomCheer();
+  ++counter;
+  if (isCompleted || counter < kSpotsToDig) return;
+  isCompleted = true;
+  show(mudindi1, false);
+  show(mudindi2, false);
+  enableCollider(Shovel2, false);
+  playState(Shovel2, "shovelidle2");
+  if (Animator* a = animatorOf(Shovel2)) a->setEnabled(false);
+  setPlaced(Shovel2, true);
+  GameObject* shovel = Shovel2.get();
+  if (!shovel) return;
+  Ref<MiningMain> self(this);
+  Tweens::move(shovel, kMudShovelPark, 1).onComplete([self] {
+    MiningMain* m = self.get();
+    GameObject* s = m ? m->Shovel2.get() : nullptr;
+    if (!s) return;
+    Tweens::moveX(s, kMudShovelGoneX, 1).onComplete([self] {
+      if (MiningMain* m2 = self.get()) m2->ForPartiPlay();
+    });
+  });
+}
+
+void MiningMain::ForPartiPlay() {
+  invoke(&MiningMain::OnMined, 3);
+  for (const Ref<ParticleSystem>& p : parti) play(p);
+}
+
+void MiningMain::OnMined() {
+  invoke(&MiningMain::Toload, 3);
+  if (loading* l = load.get()) l->LoadDisable();
+  GameManager::Instance()->loading = 5;
+  if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->loading);
+}
+
+void MiningMain::Toload() {
+  Camera* cam = Camera::main();
+  SettingPopup* sp = cam ? cam->gameObject()->getComponent<SettingPopup>() : nullptr;
+  if (sp) sp->nextforload();
+}
+
+}  // namespace hh
