@@ -24,7 +24,7 @@ void RegisterGameManagerState() {
           if (f.name != field) continue;
           if (auto* b = std::get_if<bool GameManager::*>(&f.member)) {
             if (!v.is_boolean()) return false;
-            gm->**b = v.get<bool>();
+            gm->** b = v.get<bool>();
             return true;
           }
           auto* i = std::get_if<int GameManager::*>(&f.member);
@@ -32,7 +32,7 @@ void RegisterGameManagerState() {
           const double d = v.get<double>();
           if (!std::isfinite(d) || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
             return false;
-          gm->**i = int(d);
+          gm->** i = int(d);
           return true;
         }
         return false;

@@ -4,11 +4,11 @@
 
 namespace hh {
 
-void buildMenuScene();                 // 0
-void buildAssemblyScene(bool train);   // 3 (trucks) and 7 (the train)
-void buildBalloonScene();              // 8, "7.BalloonCutscene2"
-void buildSelectionScene(bool trucks); // 1 (house map) and 2 (truck selection)
-void buildFuelScene();                 // 4
-void buildWashScene(bool rust);        // 6 (wash) and 12 (rust grinding)
+void buildMenuScene();                  // 0
+void buildAssemblyScene(bool train);    // 3 (trucks) and 7 (the train)
+void buildBalloonScene();               // 8, "7.BalloonCutscene2"
+void buildSelectionScene(bool trucks);  // 1 (house map) and 2 (truck selection)
+void buildFuelScene();                  // 4
+void buildWashScene(bool rust);         // 6 (wash) and 12 (rust grinding)
 
 }  // namespace hh
