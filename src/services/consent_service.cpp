@@ -10,6 +10,7 @@
 #include "platform/render.h"
 #include "services/service_slot.h"
 #include "services/service_timers.h"
+#include "services/settings_json.h"
 
 namespace hh {
 
@@ -146,24 +147,11 @@ bool parseLocalConsentSettings(const nlohmann::json& j, LocalConsentSettings& ou
     return false;
   }
   LocalConsentSettings s = out;
-  for (auto [key, into] :
-       {std::pair{"consentRequired", &s.consentRequired}, std::pair{"updateFails", &s.updateFails},
-        std::pair{"formFails", &s.formFails}}) {
-    if (!j.contains(key)) continue;
-    if (!j[key].is_boolean()) {
-      error = std::string("\"") + key + "\" must be true or false";
-      return false;
-    }
-    *into = j[key].get<bool>();
-  }
-  if (j.contains("updateLatencySeconds")) {
-    const auto& v = j["updateLatencySeconds"];
-    if (!v.is_number() || !(v.get<double>() >= 0) || !(v.get<double>() <= 60)) {
-      error = "\"updateLatencySeconds\" must be a number from 0 to 60";
-      return false;
-    }
-    s.updateLatencySeconds = v.get<double>();
-  }
+  if (!readSetting(j, "consentRequired", s.consentRequired, error) ||
+      !readSetting(j, "updateFails", s.updateFails, error) ||
+      !readSetting(j, "formFails", s.formFails, error) ||
+      !readSetting(j, "updateLatencySeconds", s.updateLatencySeconds, 0, 60, error))
+    return false;
   out = s;
   return true;
 }

@@ -1,6 +1,10 @@
+// The "network" object of the ads settings file.
+
 #include "services/local_ads.h"
 
 #include <utility>
+
+#include "services/settings_json.h"
 
 namespace hh {
 
@@ -10,37 +14,21 @@ bool parseLocalAdSettings(const nlohmann::json& j, LocalAdSettings& out, std::st
     return false;
   }
   LocalAdSettings s = out;
-  auto number = [&](const char* key, double& into, double lo, double hi) {
-    if (!j.contains(key)) return true;
-    const auto& v = j[key];
-    if (!v.is_number() || !(v.get<double>() >= lo) || !(v.get<double>() <= hi)) {
-      error = std::string("\"") + key + "\" must be a number from " + std::to_string(lo) + " to " +
-              std::to_string(hi);
-      return false;
-    }
-    into = v.get<double>();
-    return true;
-  };
-  auto text = [&](const char* key, std::string& into) {
-    if (!j.contains(key)) return true;
-    if (!j[key].is_string()) {
-      error = std::string("\"") + key + "\" must be a text";
-      return false;
-    }
-    into = j[key].get<std::string>();
-    return true;
-  };
   double paid = double(s.paidValueMicros);
-  if (!number("fillRate", s.fillRate, 0, 1) ||
-      !number("networkErrorRate", s.networkErrorRate, 0, 1) ||
-      !number("failToOpenRate", s.failToOpenRate, 0, 1) ||
-      !number("loadLatencySeconds", s.loadLatencySeconds, 0, 60) ||
-      !number("initLatencySeconds", s.initLatencySeconds, 0, 60) ||
-      !number("closeButtonSeconds", s.closeButtonSeconds, 0, kMaxCloseButtonSeconds) ||
-      !number("rewardSeconds", s.rewardSeconds, 0, 120) ||
-      !number("rewardAmount", s.rewardAmount, 0, 1e9) ||
-      !number("paidValueMicros", paid, 0, 1e12) || !text("rewardType", s.rewardType) ||
-      !text("currencyCode", s.currencyCode))
+  if (!readSetting(j, "fillRate", s.fillRate, 0, 1, error) ||
+      !readSetting(j, "networkErrorRate", s.networkErrorRate, 0, 1, error) ||
+      !readSetting(j, "failToOpenRate", s.failToOpenRate, 0, 1, error) ||
+      !readSetting(j, "loadLatencySeconds", s.loadLatencySeconds, 0, 60, error) ||
+      !readSetting(j, "initLatencySeconds", s.initLatencySeconds, 0, 60, error) ||
+      !readSetting(j, "closeButtonSeconds", s.closeButtonSeconds, 0, kMaxCloseButtonSeconds,
+                   error) ||
+      !readSetting(j, "rewardSeconds", s.rewardSeconds, 0, 120, error) ||
+      !readSetting(j, "rewardAmount", s.rewardAmount, 0, 1e9, error) ||
+      !readSetting(j, "paidValueMicros", paid, 0, 1e12, error) ||
+      !readSetting(j, "rewardType", s.rewardType, error) ||
+      !readSetting(j, "currencyCode", s.currencyCode, error) ||
+      !readSetting(j, "inspectorFails", s.inspectorFails, error) ||
+      !readSetting(j, "respectConsent", s.respectConsent, error))
     return false;
   s.paidValueMicros = int64_t(paid);
   if (j.contains("seed")) {
@@ -49,15 +37,6 @@ bool parseLocalAdSettings(const nlohmann::json& j, LocalAdSettings& out, std::st
       return false;
     }
     s.seed = j["seed"].get<uint64_t>();
-  }
-  for (auto [key, into] : {std::pair{"inspectorFails", &s.inspectorFails},
-                           std::pair{"respectConsent", &s.respectConsent}}) {
-    if (!j.contains(key)) continue;
-    if (!j[key].is_boolean()) {
-      error = std::string("\"") + key + "\" must be true or false";
-      return false;
-    }
-    *into = j[key].get<bool>();
   }
   if (j.contains("adapters")) {
     const auto& a = j["adapters"];
