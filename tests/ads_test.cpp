@@ -10,14 +10,16 @@
 #include <vector>
 
 #include "ads/ad_placements.h"
-#include "core/mainemenu.h"
 #include "ads/ads_manager.h"
 #include "ads/remote_config_manager.h"
 #include "ads/timer_checker.h"
+#include "app/services.h"
+#include "core/mainemenu.h"
 #include "engine/draw_list.h"
 #include "platform/ads.h"
 #include "platform/consent.h"
 #include "platform/log.h"
+#include "platform/remote_config.h"
 #include "platform/time.h"
 #include "scenes/ad_services.h"
 #include "services/consent_service.h"
@@ -843,13 +845,16 @@ TEST_F(AdsTest, PanelOffHidesItsTarget) {
 // ---- the first scene's configuration ----
 
 TEST_F(AdsTest, SettingsFileConfiguresTheServiceAndABadFileFallsBackToTestIds) {
-  const AdServiceSettings s = loadAdServiceSettings(adSettingsPath());
+  ServiceSettings all;
+  readAdSettings(adSettingsPath(HH_SOURCE_ASSET_DIR), all);
+  const AdServiceSettings& s = all.ads;
   EXPECT_FALSE(log.contains("Ad settings:")) << "the shipped file reads cleanly";
   EXPECT_TRUE(s.childDirected);
   EXPECT_EQ(s.testMode, developmentBuild());
   EXPECT_EQ(s.interstitialid_mediation, "honkhaul/interstitial-mediation");
   EXPECT_EQ(s.bannerthreemediumrectposition, AdPosition::BottomLeft);
-  EXPECT_LE(s.network.closeButtonSeconds, kMaxCloseButtonSeconds);
+  EXPECT_LE(all.network.closeButtonSeconds, kMaxCloseButtonSeconds);
+  EXPECT_LT(all.network.fillRate, 1.0) << "the file's network, not the default one";
 
   const auto dir = std::filesystem::temp_directory_path();
   struct Case {
@@ -859,19 +864,50 @@ TEST_F(AdsTest, SettingsFileConfiguresTheServiceAndABadFileFallsBackToTestIds) {
   for (Case c :
        {Case{"corrupt", "{ not json"}, Case{"wrong type", R"({"units": {"banner_id1": 3}})"},
         Case{"late close button", R"({"network": {"closeButtonSeconds": 9}})"},
+        Case{"bad consent", R"({"network": {"fillRate": 0.5}, "consent": {"formFails": 1}})"},
         Case{"missing", nullptr}}) {
     SCOPED_TRACE(c.name);
     const auto path = dir / ("hh-ads-" + std::string(c.name) + ".json");
     std::filesystem::remove(path);
     if (c.text) std::ofstream(path) << c.text;
     log.take();
-    const AdServiceSettings bad = loadAdServiceSettings(path.string());
+    ServiceSettings bad = all;
+    readAdSettings(path.string(), bad);
     EXPECT_TRUE(log.contains("Ad settings: " + path.string()));
-    EXPECT_TRUE(bad.testMode);
-    EXPECT_EQ(bad.RewardedMediationAd_ID, adTestUnitId(AdFormat::Rewarded));
-    EXPECT_EQ(bad.AppOpenAdUnitId, adTestUnitId(AdFormat::AppOpen));
+    EXPECT_TRUE(bad.ads.testMode);
+    EXPECT_EQ(bad.ads.RewardedMediationAd_ID, adTestUnitId(AdFormat::Rewarded));
+    EXPECT_EQ(bad.ads.AppOpenAdUnitId, adTestUnitId(AdFormat::AppOpen));
+    EXPECT_EQ(bad.network.fillRate, LocalAdSettings{}.fillRate) << "the whole file is rejected";
     std::filesystem::remove(path);
   }
+}
+
+// The executable's wiring: the file's network, consent and remote config are installed, and the
+// first scene's ad service is built with the file's unit ids.
+TEST_F(AdsTest, InstalledServicesReachTheFirstSceneBuiltWithoutSettings) {
+  ServiceSettings s = loadServiceSettings(HH_SOURCE_ASSET_DIR);
+  s.remoteConfig.url.clear();
+  s.network.seed = 4;
+  installServices(s);
+  ASSERT_NE(LocalAdNetwork::active(), nullptr);
+  EXPECT_EQ(LocalAdNetwork::active()->settings().seed, 4u);
+  ASSERT_NE(LocalConsentService::active(), nullptr);
+  EXPECT_NE(dynamic_cast<HttpRemoteConfig*>(&RemoteConfig::service()), nullptr);
+
+  engine.build([] { buildAdServices(); });
+  AdsManager* a = AdsManager::instance.get();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->RewardedMediationAd_ID, "honkhaul/rewarded-mediation");
+
+  uninstallServices();
+  EXPECT_FALSE(Ads::installed());
+  EXPECT_FALSE(Consent::installed());
+  destroy(a->gameObject());
+  frames(1);
+  engine.build([] { buildAdServices(); });
+  ASSERT_NE(AdsManager::instance.get(), nullptr);
+  EXPECT_EQ(AdsManager::instance->RewardedMediationAd_ID, adTestUnitId(AdFormat::Rewarded))
+      << "uninstalling puts the test ids back";
 }
 
 TEST_F(AdsTest, FirstSceneServicesShowTheSplashThenRequestBannerOne) {

@@ -68,6 +68,7 @@ constexpr double kAssembleStart = 2.6;
 
 class AssemblyTest : public EngineTest {
  protected:
+  WiredServices services;
   AssemblyTest() : sounds(std::make_shared<std::vector<Sound>>()) {
     GameManager::ResetForTests();
     AudioClips::loadManifest(HH_SOURCE_ASSET_DIR);

@@ -20,6 +20,7 @@ namespace {
 
 class FlowTest : public EngineTest {
  protected:
+  WiredServices services;
   FlowTest() {
     GameManager::ResetForTests();
     AudioClips::loadManifest(HH_SOURCE_ASSET_DIR);

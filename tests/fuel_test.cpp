@@ -34,6 +34,7 @@ constexpr Vec3 kNozzleHome{7.4f, 5.26f, 0};
 
 class FuelTest : public EngineTest {
  protected:
+  WiredServices services;
   FuelTest() : clips(std::make_shared<std::vector<std::string>>()) {
     GameManager::ResetForTests();
     AudioClips::loadManifest(HH_SOURCE_ASSET_DIR);

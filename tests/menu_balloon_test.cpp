@@ -69,6 +69,7 @@ class RecordingDevice : public AudioDevice {
 
 class GameTest : public EngineTest {
  protected:
+  WiredServices services;
   GameTest() {
     GameManager::ResetForTests();
     // Each test is a fresh run of the process.

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "backends/sdl/gl.h"
 #include "backends/sdl/sdl_app.h"
 #include "backends/sdl/sdl_audio.h"
@@ -495,7 +494,7 @@ TEST(SdlRender, DemoSceneInProcess) {
   Engine engine;
   ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
   engine.setBuildList(renderDemoBuildList());
-  Options opt;
+  SdlRunOptions opt;
   opt.screenshot = png.string();
   opt.after = 0.5;
   LogCapture log;
@@ -542,7 +541,7 @@ TEST(SdlRender, MouseAndOneFingerBecomePointerEventsInViewPixels) {
   Engine engine;
   ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
   engine.setBuildList(renderDemoBuildList());
-  Options opt;
+  SdlRunOptions opt;
   int frame = 0;
   struct Seen {
     bool held;

@@ -47,6 +47,7 @@ constexpr float kBelowTruck = -2.75f;
 
 class WashTest : public EngineTest {
  protected:
+  WiredServices services;
   WashTest() : sounds(std::make_shared<std::vector<std::string>>()) {
     GameManager::ResetForTests();
     AudioClips::loadManifest(HH_SOURCE_ASSET_DIR);

@@ -1,13 +1,12 @@
 #include "ads/ad_placements.h"
 
 #include "ads/ads_manager.h"
-#include "core/mainemenu.h"
 
 namespace hh {
 
 void ShowInterAd::onEnable() {
-  if (!mainemenu::noads) invoke(&ShowInterAd::ShowAd, 1.5f);
-  mainemenu::noads = false;
+  if (!noads) invoke(&ShowInterAd::ShowAd, 1.5f);
+  noads = false;
 }
 
 void ShowInterAd::ShowAd() {

@@ -9,6 +9,10 @@ namespace hh {
 // is set; the flag is cleared on every enabling.
 class ShowInterAd : public Component {
  public:
+  // Skips the interstitial of the next enabling. Named `mainemenu::noads` by the menu; it lives
+  // here, with its reader, so the ad components need nothing of the menu.
+  static inline bool noads = false;
+
   void onEnable() override;
   void ShowAd();
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/services.h"
 #include "backends/common/desktop_app.h"
 #include "backends/headless/headless_app.h"
 #include "engine/input.h"
@@ -19,7 +20,6 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
-#include "scenes/ad_services.h"
 #include "services/consent_service.h"
 #include "services/local_ads.h"
 

@@ -10,13 +10,11 @@
 
 #include "app/driver.h"
 #include "app/options.h"
-#include "backends/common/desktop_app.h"
+#include "app/services.h"
 #include "backends/common/file_prefs.h"
 #include "backends/headless/headless.h"
-#include "backends/headless/headless_app.h"
 #include "core/game_state.h"
 #include "engine/engine.h"
-#include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -24,7 +22,6 @@
 #include "scenes/build_list.h"
 #include "scenes/driver_demo.h"
 #include "scenes/render_demo.h"
-#include "services/http_remote_config.h"
 
 #if defined(HH_HAVE_SDL) && __has_include("backends/sdl/sdl_app.h")
 #include "backends/sdl/sdl_app.h"
@@ -86,10 +83,7 @@ int main(int argc, char** argv) {
   }
 
   const bool windowed = !opt.headless && HH_WITH_WINDOW;
-  if (windowed)
-    hh::App::install(std::make_unique<hh::DesktopAppServices>(opt.offline));
-  else
-    hh::App::install(std::make_unique<hh::HeadlessAppServices>(!opt.offline));
+  hh::installAppServices(windowed, opt.offline);
 
   hh::Engine engine;
   hh::Random::seed(opt.seed);
@@ -104,15 +98,18 @@ int main(int argc, char** argv) {
   hh::Sprites::loadManifest(assets);
   hh::AudioClips::loadManifest(assets);
   engine.setBuildList(std::move(scenes));
-  hh::RemoteConfig::install(
-      std::make_unique<hh::HttpRemoteConfig>(hh::remoteConfigSettingsFromEnvironment(assets)));
+  hh::installServices(hh::loadServiceSettings(assets));
   hh::RegisterGameManagerState();
 
 #if HH_WITH_WINDOW
   // The window's loop loads the first scene and feeds the driver between frames.
   if (windowed) {
-    if (pump) return hh::runSdl(engine, opt, [&pump] { return pump->step(0); });
-    return hh::runSdl(engine, opt);
+    const hh::SdlRunOptions run{.scene = opt.scene,
+                                .seconds = opt.seconds,
+                                .screenshot = opt.screenshot,
+                                .after = opt.after};
+    if (pump) return hh::runSdl(engine, run, [&pump] { return pump->step(0); });
+    return hh::runSdl(engine, run);
   }
 #endif
 

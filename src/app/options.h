@@ -2,7 +2,6 @@
 // Command-line options of honkhaul.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace hh {
@@ -20,9 +19,6 @@ struct Options {
   double after = 0;
   double seconds = 0;
   int scene = 0;
-  // Set by main, not the command line: a window's loop calls it between frames (the --drive
-  // commands); false ends the loop.
-  std::function<bool()> betweenFrames;
 };
 
 bool parseOptions(int argc, char** argv, Options& out, std::string& error);

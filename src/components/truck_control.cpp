@@ -1,6 +1,5 @@
 #include "components/truck_control.h"
 
-#include "minigames/building/cut_scene.h"
 #include "platform/animator.h"
 #include "platform/random.h"
 #include "platform/render.h"
@@ -10,13 +9,10 @@ namespace hh {
 
 void TruckControl::start() {
   if (!IsPop) return;
-  CutScene* c = cuts.get();
+  BalloonSprites* c = cuts.get();
   if (!c) return;
-  for (auto& b : balloons) {
-    GameObject* o = b.get();
-    if (!o) continue;
-    c->SetSprite(o->getComponent<SpriteRenderer>(), o->getComponent<forballoons>());
-  }
+  for (auto& b : balloons)
+    if (GameObject* o = b.get()) c->SetSprite(o);
 }
 
 void TruckControl::shake(const std::vector<ObjectRef>& wheels) {
@@ -53,9 +49,15 @@ void TruckControl::drive(const std::vector<ObjectRef>& wheels, bool active, int 
   }
 }
 
-void TruckControl::AnimationControlTyre2(bool Active, int x) { drive(Tyres, Active, x); }
-void TruckControl::AnimationControlTyre3(bool Active, int x) { drive(Tyres2, Active, x); }
-void TruckControl::ForScale() { shake(Tyres); }
+void TruckControl::AnimationControlTyre2(bool Active, int x) {
+  drive(Tyres, Active, x);
+}
+void TruckControl::AnimationControlTyre3(bool Active, int x) {
+  drive(Tyres2, Active, x);
+}
+void TruckControl::ForScale() {
+  shake(Tyres);
+}
 
 void TruckControl::AnimationControlTyre(bool Active) {
   for (auto& w : Tyres) {

@@ -8,14 +8,21 @@
 
 namespace hh {
 
-class CutScene;
+// The scene controller that dresses a vehicle's balloons: the balloon celebration's CutScene.
+// Declared here so that the shared vehicle component depends on no scene.
+class BalloonSprites : public Component {
+ public:
+  // Gives `balloon` a sprite and records on it which one.
+  virtual void SetSprite(GameObject* balloon) = 0;
+};
 
 class TruckControl : public Component {
  public:
   std::vector<ObjectRef> Tyres;
   std::vector<ObjectRef> Tyres2;
   bool IsPop = false;
-  Ref<CutScene> cuts;
+  // The scene's CutScene.
+  Ref<BalloonSprites> cuts;
   std::vector<ObjectRef> balloons;
 
   void start() override;

@@ -17,7 +17,9 @@ GameManager* GameManager::Instance() {
   return gm.get();
 }
 
-void GameManager::ResetForTests() { slot().reset(); }
+void GameManager::ResetForTests() {
+  slot().reset();
+}
 
 const std::vector<GameManager::Field>& GameManager::Fields() {
   using G = GameManager;

@@ -41,7 +41,8 @@ void loading::ToChange() {
     GameManager::Instance()->ForUI = false;
     return;
   }
-  if (counter < int(items.size()) && items[size_t(counter)]) items[size_t(counter)]->setActive(false);
+  if (counter < int(items.size()) && items[size_t(counter)])
+    items[size_t(counter)]->setActive(false);
   --counter;
 }
 
@@ -77,6 +78,8 @@ void loading::ForBack() {
   invoke(&loading::waitingforSound2, 0.15f);
 }
 
-void loading::waitingforSound2() { Scenes::load(customloader); }
+void loading::waitingforSound2() {
+  Scenes::load(customloader);
+}
 
 }  // namespace hh

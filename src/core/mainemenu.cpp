@@ -15,7 +15,6 @@
 
 namespace hh {
 
-bool mainemenu::noads = false;
 int mainemenu::forbg = 0;
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ads/ad_placements.h"
 #include "platform/object.h"
 
 namespace hh {
@@ -11,7 +12,7 @@ namespace hh {
 class mainemenu : public Component {
  public:
   // Read and cleared by the interstitial placement when its object shows; the menu never sets it.
-  static bool noads;
+  static inline bool& noads = ShowInterAd::noads;
   // Which background the next visit shows; starts at 0 in every run of the process.
   static int forbg;
 

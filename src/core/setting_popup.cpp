@@ -1,6 +1,7 @@
 #include "core/setting_popup.h"
 
 #include "core/game_manager.h"
+#include "core/scene_index.h"
 #include "core/sound_manager.h"
 #include "platform/app.h"
 #include "platform/audio.h"
@@ -12,7 +13,9 @@
 namespace hh {
 
 namespace {
-SoundManager* sound() { return SoundManager::instance.get(); }
+SoundManager* sound() {
+  return SoundManager::instance.get();
+}
 
 void setVolume(const Ref<AudioSource>& s, float v) {
   if (auto* a = s.get()) a->volume = v;
@@ -29,7 +32,9 @@ void click(bool second) {
 }
 }  // namespace
 
-void SettingPopup::awake() { BGSound = findObject("BgS"); }
+void SettingPopup::awake() {
+  BGSound = findObject("BgS");
+}
 
 AudioSource* SettingPopup::music() const {
   GameObject* o = BGSound.get();
@@ -48,11 +53,13 @@ void SettingPopup::startMusic(const std::string& clip) {
 void SettingPopup::start() {
   GameManager* gm = GameManager::Instance();
   const int scene = Scenes::activeIndex();
-  if (scene == 5) {
+  if (scene == kConstructionSiteScene) {
     const int h = gm->HouseChoosed;
     startMusic(h == 0 || h == 2 || h == 4 ? Bg1 : Bg2);
-  } else if (scene == 6 || scene == 3 || scene == 4 || (scene >= 7 && scene <= 12)) {
-    if (scene == 6 && Prefs::getInt("Isplayed") == 1) gm->rate++;
+  } else if (scene == kTruckWashScene || scene == kTruckAssemblyScene ||
+             scene == kFuelStationScene ||
+             (scene >= kTrainAssemblyScene && scene <= kRustGrindingScene)) {
+    if (scene == kTruckWashScene && Prefs::getInt("Isplayed") == 1) gm->rate++;
     if (GameObject* p = SettingPanelPopup.get()) p->setActive(false);
     startMusic(Bg1);
   }
@@ -180,35 +187,41 @@ void SettingPopup::nextforload() {
   invoke(&SettingPopup::waitingforSound2, 0.15f);
 }
 
-void SettingPopup::ForBack() { nextforload(); }
+void SettingPopup::ForBack() {
+  nextforload();
+}
 
-void SettingPopup::waitingforSound2() { Scenes::load(GameManager::Instance()->loading); }
+void SettingPopup::waitingforSound2() {
+  Scenes::load(GameManager::Instance()->loading);
+}
 
 void SettingPopup::HomeBtn() {
   GameManager* gm = GameManager::Instance();
   clearFlags();
   gm->ForTutorial = false;
   click(true);
-  gm->loading = 0;
+  gm->loading = kMainMenuScene;
   Tweens::killAll();
   Time::setTimeScale(1);
-  Scenes::load(0);
+  Scenes::load(kMainMenuScene);
 }
 
-void SettingPopup::final_home_btn() { HomeBtn(); }
+void SettingPopup::final_home_btn() {
+  HomeBtn();
+}
 
 void SettingPopup::SelectionScene() {
   GameManager* gm = GameManager::Instance();
   clearFlags();
   gm->ForTutorial = false;
-  gm->loading = 2;
+  gm->loading = kTruckSelectionScene;
   Tweens::killAll();
   invoke(&SettingPopup::waitingforSound, 0.25f);
 }
 
 void SettingPopup::waitingforSound() {
   click(false);
-  Scenes::load(1);
+  Scenes::load(kHouseSelectionScene);
 }
 
 void SettingPopup::next() {
@@ -216,7 +229,7 @@ void SettingPopup::next() {
   if (GameObject* b = set_btn_main.get()) b->setActive(false);
   clearFlags();
   click(false);
-  Scenes::load(1);
+  Scenes::load(kHouseSelectionScene);
 }
 
 void SettingPopup::re() {

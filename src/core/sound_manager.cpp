@@ -9,7 +9,9 @@ Ref<SoundManager> SoundManager::instance;
 Ref<DontDestroy> DontDestroy::instance;
 Ref<BgSoundController> BgSoundController::instance;
 
-void SoundManager::awake() { instance = this; }
+void SoundManager::awake() {
+  instance = this;
+}
 
 void SoundManager::PlayEffect(const std::string& clip) {
   if (auto* s = effectSource.get(); s && !clip.empty()) s->playOneShot(clip);

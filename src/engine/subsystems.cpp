@@ -12,9 +12,15 @@ void installBuiltInSubsystems(Engine& e) {
     InputSystem* in = InputSystem::current();
     if (!in) return;
     switch (phase) {
-      case PointerPhase::Down: in->pointerDown(screen); break;
-      case PointerPhase::Move: in->pointerMove(screen); break;
-      case PointerPhase::Up: in->pointerUp(screen); break;
+      case PointerPhase::Down:
+        in->pointerDown(screen);
+        break;
+      case PointerPhase::Move:
+        in->pointerMove(screen);
+        break;
+      case PointerPhase::Up:
+        in->pointerUp(screen);
+        break;
     }
   });
   if (auto s = makeAudioSystem()) e.addSubsystem(std::move(s));

@@ -241,11 +241,16 @@ bool TweenManager::begin(Item& t, GameObject* o) {
   switch (t.kind) {
     case TweenKind::MoveY:
     case TweenKind::LocalMoveY:
-    case TweenKind::ScaleY: t.from[0] = v.y; break;
+    case TweenKind::ScaleY:
+      t.from[0] = v.y;
+      break;
     case TweenKind::MoveZ:
     case TweenKind::LocalMoveZ:
-    case TweenKind::ScaleZ: t.from[0] = v.z; break;
-    default: break;
+    case TweenKind::ScaleZ:
+      t.from[0] = v.z;
+      break;
+    default:
+      break;
   }
   return true;
 }

@@ -1,8 +1,5 @@
 #include "scenes/ad_services.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -13,8 +10,6 @@
 #include "ads/remote_config_manager.h"
 #include "ads/timer_checker.h"
 #include "platform/animator.h"
-#include "platform/consent.h"
-#include "platform/log.h"
 #include "scenes/common.h"
 
 namespace hh {
@@ -69,7 +64,14 @@ constexpr PositionField kPositions[] = {
     {"bannerthreemediumrectposition", &AdServiceSettings::bannerthreemediumrectposition},
 };
 
-bool parseSettings(const json& j, AdServiceSettings& s, std::string& error) {
+AdServiceSettings& currentSettings() {
+  static AdServiceSettings s = testAdServiceSettings();
+  return s;
+}
+
+}  // namespace
+
+bool parseAdServiceSettings(const json& j, AdServiceSettings& s, std::string& error) {
   if (!j.is_object()) {
     error = "the document is not a JSON object";
     return false;
@@ -118,11 +120,10 @@ bool parseSettings(const json& j, AdServiceSettings& s, std::string& error) {
       return false;
     }
   }
-  if (j.contains("network") && !parseLocalAdSettings(j["network"], s.network, error)) return false;
-  if (j.contains("consent") && !parseLocalConsentSettings(j["consent"], s.consent, error))
-    return false;
   return true;
 }
+
+namespace {
 
 // A full-screen notice on its own canvas, a child of the service object so it survives scenes.
 GameObject* makeNoticeCanvas(GameObject* parent, std::string name, int order) {
@@ -191,42 +192,15 @@ AdServiceSettings testAdServiceSettings() {
   return s;
 }
 
-AdServiceSettings loadAdServiceSettings(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string error;
-  if (in) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    const json j = json::parse(text.str(), nullptr, false);
-    AdServiceSettings s = testAdServiceSettings();
-    s.testMode = developmentBuild();
-    if (j.is_discarded())
-      error = "the file is not valid JSON";
-    else if (parseSettings(j, s, error))
-      return s;
-  } else {
-    error = "the file cannot be read";
-  }
-  Log::error("Ad settings: " + path + ": " + error + "; using the test unit ids");
-  return testAdServiceSettings();
-}
-
-std::string adSettingsPath() {
-  // A whole settings file of its own (a tester's region or fill rate), else the shipped one.
-  if (const char* file = std::getenv("HONKHAUL_ADS_CONFIG"); file && *file) return file;
-  // The same override of the asset directory that the executable honours.
-  const char* dir = std::getenv("HH_ASSET_DIR");
-  return std::string(dir && *dir ? dir : HH_SOURCE_ASSET_DIR) + "/config/ads.json";
+void setAdServiceSettings(const AdServiceSettings& settings) {
+  currentSettings() = settings;
 }
 
 void buildAdServices() {
-  buildAdServices(loadAdServiceSettings(adSettingsPath()));
+  buildAdServices(currentSettings());
 }
 
 void buildAdServices(const AdServiceSettings& s) {
-  if (!Ads::installed()) Ads::install(std::make_unique<LocalAdNetwork>(s.network));
-  if (!Consent::installed()) Consent::install(std::make_unique<LocalConsentService>(s.consent));
-
   // Configured while inactive, so the service wakes with its fields in place.
   GameObject* services = createObject("AdServices");
   services->setActive(false);
@@ -254,25 +228,6 @@ void buildAdServices(const AdServiceSettings& s) {
 
   createObject("RemoteConfig")->addComponent<RemoteConfigManager>();
   createObject("AdsTimer")->addComponent<TimerChecker>();
-}
-
-json describeAdServices() {
-  json j = json::object();
-  if (LocalAdNetwork* net = LocalAdNetwork::active()) {
-    j["open"] = net->describeOpenAd();
-    j["ads"] = net->inspect();
-    j["inspector"] = net->inspectorOpen();
-  }
-  if (const AdsManager* a = AdsManager::instance.get()) {
-    j["service"] = {{"initialized", a->initialized()},  {"startupPending", a->startupPending()},
-                    {"isShowing", a->isShowing},        {"AppOpenCounter", a->AppOpenCounter},
-                    {"SplashEnded", a->SplashEnded},    {"TestMode", a->TestMode},
-                    {"ChildDirected", a->ChildDirected}};
-  } else {
-    j["service"] = nullptr;
-  }
-  if (LocalConsentService* c = LocalConsentService::active()) j["consent"] = c->describe();
-  return j;
 }
 
 }  // namespace hh

@@ -1,14 +1,13 @@
 #pragma once
-// The ad services of the first scene, configured from assets/config/ads.json: the ad service
-// with its splash and no-video notice, the consent step, the remote flags and the interval timer.
+// The ad objects of the first scene: the ad service with its splash and no-video notice, the
+// consent step, the remote flags and the interval timer. Their settings come from the ads
+// settings file, which the app reads (app/services.h) before the first scene is built.
 
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/ads.h"
-#include "services/consent_service.h"
-#include "services/local_ads.h"
 
 namespace hh {
 
@@ -22,8 +21,6 @@ struct AdServiceSettings {
   AdPosition banneroneposition = AdPosition::Top;
   AdPosition bannertwoposition = AdPosition::Bottom;
   AdPosition bannerthreemediumrectposition = AdPosition::BottomLeft;
-  LocalAdSettings network;
-  LocalConsentSettings consent;
 };
 
 // Test mode is on in development builds unless the file says otherwise.
@@ -32,19 +29,15 @@ bool developmentBuild();
 // Every unit id set to the network's test id of its format, test mode on.
 AdServiceSettings testAdServiceSettings();
 
-// Reads the settings file; a missing or corrupt file is logged and gives testAdServiceSettings().
-AdServiceSettings loadAdServiceSettings(const std::string& path);
+// Reads the ad service's keys of the settings document ("testMode", "childDirected", "units",
+// "positions") over `out`; a value of the wrong type is reported in `error`.
+bool parseAdServiceSettings(const nlohmann::json& j, AdServiceSettings& out, std::string& error);
 
-// The settings file shipped with the game (under HH_ASSET_DIR when that is set).
-std::string adSettingsPath();
+// The settings buildAdServices() uses from now on; until they are set, testAdServiceSettings().
+void setAdServiceSettings(const AdServiceSettings& settings);
 
-// Creates the first scene's ad objects, and installs the local ad network and consent service
-// from the settings unless others are installed.
+// Creates the first scene's ad objects on whatever ad network and consent service are installed.
 void buildAdServices();
 void buildAdServices(const AdServiceSettings& settings);
-
-// For the automation driver: the open full-screen ad, every ad object, the inspector, the ad
-// service's own state and the consent state.
-nlohmann::json describeAdServices();
 
 }  // namespace hh

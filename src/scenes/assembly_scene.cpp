@@ -205,6 +205,8 @@ Built buildVehicle(const VehicleDef& v, float x, const std::vector<Vec3>& slots)
   vehicle->setPosition({x, y, 0});
   auto* tc = vehicle->addComponent<TruckControl>();
 
+  // Child order matters: assemble shows child 0 (the driving look) as the vehicle backs up and
+  // child 1 (the outlines) as the assembly starts.
   GameObject* drive = createObject("DriveLook", vehicle);
   makeSprite(drive, "Body", {v.driveLook, {0, 0, 0}, {}, {}, "Default", kVehicleOrder});
   for (const PieceDef& e : v.extras)

@@ -204,6 +204,7 @@ void buildTruck(ForFuel& f, int i, Collider2D* nozzle) {
   const float parkX = kCapX - a.cap.x;
   GameObject* truck = createObject("Truck" + std::to_string(i + 1));
   truck->setPosition({kTruckStartX, a.y, 0});
+  // Child order matters: ForFuel swaps child 0 (parked) and child 1 (driving) by their place.
   makeSprite(truck, "Park", {id + "_body_park", {}, {}, {}, "Default", 10});
   makeSprite(truck, "Drive", {id + "_body_drive", {}, {}, {}, "Default", 10})->setActive(false);
   auto* tc = truck->addComponent<TruckControl>();

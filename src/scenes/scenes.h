@@ -4,15 +4,15 @@
 
 namespace hh {
 
-void buildMenuScene();                 // 0
-void buildAssemblyScene(bool train);   // 3 (trucks) and 7 (the train)
-void buildBalloonScene();              // 8, "7.BalloonCutscene2"
-void buildSelectionScene(bool trucks); // 1 (house map) and 2 (truck selection)
-void buildFuelScene();                 // 4
-void buildSiteScene();                 // 5
-void buildWashScene(bool rust);        // 6 (wash) and 12 (rust grinding)
-void buildWoodCuttingScene();          // 9
-void buildBirdHouseScene();            // 10
-void buildMiningScene();               // 11
+void buildMenuScene();                  // 0
+void buildAssemblyScene(bool train);    // 3 (trucks) and 7 (the train)
+void buildBalloonScene();               // 8, "7.BalloonCutscene2"
+void buildSelectionScene(bool trucks);  // 1 (house map) and 2 (truck selection)
+void buildFuelScene();                  // 4
+void buildSiteScene();                  // 5
+void buildWashScene(bool rust);         // 6 (wash) and 12 (rust grinding)
+void buildWoodCuttingScene();           // 9
+void buildBirdHouseScene();             // 10
+void buildMiningScene();                // 11
 
 }  // namespace hh

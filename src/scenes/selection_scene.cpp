@@ -218,6 +218,7 @@ void buildHouse(GameObject* content, int i, mapselection* ms) {
                  }));
   house->getComponent<UIButton>()->interactable = false;
 
+  // Child 0: mapunlock and mapselection hide the lock by its place.
   GameObject* lock = makeButton(
       house, "Lock", {{0.5f, 0.5f}, {0, 0}, {kHouseSize, kHouseSize}, "selection/house_lock"}, {});
   ObjectRef lockRef(lock);
@@ -310,6 +311,7 @@ void buildTruck(GameObject* content, int i, mapselection* ms) {
                                  "selection/truck_card"},
                                 onController(m, [i](mapselection& c) { c.SelectTruck(i); }));
   card->getComponent<UIButton>()->interactable = false;
+  // Child order matters: mapunlock and mapselection show child 0 (open) and hide child 1 (lock).
   GameObject* open = buildTruckLook(card, "Open", t, {1, 1, 1, 1});
   open->setActive(false);
   GameObject* lock = buildTruckLook(card, "Lock", t, kLockedTruckTint);

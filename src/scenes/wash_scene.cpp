@@ -238,6 +238,8 @@ GameObject* buildFoamer(Washing& w) {
   box(gun, {1.3f, 1.3f}, {0.45f, -0.05f}, false, false);
   auto* drag = gun->addComponent<FuelDrag>();
   drag->isfoam = true;
+  // Child order matters: FuelDrag shows child 1 (the jet) and plays children 3 and 5 (mist and
+  // foam); Washing stops child 5 when the foaming is done.
   createObject("Tank", gun);
   GameObject* jet =
       makeSprite(gun, "Forcolfoam", {"wash/foam_jet", {-1.85f, 0, 0}, {}, {}, "brush", 29});
@@ -286,6 +288,7 @@ GameObject* buildBrush(Washing& w) {
       makeSprite(nullptr, "Brush", {"wash/brush", kBrushStart, {}, {}, "brush", 30});
   box(brush, {1.6f, 1.2f}, {-0.35f, 0}, false, false);
   brush->addComponent<FuelDrag>();
+  // Child 0: FuelDrag and Washing show and hide the suds by their place.
   GameObject* suds =
       makeSprite(brush, "Brushcol", {"wash/brush_suds", {1.0f, 0, 0}, {}, {}, "brush", 31});
   box(suds, {0.9f, 2.2f}, {0, 0}, true);
@@ -306,6 +309,7 @@ GameObject* buildSprayer(Washing& w) {
       makeSprite(nullptr, "Sprayer", {"wash/sprayer", kSprayerStart, {}, {}, "brush", 30});
   box(spray, {1.2f, 1.2f}, {0.5f, -0.1f}, false, false);
   spray->addComponent<FuelDrag>();
+  // Child 0: FuelDrag and Washing show and hide the jet by its place.
   GameObject* jet =
       makeSprite(spray, "Spraycol", {"wash/water_jet", {-2.0f, 0.1f, 0}, {}, {}, "brush", 29});
   box(jet, {1.4f, 2.2f}, {-0.2f, 0}, true);
@@ -342,6 +346,7 @@ void buildRustTools(RustMain& r, const std::vector<GameObject*>& trucks) {
   box(grinder, {1.4f, 1.1f}, {0.5f, -0.05f}, false, false);
   auto* gd = grinder->addComponent<RustDrag>();
   const Vec3 wheelAt{-0.63f, 0.25f, 0};
+  // Child order matters: RustRemove stops the wheel as child 1.
   GameObject* contact = createObject("RustMachine", grinder);
   contact->setLocalPosition(wheelAt);
   contact->addComponent<CircleCollider2D>()->radius = 0.38f;

@@ -1,14 +1,16 @@
 #include "services/consent_service.h"
-#include "services/service_timers.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "engine/draw_list.h"
 #include "engine/engine.h"
+#include "engine/overlay_draw.h"
 #include "platform/log.h"
 #include "platform/render.h"
+#include "services/service_slot.h"
+#include "services/service_timers.h"
+#include "services/settings_json.h"
 
 namespace hh {
 
@@ -17,15 +19,7 @@ namespace {
 // Bounds the completions one tick runs when each starts another step.
 constexpr int kMaxRounds = 8;
 
-std::unique_ptr<ConsentService>& installedConsent() {
-  static std::unique_ptr<ConsentService> s;
-  return s;
-}
-
-LocalConsentService& defaultConsent() {
-  static LocalConsentService s;
-  return s;
-}
+using Slot = ServiceSlot<ConsentService, LocalConsentService>;
 
 PreferenceStore* store() {
   Engine* e = Engine::current();
@@ -36,26 +30,6 @@ ConsentStatus storedStatus() {
   PreferenceStore* p = store();
   const int v = p ? p->getInt(kConsentStateKey, 0) : 0;
   return v >= 0 && v <= 3 ? ConsentStatus(v) : ConsentStatus::Unknown;
-}
-
-DrawItem screenQuad(Rect r, Color c) {
-  DrawItem it;
-  it.screenSpace = true;
-  const Vec2 ctr = r.center(), s = r.size();
-  it.quad.transform = {s.x, 0, 0, -s.y, ctr.x, ctr.y};
-  it.quad.color = c;
-  return it;
-}
-
-DrawItem screenText(std::string text, Rect r, float pixelSize, Color c) {
-  DrawItem it;
-  it.kind = DrawItem::Kind::Text;
-  it.screenSpace = true;
-  it.text.text = std::move(text);
-  it.text.screenRect = r;
-  it.text.pixelSize = pixelSize;
-  it.text.color = c;
-  return it;
 }
 
 }  // namespace
@@ -173,24 +147,11 @@ bool parseLocalConsentSettings(const nlohmann::json& j, LocalConsentSettings& ou
     return false;
   }
   LocalConsentSettings s = out;
-  for (auto [key, into] :
-       {std::pair{"consentRequired", &s.consentRequired}, std::pair{"updateFails", &s.updateFails},
-        std::pair{"formFails", &s.formFails}}) {
-    if (!j.contains(key)) continue;
-    if (!j[key].is_boolean()) {
-      error = std::string("\"") + key + "\" must be true or false";
-      return false;
-    }
-    *into = j[key].get<bool>();
-  }
-  if (j.contains("updateLatencySeconds")) {
-    const auto& v = j["updateLatencySeconds"];
-    if (!v.is_number() || !(v.get<double>() >= 0) || !(v.get<double>() <= 60)) {
-      error = "\"updateLatencySeconds\" must be a number from 0 to 60";
-      return false;
-    }
-    s.updateLatencySeconds = v.get<double>();
-  }
+  if (!readSetting(j, "consentRequired", s.consentRequired, error) ||
+      !readSetting(j, "updateFails", s.updateFails, error) ||
+      !readSetting(j, "formFails", s.formFails, error) ||
+      !readSetting(j, "updateLatencySeconds", s.updateLatencySeconds, 0, 60, error))
+    return false;
   out = s;
   return true;
 }
@@ -318,18 +279,15 @@ nlohmann::json LocalConsentService::describe() const {
 // ---- the platform's entry points ----
 
 ConsentService& Consent::service() {
-  auto& s = installedConsent();
-  return s ? *s : defaultConsent();
+  return Slot::get();
 }
 
 bool Consent::installed() {
-  return installedConsent() != nullptr;
+  return Slot::isInstalled();
 }
 
 void Consent::install(std::unique_ptr<ConsentService> service) {
-  auto old = std::move(installedConsent());
-  installedConsent() = std::move(service);
-  old.reset();
+  Slot::install(std::move(service));
 }
 
 }  // namespace hh

@@ -23,6 +23,7 @@
 #include "engine/engine.h"
 #include "platform/app.h"
 #include "platform/log.h"
+#include "services/service_slot.h"
 
 namespace hh {
 
@@ -279,26 +280,18 @@ class NullRemoteConfig final : public RemoteConfigService {
   bool hasValue(std::string_view) const override { return false; }
 };
 
-std::unique_ptr<RemoteConfigService>& installedService() {
-  static std::unique_ptr<RemoteConfigService> s;
-  return s;
-}
+using Slot = ServiceSlot<RemoteConfigService, NullRemoteConfig>;
 
 }  // namespace
 
 // ---- the installed service ----
 
 RemoteConfigService& RemoteConfig::service() {
-  static NullRemoteConfig none;
-  auto& s = installedService();
-  return s ? *s : none;
+  return Slot::get();
 }
 
 void RemoteConfig::install(std::unique_ptr<RemoteConfigService> service) {
-  // The old service goes after the new one is in place, so its teardown sees the new one.
-  auto old = std::move(installedService());
-  installedService() = std::move(service);
-  old.reset();
+  Slot::install(std::move(service));
 }
 
 // ---- the HTTP service ----

@@ -30,7 +30,6 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "backends/common/desktop_app.h"
 #include "backends/sdl/gl.h"
 #include "backends/sdl/gl_renderer.h"
@@ -42,6 +41,7 @@
 #include "engine/draw_list.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/overlay_draw.h"
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -156,7 +156,7 @@ bool writePng(const std::string& path, std::vector<uint8_t>& rgba, int w, int h)
 
 class SdlApp {
  public:
-  SdlApp(Engine& engine, const Options& opt, const std::function<bool()>& between)
+  SdlApp(Engine& engine, const SdlRunOptions& opt, const std::function<bool()>& between)
       : engine_(engine),
         opt_(opt),
         between_(between),
@@ -177,7 +177,7 @@ class SdlApp {
   void keepScreenAwake();
 
   Engine& engine_;
-  const Options& opt_;
+  const SdlRunOptions& opt_;
   const std::function<bool()>& between_;
   // The view size is handed back when the window closes.
   int oldScreenW_, oldScreenH_;
@@ -431,22 +431,9 @@ void SdlApp::addOverlay() {
     overlayAge_ = 0;
   }
   const float px = std::max(14.0f, float(box_.h) / 36.0f);
-  DrawItem bg;
-  bg.kind = DrawItem::Kind::Quad;
-  bg.screenSpace = true;
   const float w = px * 14, h = px * 1.6f;
-  bg.quad.transform = {w, 0, 0, -h, w * 0.5f, h * 0.5f};
-  bg.quad.color = {0, 0, 0, 0.6f};
-  list_.items.push_back(bg);
-  DrawItem t;
-  t.kind = DrawItem::Kind::Text;
-  t.screenSpace = true;
-  t.text.text = overlayText_;
-  t.text.screenRect = {px * 0.4f, 0, w, h};
-  t.text.pixelSize = px;
-  t.text.color = {1, 1, 0.4f, 1};
-  t.text.align = 0;
-  list_.items.push_back(std::move(t));
+  list_.items.push_back(screenQuad(rectAt(0, 0, w, h), {0, 0, 0, 0.6f}));
+  list_.items.push_back(screenText(overlayText_, {px * 0.4f, 0, w, h}, px, {1, 1, 0.4f, 1}, 0));
 }
 
 void SdlApp::report() {
@@ -548,7 +535,8 @@ int SdlApp::run() {
 
 }  // namespace
 
-int runSdl(Engine& engine, const Options& options, const std::function<bool()>& betweenFrames) {
+int runSdl(Engine& engine, const SdlRunOptions& options,
+           const std::function<bool()>& betweenFrames) {
   SdlApp app(engine, options, betweenFrames);
   return app.run();
 }

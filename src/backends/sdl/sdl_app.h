@@ -3,11 +3,22 @@
 // pointer input, audio, screenshots and the frame-time overlay.
 
 #include <functional>
+#include <string>
 
 namespace hh {
 
 class Engine;
-struct Options;
+
+// What a window run is asked for; the executable fills it from its command line.
+struct SdlRunOptions {
+  // Build index of the first scene (held to the build list).
+  int scene = 0;
+  // Game seconds after which the window closes; 0 runs until it is closed.
+  double seconds = 0;
+  // A PNG written once `after` seconds of game time have passed; the run then ends.
+  std::string screenshot;
+  double after = 0;
+};
 
 // Runs the engine in a window until it is closed, the game quits, `options.seconds` of game time
 // have passed (when set) or, with a screenshot requested, the screenshot is written. Returns the
@@ -20,6 +31,7 @@ struct Options;
 //
 // `betweenFrames`, when given, runs after each presented frame (the automation driver reads its
 // commands there); returning false closes the window.
-int runSdl(Engine& engine, const Options& options, const std::function<bool()>& betweenFrames = {});
+int runSdl(Engine& engine, const SdlRunOptions& options,
+           const std::function<bool()>& betweenFrames = {});
 
 }  // namespace hh

@@ -58,6 +58,10 @@ void CutScene::SetSprite(SpriteRenderer* obj, forballoons* item) {
   if (item) item->index = i;
 }
 
+void CutScene::SetSprite(GameObject* balloon) {
+  SetSprite(balloon->getComponent<SpriteRenderer>(), balloon->getComponent<forballoons>());
+}
+
 void CutScene::ForBackgrounds() {
   GameManager* gm = GameManager::Instance();
   SoundManager* sm = sound();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "components/truck_control.h"
 #include "platform/math.h"
 #include "platform/object.h"
 
@@ -25,7 +26,7 @@ class forballoons : public Component {
   void update() override;
 };
 
-class CutScene : public Component {
+class CutScene : public BalloonSprites {
  public:
   // Balloon sprite ids, one per colour.
   std::vector<std::string> balloons;
@@ -51,6 +52,8 @@ class CutScene : public Component {
 
   // Gives `obj` a random balloon sprite and records which in `item`.
   void SetSprite(SpriteRenderer* obj, forballoons* item);
+  // The same for a vehicle's balloon: its sprite renderer and its forballoons.
+  void SetSprite(GameObject* balloon) override;
   void Onpop(GameObject* obj, Vec3 pos, int index);
   void ForBackgrounds();
 

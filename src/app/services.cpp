@@ -1,0 +1,110 @@
+#include "app/services.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "ads/ads_manager.h"
+#include "backends/common/desktop_app.h"
+#include "backends/headless/headless_app.h"
+#include "platform/app.h"
+#include "platform/consent.h"
+#include "platform/log.h"
+#include "platform/remote_config.h"
+
+namespace hh {
+
+namespace {
+
+using json = nlohmann::json;
+
+bool parseAll(const json& j, ServiceSettings& s, std::string& error) {
+  if (!parseAdServiceSettings(j, s.ads, error)) return false;
+  if (j.contains("network") && !parseLocalAdSettings(j["network"], s.network, error)) return false;
+  return !j.contains("consent") || parseLocalConsentSettings(j["consent"], s.consent, error);
+}
+
+}  // namespace
+
+std::string adSettingsPath(const std::string& assetDir) {
+  // A whole settings file of its own (a tester's region or fill rate), else the shipped one.
+  if (const char* file = std::getenv("HONKHAUL_ADS_CONFIG"); file && *file) return file;
+  return assetDir + "/config/ads.json";
+}
+
+void readAdSettings(const std::string& path, ServiceSettings& out) {
+  std::ifstream in(path, std::ios::binary);
+  std::string error;
+  if (in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    const json j = json::parse(text.str(), nullptr, false);
+    ServiceSettings s = out;
+    s.ads = testAdServiceSettings();
+    s.ads.testMode = developmentBuild();
+    s.network = {};
+    s.consent = {};
+    if (j.is_discarded()) {
+      error = "the file is not valid JSON";
+    } else if (parseAll(j, s, error)) {
+      out = std::move(s);
+      return;
+    }
+  } else {
+    error = "the file cannot be read";
+  }
+  Log::error("Ad settings: " + path + ": " + error + "; using the test unit ids");
+  out.ads = testAdServiceSettings();
+  out.network = {};
+  out.consent = {};
+}
+
+ServiceSettings loadServiceSettings(const std::string& assetDir) {
+  ServiceSettings s;
+  readAdSettings(adSettingsPath(assetDir), s);
+  s.remoteConfig = remoteConfigSettingsFromEnvironment(assetDir);
+  return s;
+}
+
+void installServices(const ServiceSettings& s) {
+  Ads::install(std::make_unique<LocalAdNetwork>(s.network));
+  Consent::install(std::make_unique<LocalConsentService>(s.consent));
+  RemoteConfig::install(std::make_unique<HttpRemoteConfig>(s.remoteConfig));
+  setAdServiceSettings(s.ads);
+}
+
+void uninstallServices() {
+  Ads::install(nullptr);
+  Consent::install(nullptr);
+  RemoteConfig::install(nullptr);
+  setAdServiceSettings(testAdServiceSettings());
+}
+
+void installAppServices(bool windowed, bool offline) {
+  if (windowed)
+    App::install(std::make_unique<DesktopAppServices>(offline));
+  else
+    App::install(std::make_unique<HeadlessAppServices>(!offline));
+}
+
+json describeAdServices() {
+  json j = json::object();
+  if (LocalAdNetwork* net = LocalAdNetwork::active()) {
+    j["open"] = net->describeOpenAd();
+    j["ads"] = net->inspect();
+    j["inspector"] = net->inspectorOpen();
+  }
+  if (const AdsManager* a = AdsManager::instance.get()) {
+    j["service"] = {{"initialized", a->initialized()},  {"startupPending", a->startupPending()},
+                    {"isShowing", a->isShowing},        {"AppOpenCounter", a->AppOpenCounter},
+                    {"SplashEnded", a->SplashEnded},    {"TestMode", a->TestMode},
+                    {"ChildDirected", a->ChildDirected}};
+  } else {
+    j["service"] = nullptr;
+  }
+  if (LocalConsentService* c = LocalConsentService::active()) j["consent"] = c->describe();
+  return j;
+}
+
+}  // namespace hh

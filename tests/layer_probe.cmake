@@ -1,0 +1,31 @@
+# Compiles a one-line file `#include "HEADER"` with the include directories listed in DIRS.
+# EXPECT=compiles: it must compile. EXPECT=fails: the compiler must fail because HEADER cannot be
+# found (any other failure, such as a wrong flag, fails the test).
+# Usage: cmake -DCXX=... -DDIRS=file -DHEADER=engine/engine.h -DEXPECT=fails -DWORK=dir -P this
+file(READ ${DIRS} dirs)
+set(flags)
+foreach(dir IN LISTS dirs)
+  list(APPEND flags -I${dir})
+endforeach()
+string(MAKE_C_IDENTIFIER "${HEADER}" id)
+file(MAKE_DIRECTORY ${WORK})
+set(probe ${WORK}/${id}.cpp)
+file(WRITE ${probe} "#include \"${HEADER}\"\n")
+execute_process(COMMAND ${CXX} -std=c++20 -fsyntax-only ${flags} ${probe}
+                RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out)
+if(EXPECT STREQUAL "compiles")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${HEADER} should compile with ${DIRS}:\n${err}")
+  endif()
+  message(STATUS "${HEADER}: compiles")
+elseif(EXPECT STREQUAL "fails")
+  string(REGEX MATCH "${HEADER}'?:? (No such file or directory|file not found)" missing "${err}")
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "${HEADER} compiled with ${DIRS}; the layer must not see it")
+  elseif(NOT missing)
+    message(FATAL_ERROR "${HEADER} failed for another reason than not being found:\n${err}")
+  endif()
+  message(STATUS "${HEADER}: not found, as it must be")
+else()
+  message(FATAL_ERROR "EXPECT must be compiles or fails")
+endif()
