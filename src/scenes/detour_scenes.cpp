@@ -14,9 +14,6 @@ void placeholder(int index, const char* title, Color bg) {
 }
 }  // namespace
 
-void buildWoodCuttingScene() {
-  placeholder(9, "Saw the wood", {0.90f, 0.82f, 0.68f, 1});
-}
 void buildBirdHouseScene() {
   placeholder(10, "Build the bird house", {0.82f, 0.93f, 0.80f, 1});
 }
