@@ -188,8 +188,8 @@ TEST(CuttingDriver, EveryBirdHouseIsSawnOutAndGoesOnToTheAssembly) {
     sawEverything(g, house);
     if (::testing::Test::HasFatalFailure()) return;
     // The sawn parts lie on the left of the bench, the boards' scraps are gone.
-    const json cut = g.ok({{"cmd", "objects"}, {"path", "BirdHouse" + std::to_string(house + 1)}});
-    for (const json& o : g.ok({{"cmd", "objects"}, {"active", true}})["objects"]) {
+    const json shown = g.ok({{"cmd", "objects"}, {"active", true}})["objects"];
+    for (const json& o : shown) {
       const std::string path = o["path"];
       if (path.find("/Out") == std::string::npos || path.find("/Cut") == std::string::npos)
         continue;

@@ -14,9 +14,6 @@ void placeholder(int index, const char* title, Color bg) {
 }
 }  // namespace
 
-void buildBirdHouseScene() {
-  placeholder(10, "Build the bird house", {0.82f, 0.93f, 0.80f, 1});
-}
 void buildMiningScene() {
   placeholder(11, "Mining", {0.78f, 0.74f, 0.70f, 1});
 }

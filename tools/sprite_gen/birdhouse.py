@@ -74,6 +74,16 @@ class Canvas:
         return doc(self.w, self.h, body)
 
 
+def spans(pts, y):
+    """Inside stretches of a polygon along the row y, as (x0, x1) pairs."""
+    xs = []
+    for (ax, ay), (bx, by) in zip(pts, pts[1:] + pts[:1]):
+        if (ay <= y < by) or (by <= y < ay):
+            xs.append(ax + (y - ay) * (bx - ax) / (by - ay))
+    xs.sort()
+    return list(zip(xs[0::2], xs[1::2]))
+
+
 def part_svg(cv, poly, holes, fill, mode):
     pts = [cv.p(x, y) for x, y in poly]
     r = 10 if len(poly) < 8 else 4
@@ -84,18 +94,25 @@ def part_svg(cv, poly, holes, fill, mode):
     out = [rpoly(pts, r, fill).svg()]
     x0, y0, x1, y1 = bbox(pts)
     if mode == "wood":
-        # Grain: a few soft lines along the board.
+        # Grain: a few soft lines along the board, kept inside the shape.
         n = max(1, int((y1 - y0) / 40))
         for i in range(n):
             y = y0 + (y1 - y0) * (i + 0.5) / n
-            out.append(line(x0 + 18, y, x1 - 18, y, sw=4, opacity=0.16).svg())
+            for a, b in spans(pts, y):
+                if b - a > 40:
+                    out.append(line(a + 18, y, b - 18, y, sw=4, opacity=0.16).svg())
     else:
         # Shadow along the lower part, highlight near the top.
         out.append(rect(x0 + 12, y1 - 22, max(8, x1 - x0 - 24), 10, 5, INK, sw=0, opacity=0.16).svg())
     for hx, hy, hr in holes:
         cx, cy = cv.p(hx, hy)
         out.append(circle(cx, cy, hr * 100, INK, sw=0).svg())
-    out.append(rect(x0 + 14, y0 + 10, max(8, (x1 - x0) * 0.4), 8, 4, CLOUD, sw=0, opacity=0.45).svg())
+    # Highlight near the top, inside the shape.
+    hy = y0 + min(22, (y1 - y0) * 0.3)
+    for a, b in spans(pts, hy)[:1]:
+        if b - a > 30:
+            out.append(rect(a + 12, hy - 4, max(8, (b - a - 24) * 0.45), 8, 4, CLOUD, sw=0,
+                            opacity=0.45).svg())
     return out
 
 
