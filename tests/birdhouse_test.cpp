@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "birdhouse_play.h"
 #include "driver_client.h"
 
 namespace hh::test {
@@ -72,18 +73,6 @@ class BirdHouse : public DriverProcess {
     ok({{"cmd", "press"}, {"x", gun["position"][0]}, {"y", gun["position"][1]}});
     ok({{"cmd", "move"}, {"x", to[0]}, {"y", to[1]}});
   }
-  void paintAll() {
-    for (int guard = 0; guard < 40 && !game()["housePainted"].get<bool>(); ++guard) {
-      for (const json& s : spots()) {
-        if (!s["collider"]["enabled"].get<bool>()) continue;
-        ok({{"cmd", "drag"}, {"object", "PaintGun"}, {"to", s["path"]}, {"seconds", 0.4}});
-        advance(0.35);
-        break;
-      }
-    }
-    EXPECT_TRUE(game()["housePainted"].get<bool>());
-  }
-
   std::string prefix;
 };
 
@@ -217,10 +206,9 @@ TEST(BirdHouseDriver, EachHouseIsBuiltPaintedAndTheNextOneIsChosenOnTheWayToTheS
     EXPECT_EQ(g.game()["houseChosen"], house);
     for (int other = 1; other <= 4; ++other)
       EXPECT_EQ(g.active("BirdHouse" + std::to_string(other)), other == house + 1);
-    g.assembleAll();
-    ASSERT_TRUE(g.game()["housePainting"].get<bool>());
-    g.paintAll();
+    buildAndPaintHouse(g, house);
     const json game = g.game();
+    EXPECT_TRUE(game["housePainted"].get<bool>());
     EXPECT_EQ(game["BirdHouseChoosed"], next);
     EXPECT_EQ(game["loading"], 5);
     // 2 s of effects and 3 s of curtain, then the construction site with the same truck.

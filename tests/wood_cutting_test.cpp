@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "birdhouse_play.h"
 #include "driver_client.h"
 
 namespace hh::test {
@@ -134,35 +135,6 @@ TEST(CuttingDriver, ReleaseOffAMarkerPutsTheSawBackAtOnceWithItsHint) {
   for (const json& m : g.markers()) EXPECT_TRUE(m["collider"]["enabled"].get<bool>()) << m["name"];
 }
 
-// Plays a whole bird house as a child would: the saw onto the nearest waiting marker each time,
-// so that its way there crosses no other line.
-void sawEverything(Cutting& g, int house) {
-  const int parts = g.game()["cutParts"];
-  int lines = 0;
-  const json rest = g.object("Saw")["position"];
-  auto away = [&](const json& o) {
-    return std::hypot(o["position"][0].get<double>() - rest[0].get<double>(),
-                      o["position"][1].get<double>() - rest[1].get<double>());
-  };
-  for (std::vector<json> left = g.markers(); !left.empty(); left = g.markers()) {
-    const json m = *std::min_element(
-        left.begin(), left.end(), [&](const json& a, const json& b) { return away(a) < away(b); });
-    const std::string name = m["name"];
-    const json end = g.object("End" + name.substr(4));
-    const double len =
-        std::hypot(end["position"][0].get<double>() - m["position"][0].get<double>(),
-                   end["position"][1].get<double>() - m["position"][1].get<double>());
-    const json a = g.ok({{"cmd", "drag"}, {"object", "Saw"}, {"to", m["path"]}, {"seconds", 0.5}});
-    ASSERT_EQ(a["pressed"], "Saw");
-    ASSERT_TRUE(g.active("SawCutting")) << "house " << house << " " << m["path"];
-    ASSERT_FALSE(g.object(m["path"])["collider"]["enabled"].get<bool>()) << "cut " << name;
-    g.advance(len + 1.3);
-    ASSERT_LT(++lines, 20);
-  }
-  EXPECT_EQ(g.game()["cutPartsDone"], parts);
-  EXPECT_EQ(lines, 2 * parts);
-}
-
 TEST(CuttingDriver, EveryBirdHouseIsSawnOutAndGoesOnToTheAssembly) {
   for (int house = 0; house < 4; ++house) {
     SCOPED_TRACE("bird house " + std::to_string(house));
@@ -185,8 +157,8 @@ TEST(CuttingDriver, EveryBirdHouseIsSawnOutAndGoesOnToTheAssembly) {
     EXPECT_GE(saw[2].get<double>() - saw[0].get<double>(), 1.1);
     EXPECT_GE(saw[3].get<double>() - saw[1].get<double>(), 1.1);
 
-    sawEverything(g, house);
-    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(sawWholeHouse(g), 2 * game["cutParts"].get<int>());
+    EXPECT_EQ(g.game()["cutPartsDone"], game["cutParts"]);
     // The sawn parts lie on the left of the bench, the boards' scraps are gone.
     const json shown = g.ok({{"cmd", "objects"}, {"active", true}})["objects"];
     for (const json& o : shown) {
