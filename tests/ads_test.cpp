@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ads/ad_placements.h"
-#include "core/mainemenu.h"
 #include "ads/ads_manager.h"
 #include "ads/remote_config_manager.h"
 #include "ads/timer_checker.h"
+#include "core/mainemenu.h"
 #include "engine/draw_list.h"
 #include "platform/ads.h"
 #include "platform/consent.h"

@@ -93,6 +93,18 @@ TEST(BirdHouseDriver, PartsGoInAnyOrderOnlyOntoTheirOwnSlotAndRiseByTwo) {
     EXPECT_TRUE(g.active(g.prefix + "/" + n + "Hint")) << n;
   }
 
+  // While the settings panel pauses the game, the parts ignore the finger.
+  g.ok({{"cmd", "set"}, {"field", "ForPause"}, {"value", true}});
+  const json still = g.object(g.prefix + "/Parts/base")["position"];
+  g.ok({{"cmd", "drag"},
+        {"object", g.prefix + "/Parts/base"},
+        {"to", g.prefix + "/Slots/base"},
+        {"seconds", 0.3}});
+  EXPECT_EQ(g.object(g.prefix + "/Parts/base")["position"], still);
+  EXPECT_TRUE(g.object(g.prefix + "/Slots/base")["collider"]["enabled"].get<bool>());
+  EXPECT_TRUE(g.active(g.prefix + "/baseHint"));
+  g.ok({{"cmd", "set"}, {"field", "ForPause"}, {"value", false}});
+
   // The perch dropped on the roof's slot is refused and flies back, collider off on the way.
   const json home = g.object(g.prefix + "/Parts/perch")["position"];
   g.ok({{"cmd", "drag"},
@@ -154,6 +166,14 @@ TEST(BirdHouseDriver, SpotsCountOnceAndTheGunStaysPutAfterTheLast) {
   EXPECT_GE(b[3].get<double>() - b[1].get<double>(), 1.1);
   EXPECT_LE(b[2].get<double>(), kViewHalfWidth);
   for (const json& s : spots) EXPECT_TRUE(s["collider"]["enabled"].get<bool>()) << s["path"];
+
+  // Paused, the gun stays where it is and paints nothing.
+  g.ok({{"cmd", "set"}, {"field", "ForPause"}, {"value", true}});
+  g.holdGunAt(spots.front()["position"]);
+  g.ok({{"cmd", "release"}});
+  EXPECT_EQ(g.object("PaintGun")["position"], gun["position"]);
+  EXPECT_EQ(g.painted(), 0);
+  g.ok({{"cmd", "set"}, {"field", "ForPause"}, {"value", false}});
 
   // Held over the first spot, it paints what it covers; back over the same spots, nothing more.
   g.holdGunAt(spots.front()["position"]);

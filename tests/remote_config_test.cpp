@@ -417,7 +417,9 @@ struct BadInput {
 };
 
 // Test listings show the case by its name, not as raw bytes.
-void PrintTo(const BadInput& b, std::ostream* os) { *os << b.name; }
+void PrintTo(const BadInput& b, std::ostream* os) {
+  *os << b.name;
+}
 
 std::vector<BadInput> badInputs() {
   const std::string big = R"({"Hide_Ads": true, "pad": ")" + std::string(70 * 1024, 'x') + "\"}";

@@ -133,6 +133,13 @@ TEST(CuttingDriver, ReleaseOffAMarkerPutsTheSawBackAtOnceWithItsHint) {
   EXPECT_TRUE(g.active("SawHint"));
   EXPECT_FALSE(g.active("SawCutting"));
   for (const json& m : g.markers()) EXPECT_TRUE(m["collider"]["enabled"].get<bool>()) << m["name"];
+
+  // While the settings panel pauses the game, the saw ignores the finger.
+  g.ok({{"cmd", "set"}, {"field", "ForPause"}, {"value", true}});
+  g.ok({{"cmd", "drag"}, {"object", "Saw"}, {"to", "Mark1"}, {"seconds", 0.3}});
+  EXPECT_EQ(g.object("Saw")["position"], back["position"]);
+  EXPECT_FALSE(g.active("SawCutting"));
+  EXPECT_TRUE(g.active("SawHint"));
 }
 
 TEST(CuttingDriver, EveryBirdHouseIsSawnOutAndGoesOnToTheAssembly) {

@@ -28,7 +28,7 @@ constexpr float kGroundTop = -3.2f;
 // Paint spots are tiles of about this size over the house.
 constexpr float kSpotSize = 1.4f;
 constexpr Vec3 kGunRest{6.3f, -3.3f, 0};
-constexpr Vec2 kGunTouch{1.5f, 1.5f};
+constexpr Vec2 kGunTouch{1.65f, 1.5f};
 
 constexpr int kPostOrder = 5;
 constexpr int kSlotOrder = 10;
@@ -94,7 +94,8 @@ GameObject* buildHouse(int h) {
                std::max(p.size.y, kMinTouch / kLooseScale)};
     auto* drag = part->addComponent<HouseAssembleDtag>();
     drag->ToCollide = slot;
-    // A hand on the part until it is first picked up.
+    // A hand on the part until it is first picked up; the hint pointer component goes on this
+    // object, gliding to the slot.
     GameObject* hint = makeHandHint(house, std::string(p.name) + "Hint", {at.x, at.y, 0});
     hint->setActive(true);
     drag->indi = hint;

@@ -31,7 +31,7 @@ constexpr float kJump = 7;
 constexpr Vec3 kSawRest{-4.6f, -3.95f, 0};
 // Where the animated saw's teeth sit from its object, so they run on the line.
 constexpr Vec2 kBladeOffset{0.3f, 0.38f};
-constexpr Vec2 kSawTouch{1.5f, 1.2f};
+constexpr Vec2 kSawTouch{1.9f, 1.2f};
 constexpr float kMarkerRadius = 0.3f;
 constexpr float kTraceHeight = 0.1f;
 
@@ -221,7 +221,8 @@ void buildWoodCuttingScene() {
   makeSprite(nullptr, "Workbench",
              {"birdhouse/workbench", {0, -0.75f, 0}, {}, {}, "Default", kBenchOrder});
 
-  // One hint serves every house's saw; its hand points at the saw's handle.
+  // One hint serves every house's saw; its hand points at the saw's handle. A bobbing hand for
+  // now: the hint pointer component goes on this object, gliding to the next marker.
   GameObject* hint = makeHandHint(nullptr, "SawHint", kSawRest + Vec3{0.4f, 0.05f, 0});
   hint->setActive(true);
   for (int h = 0; h < int(birdHouses().size()); ++h)
