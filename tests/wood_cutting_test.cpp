@@ -37,6 +37,15 @@ class Cutting : public DriverProcess {
   bool active(const std::string& name) { return !object(name).is_null(); }
   void advance(double s) { ok({{"cmd", "advance"}, {"seconds", s}}); }
   double trace(const std::string& mark) { return game()["cutTraces"][mark].get<double>(); }
+  // Whether some audio source is playing `clip` on a loop.
+  bool looping(const std::string& clip) {
+    const json all = ok({{"cmd", "objects"}})["objects"];
+    for (const json& o : all)
+      if (o.contains("audio") && o["audio"]["clip"] == clip && o["audio"]["playing"].get<bool>() &&
+          o["audio"]["loop"].get<bool>())
+        return true;
+    return false;
+  }
   // Waiting markers of the house on show, in hierarchy order.
   std::vector<json> markers() {
     json list = ok({{"cmd", "objects"}, {"component", "SawCol"}, {"active", true}})["objects"];
@@ -69,6 +78,7 @@ TEST(CuttingDriver, LineOfLengthThreeCutsInThreeSecondsAndItsTraceIsFullAtThreeP
   EXPECT_TRUE(g.active("SawCutting"));
   EXPECT_FALSE(g.active("SawHint"));
   EXPECT_FALSE(g.object("Mark1")["collider"]["enabled"].get<bool>());
+  EXPECT_TRUE(g.looping("saw"));
   // Another line can't be started while the saw is busy: the saw isn't there to pick up.
   const json busy = g.ok({{"cmd", "drag"}, {"object", "Saw"}, {"to", "Mark3"}, {"seconds", 0.05}});
   EXPECT_TRUE(busy["pressed"].is_null());
@@ -90,6 +100,7 @@ TEST(CuttingDriver, LineOfLengthThreeCutsInThreeSecondsAndItsTraceIsFullAtThreeP
 
   g.advance(0.25);  // 3.05 s or so after the contact
   EXPECT_FALSE(g.active("SawCutting")) << "the cut takes 3 s";
+  EXPECT_FALSE(g.looping("saw"));
   EXPECT_FALSE(g.active("BirdHouse1/Part1/Lines/Mark1")) << "the marker goes with the cut";
   EXPECT_TRUE(g.active("Saw")) << "coming back";
   EXPECT_LT(g.trace("Mark1"), 3) << "not yet set to full width";
@@ -109,7 +120,11 @@ TEST(CuttingDriver, LineOfLengthThreeCutsInThreeSecondsAndItsTraceIsFullAtThreeP
   EXPECT_TRUE(back["collider"]["enabled"].get<bool>());
   EXPECT_TRUE(g.active("SawHint"));
   EXPECT_EQ(g.game()["cutPartsDone"], 0) << "one of the base's two lines is cut";
+  // A short line's trace reaches its full width early and stops there.
   g.sawOnto("Mark2");
+  EXPECT_TRUE(g.active("SawCutting"));
+  g.advance(0.3);
+  EXPECT_NEAR(g.trace("Mark2"), 0.5, 1e-5);
   EXPECT_TRUE(g.active("SawCutting"));
 }
 
