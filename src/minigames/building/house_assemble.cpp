@@ -1,0 +1,228 @@
+#include "minigames/building/house_assemble.h"
+
+#include <string>
+
+#include "core/game_manager.h"
+#include "core/loading.h"
+#include "core/setting_popup.h"
+#include "core/sound_manager.h"
+#include "minigames/building/paintdrag.h"
+#include "platform/animator.h"
+#include "platform/collider.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/particles.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+namespace {
+
+constexpr int kCheers = 17;
+constexpr int kBirdHouses = 4;
+// Where the paint gun goes to rest once the house is painted.
+constexpr Vec3 kGunDone{0, -4.35f, 0};
+
+void cheer() {
+  SoundManager* sm = SoundManager::instance.get();
+  if (!sm) return;
+  const size_t i = size_t(Random::range(0, kCheers));
+  if (i < sm->Celebrations.size()) sm->PlayEffect(sm->Celebrations[i]);
+}
+
+void setActive(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+
+GameObject* at(const std::vector<ObjectRef>& list, int i) {
+  return i >= 0 && i < int(list.size()) ? list[size_t(i)].get() : nullptr;
+}
+
+HouseAssemble* controller() {
+  Camera* cam = Camera::main();
+  return cam ? cam->gameObject()->getComponent<HouseAssemble>() : nullptr;
+}
+
+bool paused() {
+  return GameManager::Instance()->ForPause;
+}
+
+}  // namespace
+
+// ---- HouseAssemble ----
+
+void HouseAssemble::start() {
+  const int want = GameManager::Instance()->BirdHouseChoosed;
+  chosen_ = want;
+  if (want < 0 || want >= int(House.size()) || want >= int(Parts.size())) {
+    Log::error("HouseAssemble: no bird house " + std::to_string(want) + ", building bird house 0");
+    chosen_ = 0;
+  }
+  if (GameObject* h = at(House, chosen_)) h->setActive(true);
+
+  Ref<HouseAssemble> self(this);
+  state_ = DebugStateEntry("birdhouse", [self] {
+    nlohmann::json j = nlohmann::json::object();
+    if (HouseAssemble* a = self.get()) {
+      j["houseChosen"] = a->chosen_;
+      j["houseCounter"] = a->counter;
+      j["houseTarget"] = a->target;
+      j["housePainting"] = a->painting_;
+      j["housePainted"] = a->painted_;
+    }
+    return j;
+  });
+}
+
+void HouseAssemble::OnAssemble() {
+  ++counter;
+  if (painting_ || chosen_ >= int(Parts.size()) || counter != Parts[size_t(chosen_)]) return;
+  cheer();
+  painting_ = true;
+  counter = 0;
+  GameObject* spots = at(PartsPaint, chosen_);
+  target = spots ? spots->childCount() : 0;
+  setActive(House[size_t(chosen_)], false);
+  if (GameObject* p = at(HousePaint, chosen_)) p->setActive(true);
+  if (GameObject* gun = paintgun.get()) {
+    gun->setActive(true);
+    if (auto* d = gun->getComponent<paintdrag>()) setActive(d->indi, true);
+  }
+}
+
+void HouseAssemble::OnPaint() {
+  ++counter;
+  if (painted_ || counter != target) return;
+  painted_ = true;
+  Log::info("HousePainter");
+  GameObject* gun = paintgun.get();
+  if (auto* d = gun ? gun->getComponent<paintdrag>() : nullptr) d->IsPlaced = true;
+  cheer();
+  if (gun) {
+    // The press's own grow tween must not fight the shrink.
+    Tweens::kill(gun);
+    Tweens::move(gun, kGunDone, 0.5f);
+    Tweens::scale(gun, 0.6f, 0.6f);
+  }
+  ForPartiPlay();
+}
+
+void HouseAssemble::ForPartiPlay() {
+  invoke(&HouseAssemble::OnMined, 2);
+  for (auto& p : parti)
+    if (ParticleSystem* ps = p.get()) ps->play();
+  GameManager* gm = GameManager::Instance();
+  gm->BirdHouseChoosed += 1;
+  if (gm->BirdHouseChoosed >= kBirdHouses) gm->BirdHouseChoosed = 0;
+  gm->loading = 5;
+}
+
+void HouseAssemble::OnMined() {
+  invoke(&HouseAssemble::Toload, 3);
+  if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->loading);
+  if (hh::loading* l = load.get()) l->LoadDisable();
+}
+
+void HouseAssemble::Toload() {
+  if (auto* sp = gameObject()->getComponent<SettingPopup>()) sp->nextforload();
+}
+
+// ---- HouseAssembleDtag ----
+
+void HouseAssembleDtag::start() {
+  GameObject* o = gameObject();
+  scale = o->localScale().x;
+  GameObject* h = indi.get();
+  if (!h) return;
+  // A ghost hint takes the part's look; the real hint pointer also starts its glide from here.
+  if (auto* ghost = h->getComponent<SpriteRenderer>())
+    if (auto* mine = o->getComponent<SpriteRenderer>()) {
+      ghost->sprite = mine->sprite;
+      h->setLocalScale(o->localScale());
+    }
+}
+
+void HouseAssembleDtag::setLayer(const char* layer) {
+  if (auto* r = gameObject()->getComponent<SpriteRenderer>()) r->sortingLayer = layer;
+}
+
+void HouseAssembleDtag::setCollider(bool on) {
+  if (auto* c = gameObject()->getComponent<Collider2D>()) c->setEnabled(on);
+}
+
+void HouseAssembleDtag::onPointerDown() {
+  if (paused() || IsPlaced) return;
+  GameObject* o = gameObject();
+  const Vec2 p = Input::pointerWorld();
+  offset = o->position() - Vec3{p.x, p.y, 0};
+  pos = o->localPosition();
+  if (Collider2D* slot = ToCollide.get())
+    if (auto* a = slot->gameObject()->getComponent<Animator>()) a->setEnabled(true);
+  setLayer("drag");
+  Tweens::scale(o, 1, 0.3f);
+  if (GameObject* h = indi.get()) {
+    Tweens::kill(h);
+    h->setActive(false);
+  }
+}
+
+void HouseAssembleDtag::onPointerDrag() {
+  if (paused() || IsPlaced) return;
+  const Vec2 p = Input::pointerWorld();
+  const Vec3 to = Vec3{p.x, p.y, 0} + offset;
+  gameObject()->setPosition({to.x, to.y, 0});
+}
+
+void HouseAssembleDtag::onPointerUp() {
+  if (paused() || IsPlaced) return;
+  if (SoundManager* sm = SoundManager::instance.get()) sm->StopLoop();
+  if (Collider2D* slot = ToCollide.get())
+    if (auto* a = slot->gameObject()->getComponent<Animator>()) {
+      a->reset();
+      a->setEnabled(false);
+    }
+  GameObject* o = gameObject();
+  setLayer("Default");
+  setCollider(false);
+  Tweens::scale(o, scale, 0.3f);
+  Ref<HouseAssembleDtag> self(this);
+  Tweens::localMove(o, pos, 0.3f).onComplete([self] {
+    if (HouseAssembleDtag* d = self.get()) d->setCollider(true);
+  });
+}
+
+void HouseAssembleDtag::onContactBegin(Collider2D& other) {
+  if (IsPlaced || &other != ToCollide.get()) return;
+  other.setEnabled(false);
+  IsPlaced = true;
+  setCollider(false);
+  GameObject* o = gameObject();
+  Tweens::kill(o);
+  Tweens::scale(o, 1, 0.3f);
+  if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->assemble);
+  Ref<HouseAssembleDtag> self(this);
+  ObjectRef slot(other.gameObject());
+  Tweens::move(o, other.gameObject()->position(), 0.5f).onComplete([self, slot] {
+    HouseAssembleDtag* d = self.get();
+    if (!d) return;
+    d->setLayer("Default");
+    if (auto* r = d->gameObject()->getComponent<SpriteRenderer>()) r->sortingOrder += 2;
+    if (GameObject* s = slot.get()) s->setActive(false);
+    if (HouseAssemble* h = controller()) h->OnAssemble();
+  });
+}
+
+// ---- forpaintcol ----
+
+void forpaintcol::onContactBegin(Collider2D& other) {
+  GameObject* spot = other.gameObject();
+  if (!spot->compareTag("cross")) return;
+  other.setEnabled(false);
+  if (auto* m = spot->getComponent<SpriteMask>()) m->setEnabled(true);
+  if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect3(sm->paint);
+  if (HouseAssemble* h = controller()) h->OnPaint();
+}
+
+}  // namespace hh

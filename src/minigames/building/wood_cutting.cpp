@@ -1,0 +1,268 @@
+#include "minigames/building/wood_cutting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/game_manager.h"
+#include "core/loading.h"
+#include "core/setting_popup.h"
+#include "core/sound_manager.h"
+#include "platform/animator.h"
+#include "platform/collider.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/particles.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+namespace {
+
+constexpr int kCheers = 17;
+// Each growth step of a trace widens it this much.
+constexpr float kTraceStep = 0.25f;
+// A cut line's growth steps come this many times in the cut's duration.
+constexpr float kTraceSteps = 15;
+
+void cheer() {
+  SoundManager* sm = SoundManager::instance.get();
+  if (!sm) return;
+  const size_t i = size_t(Random::range(0, kCheers));
+  if (i < sm->Celebrations.size()) sm->PlayEffect(sm->Celebrations[i]);
+}
+
+void setActive(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+
+void setCollider(GameObject* o, bool on) {
+  if (!o) return;
+  if (auto* c = o->getComponent<Collider2D>()) c->setEnabled(on);
+}
+
+bool paused() {
+  return GameManager::Instance()->ForPause;
+}
+
+}  // namespace
+
+// ---- CutMain ----
+
+void CutMain::start() {
+  const int want = GameManager::Instance()->BirdHouseChoosed;
+  chosen_ = want;
+  if (want < 0 || want >= int(BirdHouse.size())) {
+    Log::error("CutMain: no bird house " + std::to_string(want) + ", showing bird house 0");
+    chosen_ = 0;
+  }
+  for (size_t i = 0; i < BirdHouse.size(); ++i) setActive(BirdHouse[i], int(i) == chosen_);
+
+  Ref<CutMain> self(this);
+  state_ = DebugStateEntry("cutting", [self] {
+    nlohmann::json j = nlohmann::json::object();
+    CutMain* c = self.get();
+    if (!c || c->BirdHouse.empty()) return j;
+    j["cutHouse"] = c->chosen_;
+    j["cutComplete"] = c->complete_;
+    GameObject* h = c->BirdHouse[size_t(c->chosen_)].get();
+    if (!h) return j;
+    if (auto* a = h->getComponent<CuttingAnim>()) {
+      j["cutParts"] = a->Parts;
+      j["cutPartsDone"] = a->cuttingCounter;
+    }
+    // Each line's trace width, by its marker's name.
+    nlohmann::json traces = nlohmann::json::object();
+    for (SawCol* l : h->getComponentsInChildren<SawCol>(true))
+      if (SpriteRenderer* r = l->line.get()) traces[l->gameObject()->name()] = r->size.x;
+    j["cutTraces"] = traces;
+    return j;
+  });
+}
+
+void CutMain::OnHouseComplete() {
+  complete_ = true;
+  invoke(&CutMain::ForPartiPlay, 3);
+  Log::info("HouseCompleted");
+  for (auto& p : parti)
+    if (ParticleSystem* ps = p.get()) ps->play();
+}
+
+void CutMain::ForPartiPlay() {
+  invoke(&CutMain::Toload, 3);
+  if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->loading);
+  if (hh::loading* l = load.get()) l->LoadDisable();
+  GameManager::Instance()->loading = 10;
+}
+
+void CutMain::Toload() {
+  if (auto* sp = gameObject()->getComponent<SettingPopup>()) sp->nextforload();
+}
+
+// ---- CuttingAnim ----
+
+void CuttingAnim::startCut(GameObject* startnode, GameObject* endnode, float time) {
+  GameObject* s = saw.get();
+  if (!s || !startnode || !endnode) return;
+  s->setPosition(startnode->position());
+  s->setRotation(startnode->rotation());
+  s->setActive(true);
+  setActive(sawdrag, false);
+  if (auto* a = s->getComponent<Animator>()) a->setEnabled(true);
+  if (SoundManager* sm = SoundManager::instance.get()) sm->PlayLoop(sm->sawcutting);
+
+  Ref<CuttingAnim> self(this);
+  ObjectRef start(startnode), end(endnode);
+  Tweens::localMove(s, endnode->localPosition(), time).ease(Ease::Linear).onComplete([=] {
+    CuttingAnim* c = self.get();
+    if (!c) return;
+    if (SoundManager* sm = SoundManager::instance.get()) sm->StopLoop();
+    setActive(c->saw, false);
+    setActive(start, false);
+    GameObject* d = c->sawdrag.get();
+    if (!d) return;
+    d->setActive(true);
+    if (GameObject* e = end.get()) d->setLocalPosition(e->localPosition());
+    if (auto* drag = d->getComponent<SawDrag>()) drag->OnEnabled();
+  });
+}
+
+void CuttingAnim::OnCompletion() {
+  ++cuttingCounter;
+  if (cuttingCounter != Parts) return;
+  cheer();
+  if (Camera* cam = Camera::main())
+    if (auto* m = cam->gameObject()->getComponent<CutMain>()) m->OnHouseComplete();
+  if (GameObject* first = gameObject()->child(0)) first->setActive(false);
+}
+
+// ---- mainpart ----
+
+void mainpart::OnCompletion() {
+  ++count;
+  if (count != counter) return;
+  setActive(lines, false);
+  setActive(main, true);
+  setActive(mask, true);
+  gameObject()->setActive(false);
+  if (GameObject* m = main.get()) {
+    Tweens::scale(m, 1.1f, 0.4f);
+    Tweens::localJump(m, {-7, 0, 0}, 2, 1, 1);
+  }
+  if (CuttingAnim* c = cut.get()) c->OnCompletion();
+}
+
+// ---- SawCol ----
+
+void SawCol::OnColision() {
+  GameObject* o = gameObject();
+  GameObject* n = next.get();
+  if (!n) return;
+  const Vec3 d = n->position() - o->position();
+  diff = std::sqrt(d.x * d.x + d.y * d.y);
+  if (auto* r = o->getComponent<SpriteRenderer>()) r->setEnabled(false);
+  IsUp = true;
+  time = 0;
+  if (CuttingAnim* c = cut.get()) c->startCut(o, n, diff);
+  invoke(&SawCol::AddTime, diff + 0.2f);
+  Log::info("cut line " + o->name() + " length " + std::to_string(diff));
+}
+
+void SawCol::update() {
+  if (!IsUp || paused()) return;
+  time += Time::deltaTime();
+  if (time < diff / kTraceSteps) return;
+  time = 0;
+  SpriteRenderer* r = line.get();
+  if (r && r->size.x < LineLength)
+    setTraceWidth(std::min(LineLength, r->size.x + kTraceStep));
+  else
+    IsUp = false;
+}
+
+void SawCol::AddTime() {
+  if (mainpart* m = main.get()) m->OnCompletion();
+  setTraceWidth(LineLength);
+  IsUp = false;
+}
+
+// The trace's sprite is centred on its object, so it moves half its width along its line to keep
+// its left end on the marker.
+void SawCol::setTraceWidth(float w) {
+  SpriteRenderer* r = line.get();
+  if (!r) return;
+  r->size.x = w;
+  GameObject* t = r->gameObject();
+  Vec3 p = t->localPosition();
+  p.x = w / 2;
+  t->setLocalPosition(p);
+}
+
+// ---- SawDrag ----
+
+void SawDrag::start() {
+  GameObject* o = gameObject();
+  o->setParent(nullptr, true);
+  scale = o->localScale().x;
+  pos = o->localPosition();
+}
+
+void SawDrag::onPointerDown() {
+  if (paused() || IsPlaced) return;
+  GameObject* o = gameObject();
+  const Vec2 p = Input::pointerWorld();
+  offset = o->position() - Vec3{p.x, p.y, 0};
+  Tweens::scale(o, 1, 0.3f);
+  if (GameObject* h = indi.get()) {
+    Tweens::kill(h);
+    h->setActive(false);
+  }
+  pos = o->localPosition();
+}
+
+void SawDrag::onPointerDrag() {
+  if (paused() || IsPlaced) return;
+  const Vec2 p = Input::pointerWorld();
+  const Vec3 to = Vec3{p.x, p.y, 0} + offset;
+  gameObject()->setPosition({to.x, to.y, 0});
+}
+
+void SawDrag::onPointerUp() {
+  if (paused() || IsPlaced) return;
+  if (SoundManager* sm = SoundManager::instance.get()) sm->StopLoop();
+  GameObject* o = gameObject();
+  Tweens::scale(o, scale, 0.1f);
+  setActive(indi, true);
+  o->setLocalPosition(pos);
+}
+
+void SawDrag::onContactBegin(Collider2D& other) {
+  if (IsPlaced || !other.gameObject()->compareTag("cross")) return;
+  auto* marker = other.gameObject()->getComponent<SawCol>();
+  if (!marker) return;
+  IsPlaced = true;
+  GameObject* o = gameObject();
+  o->setActive(false);
+  setCollider(o, false);
+  other.setEnabled(false);
+  marker->OnColision();
+}
+
+void SawDrag::OnEnabled() {
+  GameObject* o = gameObject();
+  Tweens::rotate(o, 0, 0.1f);
+  Tweens::scale(o, scale, 0.1f);
+  Ref<SawDrag> self(this);
+  Tweens::move(o, pos, 1).onComplete([self] {
+    SawDrag* s = self.get();
+    if (!s) return;
+    setActive(s->indi, true);
+    setCollider(s->gameObject(), true);
+    s->IsPlaced = false;
+  });
+}
+
+}  // namespace hh

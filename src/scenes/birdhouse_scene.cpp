@@ -1,0 +1,220 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/loading.h"
+#include "minigames/building/house_assemble.h"
+#include "minigames/building/paintdrag.h"
+#include "platform/animator.h"
+#include "platform/collider.h"
+#include "platform/particles.h"
+#include "platform/render.h"
+#include "scenes/birdhouse_art.h"
+#include "scenes/common.h"
+#include "scenes/scenes.h"
+
+namespace hh {
+
+namespace {
+
+// The house is built on its post in the middle; the loose parts wait left and right of it.
+constexpr Vec2 kHouseAt{0, -0.7f};
+constexpr Vec2 kLooseAt[4] = {{-5.6f, -2.4f}, {5.5f, 0.9f}, {-5.6f, 1.2f}, {5.5f, -2.4f}};
+constexpr float kLooseScale = 0.8f;
+// A finger needs this much to hold a part, however thin it is drawn.
+constexpr float kMinTouch = 1.15f;
+constexpr float kGroundTop = -3.2f;
+// Paint spots are tiles of about this size over the house.
+constexpr float kSpotSize = 1.4f;
+constexpr Vec3 kGunRest{6.3f, -3.3f, 0};
+constexpr Vec2 kGunTouch{1.65f, 1.5f};
+
+constexpr int kPostOrder = 5;
+constexpr int kSlotOrder = 10;
+constexpr int kPartOrder = 20;
+constexpr int kPlainOrder = 20;
+constexpr int kPaintedOrder = 21;
+constexpr int kGunOrder = 40;
+
+Vec2 houseCentre(const BirdHouseArt& a) {
+  return kHouseAt + a.centre;
+}
+
+// The post the house stands on, from the ground up to the bottom of its base.
+void buildPost(GameObject* parent, const BirdHouseArt& a) {
+  const float top = kHouseAt.y + a.parts.front().at.y - a.parts.front().size.y / 2 + 0.05f;
+  const float bottom = kGroundTop - 0.3f;
+  makeSprite(parent, "Post",
+             {"ui/white",
+              {0, (top + bottom) / 2, 0},
+              {0.4f, top - bottom},
+              {0.659f, 0.42f, 0.235f, 1},
+              "Default",
+              kPostOrder});
+}
+
+// A slot shows the part's outline and glows while the part is held.
+Collider2D* buildSlot(GameObject* slots, int h, const BirdHousePart& p, int depth) {
+  const Vec2 at = kHouseAt + p.at;
+  GameObject* slot = makeSprite(slots, p.name,
+                                {birdHouseSprite(h, std::string(p.name) + "_outline"),
+                                 {at.x, at.y, 0},
+                                 {},
+                                 {1, 1, 1, 0.6f},
+                                 "Default",
+                                 kSlotOrder + depth});
+  auto* c = slot->addComponent<BoxCollider2D>();
+  c->isTrigger = true;
+  c->size = p.size;
+  auto* a = slot->addComponent<Animator>();
+  a->states = {animState(
+      "glow", 0.8f, true,
+      {animTrack("", AnimProperty::Alpha, {{0, 0.6f, {}}, {0.4f, 1, {}}, {0.8f, 0.6f, {}}})})};
+  a->setEnabled(false);
+  return c;
+}
+
+GameObject* buildHouse(int h) {
+  const BirdHouseArt& art = birdHouses()[size_t(h)];
+  GameObject* house = createObject("BirdHouse" + std::to_string(h + 1));
+  buildPost(house, art);
+  GameObject* slots = createObject("Slots", house);
+  GameObject* parts = createObject("Parts", house);
+  for (int k = 0; k < int(art.parts.size()); ++k) {
+    const BirdHousePart& p = art.parts[size_t(k)];
+    Collider2D* slot = buildSlot(slots, h, p, k);
+    const Vec2 at = kLooseAt[k];
+    SpriteDef d{birdHouseSprite(h, p.name), {at.x, at.y, 0}, {}, {}, "Default", kPartOrder + k};
+    d.scale = kLooseScale;
+    GameObject* part = makeSprite(parts, p.name, d);
+    auto* c = part->addComponent<BoxCollider2D>();
+    c->isTrigger = true;
+    c->size = {std::max(p.size.x, kMinTouch / kLooseScale),
+               std::max(p.size.y, kMinTouch / kLooseScale)};
+    auto* drag = part->addComponent<HouseAssembleDtag>();
+    drag->ToCollide = slot;
+    // A hand on the part until it is first picked up; the hint pointer component goes on this
+    // object, gliding to the slot.
+    GameObject* hint = makeHandHint(house, std::string(p.name) + "Hint", {at.x, at.y, 0});
+    hint->setActive(true);
+    drag->indi = hint;
+  }
+  house->setActive(false);
+  return house;
+}
+
+// The assembled house unpainted, its painted look shown only through the painted spots, and the
+// spots: tiles over every part, each a trigger tagged "cross" with a mask that starts off.
+GameObject* buildPaintLook(int h, GameObject** spotsOut) {
+  const BirdHouseArt& art = birdHouses()[size_t(h)];
+  const Vec2 c = houseCentre(art);
+  GameObject* look = createObject("BirdHouse" + std::to_string(h + 1) + "Paint");
+  buildPost(look, art);
+  makeSprite(look, "Plain",
+             {birdHouseSprite(h, "plain"), {c.x, c.y, 0}, {}, {}, "Default", kPlainOrder});
+  GameObject* painted =
+      makeSprite(look, "Painted",
+                 {birdHouseSprite(h, "painted"), {c.x, c.y, 0}, {}, {}, "Default", kPaintedOrder});
+  painted->getComponent<SpriteRenderer>()->maskInteraction = MaskInteraction::VisibleInsideMask;
+
+  GameObject* spots = createObject("Spots", look);
+  const int cols = int(std::ceil(art.size.x / kSpotSize));
+  const int rows = int(std::ceil(art.size.y / kSpotSize));
+  const Vec2 tile{art.size.x / float(cols), art.size.y / float(rows)};
+  int n = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int q = 0; q < cols; ++q) {
+      const Vec2 lo{c.x - art.size.x / 2 + tile.x * float(q),
+                    c.y + art.size.y / 2 - tile.y * float(r + 1)};
+      const Vec2 mid = lo + tile * 0.5f;
+      // Tiles over no part have nothing to paint.
+      bool covers = false;
+      for (const BirdHousePart& p : art.parts) {
+        const Vec2 pc = kHouseAt + p.at;
+        covers |= std::abs(pc.x - mid.x) < (p.size.x + tile.x) / 2 &&
+                  std::abs(pc.y - mid.y) < (p.size.y + tile.y) / 2;
+      }
+      if (!covers) continue;
+      GameObject* spot = createObject("Spot" + std::to_string(++n), spots);
+      spot->setPosition({mid.x, mid.y, 0});
+      spot->setTag("cross");
+      auto* m = spot->addComponent<SpriteMask>();
+      m->sprite = "ui/white";
+      // A hair larger than the tile, so no seam shows between two painted spots.
+      m->size = {tile.x + 0.04f, tile.y + 0.04f};
+      m->setEnabled(false);
+      auto* col = spot->addComponent<BoxCollider2D>();
+      col->isTrigger = true;
+      col->size = tile;
+    }
+  look->setActive(false);
+  *spotsOut = spots;
+  return look;
+}
+
+GameObject* buildPaintGun() {
+  GameObject* gun =
+      makeSprite(nullptr, "PaintGun", {"wash/paint_gun", kGunRest, {}, {}, "Default", kGunOrder});
+  auto* c = gun->addComponent<BoxCollider2D>();
+  c->size = kGunTouch;
+  auto* drag = gun->addComponent<paintdrag>();
+  gun->addComponent<forpaintcol>();
+  drag->indi = makeHandHint(nullptr, "PaintGunHint", kGunRest + Vec3{0.2f, -0.2f, 0});
+  gun->setActive(false);
+  return gun;
+}
+
+ParticleSystem* stars(const char* name, Vec3 at, float direction) {
+  GameObject* o = createObject(name);
+  o->setPosition(at);
+  auto* p = o->addComponent<ParticleSystem>();
+  p->sprite = "fx/particle_star";
+  p->playOnAwake = false;
+  p->looping = false;
+  p->duration = 0.6f;
+  p->burst = 30;
+  p->speed = 4;
+  p->speedMax = 8;
+  p->lifetime = 1.6f;
+  p->direction = direction;
+  p->spread = 50;
+  p->gravity = {0, -7};
+  p->startSize = 0.45f;
+  p->endSize = 0.25f;
+  p->startColor = {1.0f, 0.79f, 0.2f, 1};
+  p->sortingLayer = "drag";
+  p->sortingOrder = 90;
+  return p;
+}
+
+}  // namespace
+
+void buildBirdHouseScene() {
+  SceneSetup s;
+  s.index = 10;
+  s.title = "Build the bird house";
+  s.background = {0.72f, 0.88f, 0.98f, 1};
+  SceneParts common = buildCommon(s);
+  auto* game = common.camera->addComponent<HouseAssemble>();
+  game->load = common.curtain;
+
+  makeSprite(nullptr, "Ground",
+             {"ui/white",
+              {0, kGroundTop - 2.5f, 0},
+              {60, 5},
+              {0.365f, 0.788f, 0.322f, 1},
+              "Default",
+              -900});
+  for (int h = 0; h < int(birdHouses().size()); ++h) {
+    game->Parts.push_back(int(birdHouses()[size_t(h)].parts.size()));
+    game->House.emplace_back(buildHouse(h));
+    GameObject* spots = nullptr;
+    game->HousePaint.emplace_back(buildPaintLook(h, &spots));
+    game->PartsPaint.emplace_back(spots);
+  }
+  game->paintgun = buildPaintGun();
+  game->parti = {stars("Win1", {-5, -1, 0}, 70), stars("Win2", {5, -1, 0}, 110)};
+}
+
+}  // namespace hh

@@ -1,0 +1,233 @@
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/loading.h"
+#include "minigames/building/wood_cutting.h"
+#include "platform/animator.h"
+#include "platform/collider.h"
+#include "platform/particles.h"
+#include "platform/render.h"
+#include "scenes/birdhouse_art.h"
+#include "scenes/common.h"
+#include "scenes/scenes.h"
+
+namespace hh {
+
+namespace {
+
+// Boards lie on the right of the bench, clear of the settings button in the top right corner;
+// the sawn parts land on the left, each at the spot of its board's number.
+constexpr Vec2 kBoardAt[4] = {{1.0f, 1.75f}, {1.0f, -2.15f}, {5.1f, 1.75f}, {5.1f, -2.15f}};
+constexpr Vec2 kBoardSize{3.9f, 2.9f};
+constexpr Vec2 kLandAt[4] = {{-6.9f, 1.8f}, {-6.9f, -1.8f}, {-3.0f, 1.8f}, {-3.0f, -1.8f}};
+// The part keeps this margin from its board's left and bottom edges; it is sawn free along its
+// top and right edges.
+constexpr float kBoardMargin = 0.15f;
+// The sawn part jumps this far left (its holder sits this far right of its landing spot).
+constexpr float kJump = 7;
+constexpr Vec3 kSawRest{-4.6f, -3.95f, 0};
+// Where the animated saw's teeth sit from its object, so they run on the line.
+constexpr Vec2 kBladeOffset{0.3f, 0.38f};
+constexpr Vec2 kSawTouch{1.9f, 1.2f};
+constexpr float kMarkerRadius = 0.3f;
+constexpr float kTraceHeight = 0.1f;
+
+constexpr int kBenchOrder = -50;
+constexpr int kBoardOrder = 0;
+constexpr int kGhostOrder = 1;
+constexpr int kDashOrder = 2;
+constexpr int kTraceOrder = 3;
+constexpr int kNodeOrder = 4;
+constexpr int kMarkerOrder = 5;
+constexpr int kPartOrder = 20;
+constexpr int kSawOrder = 40;
+
+constexpr Color kInk{0.149f, 0.2f, 0.361f, 1};
+
+struct Line {
+  Vec2 from, to;
+};
+
+// The top edge (left to right), then the right edge (top to bottom).
+std::vector<Line> cutLines(Vec2 lo, Vec2 hi) {
+  return {{{lo.x, hi.y}, {hi.x, hi.y}}, {{hi.x, hi.y}, {hi.x, lo.y}}};
+}
+
+float angleOf(const Line& l) {
+  return l.to.y < l.from.y ? -90.0f : 0.0f;
+}
+
+float lengthOf(const Line& l) {
+  return std::max(std::abs(l.to.x - l.from.x), std::abs(l.to.y - l.from.y));
+}
+
+GameObject* buildSaws(GameObject* house, CuttingAnim& anim) {
+  GameObject* saw = createObject("SawCutting", house);
+  makeSprite(saw, "Blade",
+             {"birdhouse/saw", {kBladeOffset.x, kBladeOffset.y, 0}, {}, {}, "drag", 30});
+  auto* a = saw->addComponent<Animator>();
+  a->states = {animState("cut", 0.24f, true,
+                         {animTrack("Blade", AnimProperty::PosX,
+                                    {{0, kBladeOffset.x, {}},
+                                     {0.12f, kBladeOffset.x - 0.22f, {}},
+                                     {0.24f, kBladeOffset.x, {}}})})};
+  a->setEnabled(false);
+  saw->setActive(false);
+  anim.saw = saw;
+
+  GameObject* drag =
+      makeSprite(house, "Saw", {"birdhouse/saw", kSawRest, {}, {}, "Default", kSawOrder});
+  auto* c = drag->addComponent<BoxCollider2D>();
+  c->isTrigger = true;
+  c->size = kSawTouch;
+  anim.sawdrag = drag;
+  return drag;
+}
+
+void buildPart(GameObject* house, GameObject* scraps, CuttingAnim& anim, int h, int k, int& marks) {
+  const BirdHousePart& p = birdHouses()[size_t(h)].parts[size_t(k)];
+  const Vec2 board = kBoardAt[k];
+  const Vec2 lo{board.x - kBoardSize.x / 2 + kBoardMargin,
+                board.y - kBoardSize.y / 2 + kBoardMargin};
+  const Vec2 hi = lo + p.size;
+  const Vec2 at = (lo + hi) * 0.5f;
+  const std::string look = birdHouseSprite(h, p.name);
+
+  // The part to saw: its board with the part drawn on it, and its cut lines.
+  GameObject* part = createObject("Part" + std::to_string(k + 1), house);
+  auto* mp = part->addComponent<mainpart>();
+  mp->cut = &anim;
+  makeSprite(part, "Board",
+             {"birdhouse/board", {board.x, board.y, 0}, {}, {}, "Default", kBoardOrder});
+  makeSprite(part, "Ghost",
+             {look + "_outline", {at.x, at.y, 0}, {}, {1, 1, 1, 0.45f}, "Default", kGhostOrder});
+  GameObject* lines = createObject("Lines", part);
+  mp->lines = lines;
+
+  // The sawn part waits hidden where it is drawn; its holder puts the landing spot at (-7, 0).
+  GameObject* holder = createObject("Out" + std::to_string(k + 1), house);
+  holder->setPosition({kLandAt[k].x + kJump, kLandAt[k].y, 0});
+  GameObject* cutOut =
+      makeSprite(holder, "Cut" + std::string(1, char(std::toupper(p.name[0]))) + (p.name + 1),
+                 {look, {0, 0, 0}, {}, {}, "Default", kPartOrder + k});
+  cutOut->setPosition({at.x, at.y, 0});
+  cutOut->setActive(false);
+  mp->main = cutOut;
+
+  // The scrap left on the bench: the board with a shadow where the part was.
+  GameObject* scrap = createObject("Scrap" + std::to_string(k + 1), scraps);
+  makeSprite(scrap, "Board",
+             {"birdhouse/board", {board.x, board.y, 0}, {}, {}, "Default", kBoardOrder});
+  makeSprite(scrap, "Hole",
+             {look + "_outline",
+              {at.x, at.y, 0},
+              {},
+              {kInk.r, kInk.g, kInk.b, 0.3f},
+              "Default",
+              kGhostOrder});
+  scrap->setActive(false);
+  mp->mask = scrap;
+
+  const std::vector<Line> cuts = cutLines(lo, hi);
+  mp->counter = int(cuts.size());
+  for (const Line& l : cuts) {
+    const std::string n = std::to_string(++marks);
+    const float len = lengthOf(l);
+    const float deg = angleOf(l);
+    const Vec2 mid = (l.from + l.to) * 0.5f;
+    makeSprite(lines, "Dash" + n,
+               {"birdhouse/cut_dash",
+                {mid.x, mid.y, 0},
+                {len, 0.12f},
+                {1, 1, 1, 0.9f},
+                "Default",
+                kDashOrder,
+                deg});
+    GameObject* anchor = createObject("Trace" + n, lines);
+    anchor->setPosition({l.from.x, l.from.y, 0});
+    anchor->setRotation(deg);
+    GameObject* trace = makeSprite(
+        anchor, "Kerf", {"ui/white", {0, 0, 0}, {0, kTraceHeight}, kInk, "Default", kTraceOrder});
+    GameObject* end =
+        makeSprite(lines, "End" + n,
+                   {"birdhouse/cut_end", {l.to.x, l.to.y, 0}, {}, {}, "Default", kNodeOrder});
+    GameObject* mark = makeSprite(
+        lines, "Mark" + n,
+        {"birdhouse/cut_marker", {l.from.x, l.from.y, 0}, {}, {}, "Default", kMarkerOrder, deg});
+    mark->setTag("cross");
+    auto* mc = mark->addComponent<CircleCollider2D>();
+    mc->isTrigger = true;
+    mc->radius = kMarkerRadius;
+    auto* sc = mark->addComponent<SawCol>();
+    sc->cut = &anim;
+    sc->main = mp;
+    sc->line = trace->getComponent<SpriteRenderer>();
+    sc->next = end;
+    sc->LineLength = len;
+  }
+}
+
+GameObject* buildHouse(int h, GameObject* hint) {
+  GameObject* house = createObject("BirdHouse" + std::to_string(h + 1));
+  auto* anim = house->addComponent<CuttingAnim>();
+  // The first child goes when the house is done: the scraps leave the sawn parts on their own.
+  GameObject* scraps = createObject("Scraps", house);
+  GameObject* saw = buildSaws(house, *anim);
+  saw->addComponent<SawDrag>()->indi = hint;
+  const auto& parts = birdHouses()[size_t(h)].parts;
+  anim->Parts = int(parts.size());
+  int marks = 0;
+  for (int k = 0; k < int(parts.size()); ++k) buildPart(house, scraps, *anim, h, k, marks);
+  house->setActive(false);
+  return house;
+}
+
+ParticleSystem* stars(const char* name, Vec3 at, float direction) {
+  GameObject* o = createObject(name);
+  o->setPosition(at);
+  auto* p = o->addComponent<ParticleSystem>();
+  p->sprite = "fx/particle_star";
+  p->playOnAwake = false;
+  p->looping = false;
+  p->duration = 0.6f;
+  p->burst = 30;
+  p->speed = 4;
+  p->speedMax = 8;
+  p->lifetime = 1.6f;
+  p->direction = direction;
+  p->spread = 50;
+  p->gravity = {0, -7};
+  p->startSize = 0.45f;
+  p->endSize = 0.25f;
+  p->startColor = {1.0f, 0.79f, 0.2f, 1};
+  p->sortingLayer = "drag";
+  p->sortingOrder = 90;
+  return p;
+}
+
+}  // namespace
+
+void buildWoodCuttingScene() {
+  SceneSetup s;
+  s.index = 9;
+  s.title = "Saw the wood";
+  s.background = {0.90f, 0.82f, 0.68f, 1};
+  SceneParts common = buildCommon(s);
+  auto* cut = common.camera->addComponent<CutMain>();
+  cut->load = common.curtain;
+  makeSprite(nullptr, "Workbench",
+             {"birdhouse/workbench", {0, -0.75f, 0}, {}, {}, "Default", kBenchOrder});
+
+  // One hint serves every house's saw; its hand points at the saw's handle. A bobbing hand for
+  // now: the hint pointer component goes on this object, gliding to the next marker.
+  GameObject* hint = makeHandHint(nullptr, "SawHint", kSawRest + Vec3{0.4f, 0.05f, 0});
+  hint->setActive(true);
+  for (int h = 0; h < int(birdHouses().size()); ++h)
+    cut->BirdHouse.emplace_back(buildHouse(h, hint));
+  cut->parti = {stars("Win1", {-5, -1, 0}, 70), stars("Win2", {5, -1, 0}, 110)};
+}
+
+}  // namespace hh
