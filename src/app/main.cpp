@@ -23,6 +23,7 @@
 #include "platform/render.h"
 #include "scenes/build_list.h"
 #include "scenes/driver_demo.h"
+#include "scenes/machines_demo.h"
 #include "scenes/render_demo.h"
 #include "services/http_remote_config.h"
 
@@ -47,6 +48,8 @@ bool buildListFor(const std::string& demo, std::vector<hh::SceneDef>& out) {
     out = hh::driverDemoBuildList();
   else if (demo == "render")
     out = hh::renderDemoBuildList();
+  else if (demo == "machines")
+    out = hh::machinesDemoBuildList();
   else
     return false;
   return true;

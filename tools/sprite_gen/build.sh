@@ -6,6 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 rm -rf "$root"/assets/sprites/{trucks,ui,fx,train,characters}
 python3 "$here/gen.py" "$root/assets/sprites"
+python3 "$here/machines.py" "$root/assets/sprites"
 python3 "$here/updict.py"
 "$root/tools/make_sprite_manifest"
 bash "$here/sheets.sh"
