@@ -140,7 +140,8 @@ GameObject* buildTruck2(SiteRig& rig) {
 
 // ---- truck 3: the rail layer ----
 
-// Keeps a line between two end points; the cables and the hose use it until they sag for real.
+// Keeps a line between two end points: the rail layer's cables and the mixer's hose. A rope that
+// sags between the same two points takes its place on the same object.
 class CableLine : public Component {
  public:
   ObjectRef StartPoint, EndPoint;
@@ -379,6 +380,14 @@ GameObject* buildTruck5(SiteRig& rig) {
                  {{0, 0, "machines/mixer_drum_a"}, {0.25f, 0, "machines/mixer_drum_b"}})})};
   turn->setEnabled(false);
   m->mixer = mixer;
+  // The water hose from the tank behind the cab to the drum's mouth follows the drum as it tips.
+  GameObject* tap = createObject("HoseTap", t);
+  tap->setLocalPosition({0.9f, 0.35f, 0});
+  GameObject* mouth = createObject("HoseEnd", mixer);
+  mouth->setLocalPosition({1.2f, 0.25f, 0});
+  GameObject* hose = makeCable(t, "Hose", tap, mouth, kPart + 1);
+  hose->getComponent<LineRenderer>()->startWidth = 0.1f;
+  hose->getComponent<LineRenderer>()->endWidth = 0.1f;
   m->cementparti = makeFx(mixer, "CementPour",
                           {.at = {1.35f, -0.1f, 0},
                            .color = kCementColor,
