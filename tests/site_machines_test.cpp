@@ -258,6 +258,32 @@ TEST_F(MachinesTest, Truck5WaitsForTheCementThenPoursTwoOneThreeOneOneSecondsAnd
   EXPECT_NEAR(slab->position().y, site::kSlabY, 1e-4);
 }
 
+TEST_F(MachinesTest, TheSettingsPanelHoldsAPourWhereItStands) {
+  enter(5);
+  GameObject* t = fixture->truck();
+  auto* m = t->getComponent<Truck5Working>();
+  seconds(5.5);
+  fixture->cementLanded();
+  frames(1);
+  const double press = tap();
+  seconds(2.5);
+  auto ui = [&](const char* button) {
+    const auto a = nlohmann::json::parse(
+        driver.handle(nlohmann::json{{"cmd", "tap"}, {"object", button}}.dump()));
+    EXPECT_FALSE(a["pressedUI"].is_null()) << a.dump();
+  };
+  ui("SettingsButton");
+  const float tilt = m->mixer->localRotation();
+  const double opened = now();
+  frames(300);
+  EXPECT_FLOAT_EQ(m->mixer->localRotation(), tilt) << "held while the panel is open";
+  EXPECT_FALSE(m->cementparti->isPlaying());
+  ui("CloseButton");
+  const double held = now() - opened;
+  EXPECT_NEAR(held, 0, kFrame * 3) << "game time stands still while the panel is open";
+  EXPECT_AT(until(press, [&] { return m->jobDone(); }), 8 + 3 + held);
+}
+
 TEST_F(MachinesTest, OnlyTheMachineOfTheChosenTruckIsShownAndTheRestWaitOffTheRoad) {
   for (int truck = 2; truck <= 5; ++truck) {
     enter(truck);

@@ -64,6 +64,7 @@ void buildMachinesDemo() {
   rig.cement = cement;
   rig.rails = createObject("Rails");
   rig.digged = createObject("Digged");
+  rig.trucksParent = createObject("Trucks2");
   demo->trucks = buildSiteMachines(rig);
 }
 
@@ -101,6 +102,9 @@ GameObject* MachinesDemo::truck() const {
 void MachinesDemo::start() {
   static constexpr int kFirstStage[4] = {4, 6, 8, 11};
   work = kFirstStage[chosen() - 2];
+  // The site lowers its trucks for the rail layer's job.
+  if (chosen() == 3)
+    if (GameObject* g = findObject("Trucks2")) g->setPosition({0, -1.1f, 0});
   truck()->setActive(true);
   invoke(&MachinesDemo::start2, 2);
 }

@@ -45,11 +45,12 @@ const TruckArt& artOf(int artTruck) {
 
 // A vehicle standing on the road at `x`: child 0 `firstLook`, child 1 the other look (hidden),
 // then its wheels, driven by its TruckControl.
-GameObject* makeVehicle(const std::string& name, int artTruck, float x, bool parkedFirst) {
+GameObject* makeVehicle(GameObject* group, const std::string& name, int artTruck, float x,
+                        bool parkedFirst) {
   const TruckArt& a = artOf(artTruck);
   const std::string id = "trucks/truck" + std::to_string(artTruck + 1);
-  GameObject* t = createObject(name);
-  t->setPosition({x, site::kTruckY, 0});
+  GameObject* t = createObject(name, group);
+  t->setLocalPosition({x, site::kTruckY, 0});
   // Where the body's centre sits so its wheels touch the road.
   const float bodyY = site::kGroundY + a.bodyY - site::kTruckY;
   const char* looks[2] = {"_body_park", "_body_drive"};
@@ -122,14 +123,14 @@ Vec2 rearWheel(GameObject* truck) {
 // ---- truck 2: drives in and out over the site; its mask hides the site's loose bits ----
 
 GameObject* buildTruck2(SiteRig& rig) {
-  GameObject* t = makeVehicle("Truck3", 2, -16, true);
+  GameObject* t = makeVehicle(rig.machines, "Truck3", 2, -16, true);
   auto* m = t->addComponent<Truck6Working>();
   m->mainButton = rig.mainBtn;
   for (GameObject* item : rig.maskItems) m->items.push_back(item);
   m->mud = wheelMud(t, rearWheel(t));
 
-  GameObject* mask = createObject("SiteMask");
-  mask->setPosition(site::kMaskArea.center());
+  GameObject* mask = createObject("SiteMask", rig.machines);
+  mask->setLocalPosition(site::kMaskArea.center());
   auto* sm = mask->addComponent<SpriteMask>();
   sm->sprite = "machines/mask_patch";
   sm->size = site::kMaskArea.size();
@@ -180,7 +181,7 @@ constexpr float kRailStops[3] = {-6.9f, -0.5f, 5.72f};
 constexpr float kRopeLength = 3.9f;
 
 GameObject* buildTruck3(SiteRig& rig) {
-  GameObject* t = makeVehicle("Truck4", 3, -16, true);
+  GameObject* t = makeVehicle(rig.machines, "Truck4", 3, -16, true);
   auto* m = t->addComponent<Truck3Working>();
   m->Mainbtn = rig.mainBtn;
   const float wide = site::kRailLength / kRigScale;
@@ -200,7 +201,7 @@ GameObject* buildTruck3(SiteRig& rig) {
     m->Railsanim.push_back(makeSprite(
         r, "Look", {"machines/rail", {}, {wide, 0.5f / kRigScale}, {}, "Default", kCarried - i}));
     m->Rails.push_back(r);
-    GameObject* laid = makeSprite(nullptr, "RoadRail" + n,
+    GameObject* laid = makeSprite(rig.machines, "RoadRail" + n,
                                   {"machines/rail",
                                    {kRailStops[i] + kRailReach, site::kRailY, 0},
                                    {site::kRailLength, 0.64f},
@@ -269,7 +270,7 @@ AnimState backhoeState(const char* name, float length, bool loop,
 }
 
 GameObject* buildTruck4(SiteRig& rig) {
-  GameObject* t = makeVehicle("Truck5", 4, -16, true);
+  GameObject* t = makeVehicle(rig.machines, "Truck5", 4, -16, true);
   auto* m = t->addComponent<Truck4Working>();
   m->MainBtn = rig.mainBtn;
   m->mud = wheelMud(t, rearWheel(t));
@@ -302,21 +303,21 @@ GameObject* buildTruck4(SiteRig& rig) {
   m->truck = anim;
 
   // The heap grows from its foot.
-  GameObject* soil = createObject("SoilHeap");
-  soil->setPosition(site::kSoilHeap);
+  GameObject* soil = createObject("SoilHeap", rig.machines);
+  soil->setLocalPosition(site::kSoilHeap);
   soil->setLocalScale({0, 0, 1});
   makeSprite(soil, "Look",
              {"machines/soil_heap", {0, 0.75f, 0}, {3.2f, 1.5f}, {}, "Default", kGroundFx + 1});
   makeSprite(soil, "Flag", {"machines/flag", {0.3f, 1.9f, 0}, {}, {}, "Default", kGroundFx + 2})
       ->setActive(false);
   m->soil = soil;
-  GameObject* side = createObject("SideDirt");
-  side->setPosition({site::kPit.x - 1.9f, site::kPit.y + 0.2f, 0});
+  GameObject* side = createObject("SideDirt", rig.machines);
+  side->setLocalPosition({site::kPit.x - 1.9f, site::kPit.y + 0.2f, 0});
   side->setLocalScale({0, 0, 1});
   makeSprite(side, "Look",
              {"machines/side_dirt", {0, 0.3f, 0}, {1.8f, 0.65f}, {}, "Default", kGroundFx + 1});
   m->sidedirt = side;
-  m->parti = makeFx(nullptr, "DigDirt",
+  m->parti = makeFx(rig.machines, "DigDirt",
                     {.at = site::kPit,
                      .color = kMudColor,
                      .rate = 35,
@@ -328,7 +329,7 @@ GameObject* buildTruck4(SiteRig& rig) {
                      .lifetime = 1});
 
   // The second truck backs in from the right with the bars lying on its bed.
-  GameObject* second = makeVehicle("BarsTruck", 0, 20, false);
+  GameObject* second = makeVehicle(rig.machines, "BarsTruck", 0, 20, false);
   GameObject* bundle = createObject("Structure", second);
   bundle->setLocalPosition({-0.6f, 1.15f, 0});
   for (int i = 0; i < site::kBarCount; ++i) {
@@ -337,8 +338,8 @@ GameObject* buildTruck4(SiteRig& rig) {
         bundle, "Bar" + n,
         {"machines/bar", {0, 0.16f * float(i), 0}, {0.26f, 1.7f}, {}, "Default", kCarried, 90});
     m->barstruck.push_back(bar);
-    GameObject* place = createObject("BarPlace" + n);
-    place->setPosition({site::kPit.x - 1.05f + 0.7f * float(i), site::kPit.y + 0.3f, 0});
+    GameObject* place = createObject("BarPlace" + n, rig.machines);
+    place->setLocalPosition({site::kPit.x - 1.05f + 0.7f * float(i), site::kPit.y + 0.3f, 0});
     m->barscement.push_back(place);
   }
   m->structure = bundle;
@@ -350,7 +351,7 @@ GameObject* buildTruck4(SiteRig& rig) {
 // ---- truck 5: the cement mixer ----
 
 GameObject* buildTruck5(SiteRig& rig) {
-  GameObject* t = makeVehicle("Truck6", 5, -16, true);
+  GameObject* t = makeVehicle(rig.machines, "Truck6", 5, -16, true);
   auto* m = t->addComponent<Truck5Working>();
   m->cement = rig.cement;
   // The cement's own resting hint, which the load hides while it is held and once it lands.
@@ -359,7 +360,7 @@ GameObject* buildTruck5(SiteRig& rig) {
     m->indi = drag->indi1;
   } else {
     const Vec3 cementAt = rig.cement ? rig.cement->position() : Vec3{6, -1, 0};
-    m->indi = makeHandHint(nullptr, "CementHint", cementAt);
+    m->indi = makeHandHint(rig.machines, "CementHint", cementAt);
     if (drag) drag->indi1 = m->indi;
   }
 
@@ -403,8 +404,8 @@ GameObject* buildTruck5(SiteRig& rig) {
 
   // The slab is poured into the pit: its object sits at the slab's final height and its look
   // higher up, so it grows from the bottom of the pit.
-  GameObject* slab = createObject("CementSlab");
-  slab->setPosition({site::kPit.x - 0.6f, -2.4f, 0});
+  GameObject* slab = createObject("CementSlab", rig.machines);
+  slab->setLocalPosition({site::kPit.x - 0.6f, -2.4f, 0});
   slab->setLocalScale({0, 0, 1});
   makeSprite(slab, "Look",
              {"machines/slab",
@@ -415,11 +416,11 @@ GameObject* buildTruck5(SiteRig& rig) {
               kGroundFx + 2});
   m->cementslab = slab;
   GameObject* bars =
-      makeSprite(nullptr, "PitBars",
+      makeSprite(rig.machines, "PitBars",
                  {"machines/pit_bars", site::kPit, {3.2f, 1.4f}, {}, "Default", kGroundFx + 1});
   bars->setActive(GameManager::Instance()->TruckChoosed == 5);
   m->bars = bars;
-  m->clouds = makeFx(nullptr, "PourClouds",
+  m->clouds = makeFx(rig.machines, "PourClouds",
                      {.at = site::kPit,
                       .color = kDustColor,
                       .rate = 12,
@@ -436,6 +437,7 @@ GameObject* buildTruck5(SiteRig& rig) {
 }  // namespace
 
 std::array<GameObject*, 4> buildSiteMachines(SiteRig& rig) {
+  rig.machines = createObject("Machines", rig.trucksParent);
   std::array<GameObject*, 4> out = {buildTruck2(rig), buildTruck3(rig), buildTruck4(rig),
                                     buildTruck5(rig)};
   for (GameObject* t : out) t->setActive(false);

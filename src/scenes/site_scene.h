@@ -50,6 +50,12 @@ struct SiteRig {
   GameObject* rails = nullptr;
   // The dug pit (shown in the layout after the digging job).
   GameObject* digged = nullptr;
+  // Where the machines go (optional; the scene's root without it). Set it to the group that the
+  // layout moves with the trucks (WorkingMain.Trucks2), so the rails land where they are laid.
+  GameObject* trucksParent = nullptr;
+  // Filled in by buildSiteMachines: the group, under trucksParent, that holds the four trucks,
+  // the second truck and every road object of the machines.
+  GameObject* machines = nullptr;
 };
 
 // Builds the trucks of indices 2 to 5 with their machines, looks and effects; returns them in
