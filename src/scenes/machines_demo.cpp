@@ -34,16 +34,17 @@ void buildMachinesDemo() {
   parts.camera->setPosition(site::kSiteCamera);
   auto* demo = parts.camera->addComponent<MachinesDemo>();
 
-  makeSprite(nullptr, "Ground",
+  GameObject* working = createObject("working");
+  makeSprite(working, "Ground",
              {"ui/white", {0, -3.4f, 0}, {40, 3.6f}, {0.78f, 0.6f, 0.42f, 1}, "Default", -20});
-  makeSprite(nullptr, "Road",
+  makeSprite(working, "Road",
              {"ui/white",
               {0, site::kGroundY - 0.35f, 0},
               {40, 0.7f},
               {0.55f, 0.58f, 0.64f, 1},
               "Default",
               -19});
-  makeSprite(nullptr, "Pit",
+  makeSprite(working, "Pit",
              {"ui/white", site::kPit, {3.8f, 1.5f}, {0.45f, 0.3f, 0.2f, 1}, "Default", -18});
   GameObject* btn = makeSprite(nullptr, "MainBtn",
                                {"ui/btn_next", {6.8f, 2.0f, 0}, {1.4f, 1.4f}, {}, "drag", 90});
@@ -102,9 +103,14 @@ GameObject* MachinesDemo::truck() const {
 void MachinesDemo::start() {
   static constexpr int kFirstStage[4] = {4, 6, 8, 11};
   work = kFirstStage[chosen() - 2];
-  // The site lowers its trucks for the rail layer's job.
-  if (chosen() == 3)
+  // The site lowers its work area and its trucks for the rail layer's job.
+  if (chosen() == 3) {
+    if (GameObject* w = findObject("working")) {
+      w->setPosition({0, -1, 0});
+      w->setLocalScale({1, 0.8f, 1});
+    }
     if (GameObject* g = findObject("Trucks2")) g->setPosition({0, -1.1f, 0});
+  }
   truck()->setActive(true);
   invoke(&MachinesDemo::start2, 2);
 }
