@@ -21,6 +21,7 @@
 #include "platform/render.h"
 #include "scenes/build_list.h"
 #include "scenes/driver_demo.h"
+#include "scenes/machines_demo.h"
 #include "scenes/render_demo.h"
 
 #if defined(HH_HAVE_SDL) && __has_include("backends/sdl/sdl_app.h")
@@ -44,6 +45,8 @@ bool buildListFor(const std::string& demo, std::vector<hh::SceneDef>& out) {
     out = hh::driverDemoBuildList();
   else if (demo == "render")
     out = hh::renderDemoBuildList();
+  else if (demo == "machines")
+    out = hh::machinesDemoBuildList();
   else
     return false;
   return true;

@@ -21,7 +21,7 @@ bool toDouble(const char* s, double& out) {
 const char* usage() {
   return "usage: honkhaul [--headless] [--drive] [--seed N] [--data-dir DIR] [--offline]\n"
          "                [--scene I] [--seconds S] [--screenshot FILE --after SECONDS]\n"
-         "                [--demo driver|render]\n"
+         "                [--demo driver|render|machines]\n"
          "  --drive  read JSON commands on stdin, answer on stdout (docs/automation.md)\n";
 }
 

@@ -1,35 +1,446 @@
+#include <string>
+#include <vector>
+
 #include "components/truck_control.h"
+#include "core/game_manager.h"
 #include "minigames/site/machines.h"
+#include "minigames/site/work_drag.h"
+#include "platform/animator.h"
+#include "platform/collider.h"
+#include "platform/particles.h"
+#include "platform/render.h"
+#include "scenes/common.h"
 #include "scenes/site_scene.h"
 
 namespace hh {
 
-// Placeholder trucks until the machines' scene data is written.
-std::array<GameObject*, 4> buildSiteMachines(SiteRig& rig) {
-  std::array<GameObject*, 4> out{};
-  for (int i = 0; i < 4; ++i) {
-    GameObject* t = createObject("Truck" + std::to_string(i + 3));
-    t->setPosition({-20, site::kTruckY, 0});
-    t->addComponent<TruckControl>();
-    createObject("Standing", t);
-    createObject("Driving", t)->setActive(false);
-    switch (i) {
-      case 0:
-        t->addComponent<Truck6Working>()->mainButton = rig.mainBtn;
-        break;
-      case 1:
-        t->addComponent<Truck3Working>()->Mainbtn = rig.mainBtn;
-        break;
-      case 2:
-        t->addComponent<Truck4Working>()->MainBtn = rig.mainBtn;
-        break;
-      default:
-        t->addComponent<Truck5Working>()->cement = rig.cement;
-        break;
-    }
-    t->setActive(false);
-    out[size_t(i)] = t;
+namespace {
+
+// Draw orders on the site: the road's objects below 10, vehicles from 10 (wheels at 12), the
+// machines' moving parts above their trucks.
+constexpr int kBehindBody = 8;
+constexpr int kBody = 10;
+constexpr int kPart = 14;
+constexpr int kCarried = 16;
+constexpr int kGroundFx = 5;
+
+// The art of trucks 3 to 6 (truck indices 2 to 5): the body centre above the road and the wheel
+// centres from it.
+struct TruckArt {
+  float bodyY;
+  float wheel;
+  std::vector<Vec2> wheels;
+};
+const TruckArt& artOf(int artTruck) {
+  static const TruckArt kArt[6] = {
+      {1.26f, 1.18f, {{-1.42f, -0.67f}, {-0.27f, -0.67f}, {1.63f, -0.67f}}},
+      {1.31f, 1.18f, {{-1.37f, -0.72f}, {-0.22f, -0.72f}, {1.73f, -0.72f}}},
+      {1.41f, 1.18f, {{-1.41f, -0.82f}, {-0.26f, -0.82f}, {1.69f, -0.82f}}},
+      {1.32f, 1.18f, {{-1.22f, -0.73f}, {1.48f, -0.73f}}},
+      {1.44f, 1.42f, {{-1.24f, -0.73f}, {0.96f, -0.73f}}},
+      {1.26f, 1.18f, {{-1.41f, -0.67f}, {-0.26f, -0.67f}, {1.74f, -0.67f}}},
+  };
+  return kArt[artTruck];
+}
+
+// A vehicle standing on the road at `x`: child 0 `firstLook`, child 1 the other look (hidden),
+// then its wheels, driven by its TruckControl.
+GameObject* makeVehicle(GameObject* group, const std::string& name, int artTruck, float x,
+                        bool parkedFirst) {
+  const TruckArt& a = artOf(artTruck);
+  const std::string id = "trucks/truck" + std::to_string(artTruck + 1);
+  GameObject* t = createObject(name, group);
+  t->setLocalPosition({x, site::kTruckY, 0});
+  // Where the body's centre sits so its wheels touch the road.
+  const float bodyY = site::kGroundY + a.bodyY - site::kTruckY;
+  const char* looks[2] = {"_body_park", "_body_drive"};
+  const char* names[2] = {"Standing", "Driving"};
+  for (int i = 0; i < 2; ++i) {
+    const int which = parkedFirst ? i : 1 - i;
+    makeSprite(t, names[which], {id + looks[which], {0, bodyY, 0}, {}, {}, "Default", kBody});
   }
+  t->child(1)->setActive(false);
+  auto* tc = t->addComponent<TruckControl>();
+  for (size_t w = 0; w < a.wheels.size(); ++w)
+    tc->Tyres.push_back(
+        makeWheel(t, int(w) + 1, a.wheels[w] + Vec2{0, bodyY}, id + "_wheel", a.wheel));
+  return t;
+}
+
+struct FxDef {
+  Vec3 at;
+  Color color;
+  float rate = 30;
+  float speed = 1.5f, speedMax = 3;
+  float direction = 90;
+  float spread = 60;
+  Vec2 gravity{0, -4};
+  float size = 0.25f, endSize = 0.1f;
+  float lifetime = 0.9f;
+  std::string layer = "Default";
+  int order = kPart;
+};
+
+ParticleSystem* makeFx(GameObject* parent, std::string name, const FxDef& d) {
+  GameObject* o = createObject(std::move(name), parent);
+  o->setLocalPosition(d.at);
+  auto* ps = o->addComponent<ParticleSystem>();
+  ps->playOnAwake = false;
+  ps->rate = d.rate;
+  ps->speed = d.speed;
+  ps->speedMax = d.speedMax;
+  ps->direction = d.direction;
+  ps->spread = d.spread;
+  ps->gravity = d.gravity;
+  ps->startSize = d.size;
+  ps->endSize = d.endSize;
+  ps->lifetime = d.lifetime;
+  ps->startColor = d.color;
+  ps->sortingLayer = d.layer;
+  ps->sortingOrder = d.order;
+  return ps;
+}
+
+constexpr Color kMudColor{0.66f, 0.42f, 0.24f, 1};
+constexpr Color kCementColor{0.72f, 0.75f, 0.8f, 1};
+constexpr Color kDustColor{0.9f, 0.86f, 0.78f, 0.8f};
+
+ParticleSystem* wheelMud(GameObject* truck, Vec2 rearWheel) {
+  return makeFx(truck, "Mud",
+                {.at = {rearWheel.x - 0.4f, rearWheel.y - 0.3f, 0},
+                 .color = kMudColor,
+                 .rate = 25,
+                 .direction = 150,
+                 .spread = 50,
+                 .size = 0.22f});
+}
+
+Vec2 rearWheel(GameObject* truck) {
+  GameObject* w = truck->findChild("Wheel1");
+  return w ? w->localPosition().xy() : Vec2{-1.4f, -1};
+}
+
+// ---- truck 2: drives in and out over the site; its mask hides the site's loose bits ----
+
+GameObject* buildTruck2(SiteRig& rig) {
+  GameObject* t = makeVehicle(rig.machines, "Truck3", 2, -16, true);
+  auto* m = t->addComponent<Truck6Working>();
+  m->mainButton = rig.mainBtn;
+  for (GameObject* item : rig.maskItems) m->items.push_back(item);
+  m->mud = wheelMud(t, rearWheel(t));
+
+  GameObject* mask = createObject("SiteMask", rig.machines);
+  mask->setLocalPosition(site::kMaskArea.center());
+  auto* sm = mask->addComponent<SpriteMask>();
+  sm->sprite = "machines/mask_patch";
+  sm->size = site::kMaskArea.size();
+  mask->setActive(false);
+  m->maskRef = mask;
+  return t;
+}
+
+// ---- truck 3: the rail layer ----
+
+// Keeps a line between two end points: the rail layer's cables and the mixer's hose. A rope that
+// sags between the same two points takes its place on the same object.
+class CableLine : public Component {
+ public:
+  ObjectRef StartPoint, EndPoint;
+  void lateUpdate() override {
+    auto* line = gameObject()->getComponent<LineRenderer>();
+    GameObject* a = StartPoint.get();
+    GameObject* b = EndPoint.get();
+    if (!line || !a || !b) return;
+    line->points = {a->position(), b->position()};
+  }
+};
+
+GameObject* makeCable(GameObject* parent, std::string name, GameObject* from, GameObject* to,
+                      int order) {
+  GameObject* c = createObject(std::move(name), parent);
+  auto* line = c->addComponent<LineRenderer>();
+  line->startWidth = line->endWidth = 0.07f;
+  line->startColor = line->endColor = {0.231f, 0.255f, 0.314f, 1};
+  line->sortingOrder = order;
+  auto* cable = c->addComponent<CableLine>();
+  cable->StartPoint = from;
+  cable->EndPoint = to;
+  return c;
+}
+
+// The carried rails and the carriers are drawn at a smaller scale inside the machine: the
+// rails' moves (lift to 0.95, out to 4.7, down to -4.2) then land each rail on the road.
+constexpr float kRigScale = 0.535f;
+constexpr Vec3 kRailRig{-0.61f, 0.2f, 0};
+constexpr Vec3 kCarrierRig{-0.61f, 1.5f, 0};
+// How far the rail lands in front of where the machine stands.
+constexpr float kRailReach = kRailRig.x + 4.7f * kRigScale;
+// Where the machine stops for each rail.
+constexpr float kRailStops[3] = {-6.9f, -0.5f, 5.72f};
+// The rope of a pulley at y scale 1, in the pulley's own units.
+constexpr float kRopeLength = 3.9f;
+
+GameObject* buildTruck3(SiteRig& rig) {
+  GameObject* t = makeVehicle(rig.machines, "Truck4", 3, -16, true);
+  auto* m = t->addComponent<Truck3Working>();
+  m->Mainbtn = rig.mainBtn;
+  const float wide = site::kRailLength / kRigScale;
+
+  GameObject* railRig = createObject("RailRig", t);
+  railRig->setLocalPosition(kRailRig);
+  railRig->setLocalScale({kRigScale, kRigScale, 1});
+  GameObject* carrierRig = createObject("CarrierRig", t);
+  carrierRig->setLocalPosition(kCarrierRig);
+  carrierRig->setLocalScale({kRigScale, kRigScale, 1});
+
+  // The rails wait on the deck one on top of the other, the next to lay on top.
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i + 1);
+    GameObject* r = createObject("Rail" + n, railRig);
+    r->setLocalPosition({0.6f, 0.1f, 0});
+    m->Railsanim.push_back(makeSprite(
+        r, "Look", {"machines/rail", {}, {wide, 0.5f / kRigScale}, {}, "Default", kCarried - i}));
+    m->Rails.push_back(r);
+    GameObject* laid = makeSprite(rig.machines, "RoadRail" + n,
+                                  {"machines/rail",
+                                   {kRailStops[i] + kRailReach, site::kRailY, 0},
+                                   {site::kRailLength, 0.64f},
+                                   {},
+                                   "Default",
+                                   kGroundFx});
+    laid->setActive(false);
+    m->RoadRails.push_back(laid);
+  }
+  // The mast that holds the carriers' track over the deck.
+  makeSprite(t, "Mast",
+             {"machines/carrier",
+              {kCarrierRig.x - 0.35f, 0.85f, 0},
+              {1.5f, 0.36f},
+              {},
+              "Default",
+              kBehindBody,
+              90});
+  makeSprite(t, "Track",
+             {"machines/carrier",
+              {kCarrierRig.x + 0.35f, kCarrierRig.y - 0.06f, 0},
+              {1.9f, 0.2f},
+              {},
+              "Default",
+              kPart - 1});
+
+  GameObject* carriers[2];
+  GameObject* pulleys[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = std::to_string(i + 1);
+    GameObject* c = createObject("Carrier" + n, carrierRig);
+    c->setLocalPosition({1.64f * float(i), 0, 0});
+    makeSprite(c, "Look", {"machines/carrier", {}, {}, {}, "Default", kPart + i});
+    GameObject* p = createObject("Pulley" + n, c);
+    p->setLocalPosition({i == 0 ? -0.4f : -1.2f, -0.1f, 0});
+    makeSprite(p, "Block",
+               {"machines/pulley", {0, -0.3f, 0}, {0.44f, 0.6f}, {}, "Default", kPart + 2});
+    GameObject* hook = createObject("Hook", p);
+    hook->setLocalPosition({0, -kRopeLength, 0});
+    carriers[i] = c;
+    pulleys[i] = p;
+    GameObject* cable = makeCable(t, "String" + n, p, hook, kPart + 1);
+    cable->setActive(false);
+    (i == 0 ? m->string1 : m->string2) = cable;
+  }
+  m->machine1 = carriers[0];
+  m->machine2 = carriers[1];
+  m->pully1 = pulleys[0];
+  m->pully2 = pulleys[1];
+  return t;
+}
+
+// ---- truck 4: the digger with its backhoe, the soil heap and the second truck with bars ----
+
+// The backhoe's boom and stick angles (degrees) at rest, in the pit, over the heap.
+AnimState backhoeState(const char* name, float length, bool loop,
+                       std::vector<std::pair<float, std::pair<float, float>>> keys) {
+  std::vector<AnimKey> boom, stick;
+  for (auto& [time, pose] : keys) {
+    boom.push_back({time, pose.first, {}});
+    stick.push_back({time, pose.second, {}});
+  }
+  return animState(name, length, loop,
+                   {animTrack("Boom", AnimProperty::Rotation, boom),
+                    animTrack("Boom/Stick", AnimProperty::Rotation, stick)});
+}
+
+GameObject* buildTruck4(SiteRig& rig) {
+  GameObject* t = makeVehicle(rig.machines, "Truck5", 4, -16, true);
+  auto* m = t->addComponent<Truck4Working>();
+  m->MainBtn = rig.mainBtn;
+  m->mud = wheelMud(t, rearWheel(t));
+
+  // The boom points back (-x) from its pivot at the rear; the stick hangs from the boom's end.
+  GameObject* hoe = createObject("Backhoe", t);
+  hoe->setLocalPosition({-1.8f, 0.5f, 0});
+  GameObject* boom = createObject("Boom", hoe);
+  boom->setLocalRotation(-30);
+  makeSprite(boom, "Look",
+             {"machines/backhoe_boom", {-1.2f, 0, 0}, {2.6f, 0.5f}, {}, "Default", kBehindBody});
+  GameObject* stick = createObject("Stick", boom);
+  stick->setLocalPosition({-2.4f, 0, 0});
+  stick->setLocalRotation(120);
+  GameObject* stickLook = makeSprite(stick, "Look",
+                                     {"machines/backhoe_stick",
+                                      {-0.75f, -0.15f, 0},
+                                      {1.9f, 1.0f},
+                                      {},
+                                      "Default",
+                                      kBehindBody + 1});
+  stickLook->getComponent<SpriteRenderer>()->flipX = true;
+  auto* anim = hoe->addComponent<Animator>();
+  const std::pair<float, float> rest{-30, 120}, pit{60, 30}, heap{-10, 40}, dump{-10, 10};
+  anim->states = {
+      backhoeState("idle", 1, true, {{0, rest}}),
+      backhoeState("worki", 3, false,
+                   {{0, rest}, {0.9f, pit}, {1.3f, pit}, {1.8f, heap}, {2.3f, dump}, {3, rest}})};
+  anim->states[1].next = "idle";
+  m->truck = anim;
+
+  // The heap grows from its foot.
+  GameObject* soil = createObject("SoilHeap", rig.machines);
+  soil->setLocalPosition(site::kSoilHeap);
+  soil->setLocalScale({0, 0, 1});
+  makeSprite(soil, "Look",
+             {"machines/soil_heap", {0, 0.75f, 0}, {3.2f, 1.5f}, {}, "Default", kGroundFx + 1});
+  makeSprite(soil, "Flag", {"machines/flag", {0.3f, 1.9f, 0}, {}, {}, "Default", kGroundFx + 2})
+      ->setActive(false);
+  m->soil = soil;
+  GameObject* side = createObject("SideDirt", rig.machines);
+  side->setLocalPosition({site::kPit.x - 1.9f, site::kPit.y + 0.2f, 0});
+  side->setLocalScale({0, 0, 1});
+  makeSprite(side, "Look",
+             {"machines/side_dirt", {0, 0.3f, 0}, {1.8f, 0.65f}, {}, "Default", kGroundFx + 1});
+  m->sidedirt = side;
+  m->parti = makeFx(rig.machines, "DigDirt",
+                    {.at = site::kPit,
+                     .color = kMudColor,
+                     .rate = 35,
+                     .speed = 2,
+                     .speedMax = 4,
+                     .spread = 80,
+                     .gravity = {0, -7},
+                     .size = 0.3f,
+                     .lifetime = 1});
+
+  // The second truck backs in from the right with the bars lying on its bed.
+  GameObject* second = makeVehicle(rig.machines, "BarsTruck", 0, 20, false);
+  GameObject* bundle = createObject("Structure", second);
+  bundle->setLocalPosition({-0.6f, 1.15f, 0});
+  for (int i = 0; i < site::kBarCount; ++i) {
+    const std::string n = std::to_string(i + 1);
+    GameObject* bar = makeSprite(
+        bundle, "Bar" + n,
+        {"machines/bar", {0, 0.16f * float(i), 0}, {0.26f, 1.7f}, {}, "Default", kCarried, 90});
+    m->barstruck.push_back(bar);
+    GameObject* place = createObject("BarPlace" + n, rig.machines);
+    place->setLocalPosition({site::kPit.x - 1.05f + 0.7f * float(i), site::kPit.y + 0.3f, 0});
+    m->barscement.push_back(place);
+  }
+  m->structure = bundle;
+  second->setActive(false);
+  m->truck2 = second;
+  return t;
+}
+
+// ---- truck 5: the cement mixer ----
+
+GameObject* buildTruck5(SiteRig& rig) {
+  GameObject* t = makeVehicle(rig.machines, "Truck6", 5, -16, true);
+  auto* m = t->addComponent<Truck5Working>();
+  m->cement = rig.cement;
+  // The cement's own resting hint, which the load hides while it is held and once it lands.
+  auto* drag = rig.cement ? rig.cement->getComponent<WorkDrag>() : nullptr;
+  if (drag && drag->indi1) {
+    m->indi = drag->indi1;
+  } else {
+    const Vec3 cementAt = rig.cement ? rig.cement->position() : Vec3{6, -1, 0};
+    m->indi = makeHandHint(rig.machines, "CementHint", cementAt);
+    if (drag) drag->indi1 = m->indi;
+  }
+
+  GameObject* mount = createObject("MixerMount", t);
+  mount->setLocalPosition({2.45f, 0.05f, 0});
+  GameObject* stand = createObject("Stand", mount);
+  stand->setLocalPosition({-4.2f, 0, 0});
+  makeSprite(stand, "Look",
+             {"machines/mixer_stand", {0, -0.3f, 0}, {0.5f, 1.6f}, {}, "Default", kBehindBody});
+  m->stand = stand;
+  GameObject* mixer = createObject("Mixer", mount);
+  mixer->setLocalPosition({-2.95f, 0.5f, 0});
+  makeSprite(mixer, "Drum", {"machines/mixer_drum_a", {}, {2.6f, 1.5f}, {}, "Default", kPart});
+  auto* turn = mixer->addComponent<Animator>();
+  turn->states = {animState(
+      "turn", 0.5f, true,
+      {animTrack("Drum", AnimProperty::Sprite,
+                 {{0, 0, "machines/mixer_drum_a"}, {0.25f, 0, "machines/mixer_drum_b"}})})};
+  turn->setEnabled(false);
+  m->mixer = mixer;
+  // The water hose from the tank behind the cab to the drum's mouth follows the drum as it tips.
+  GameObject* tap = createObject("HoseTap", t);
+  tap->setLocalPosition({0.9f, 0.35f, 0});
+  GameObject* mouth = createObject("HoseEnd", mixer);
+  mouth->setLocalPosition({1.2f, 0.25f, 0});
+  GameObject* hose = makeCable(t, "Hose", tap, mouth, kPart + 1);
+  hose->getComponent<LineRenderer>()->startWidth = 0.1f;
+  hose->getComponent<LineRenderer>()->endWidth = 0.1f;
+  m->cementparti = makeFx(mixer, "CementPour",
+                          {.at = {1.35f, -0.1f, 0},
+                           .color = kCementColor,
+                           .rate = 60,
+                           .speed = 1,
+                           .speedMax = 2,
+                           .direction = 270,
+                           .spread = 20,
+                           .gravity = {0, -9},
+                           .size = 0.3f,
+                           .endSize = 0.25f,
+                           .lifetime = 0.8f});
+
+  // The slab is poured into the pit: its object sits at the slab's final height and its look
+  // higher up, so it grows from the bottom of the pit.
+  GameObject* slab = createObject("CementSlab", rig.machines);
+  slab->setLocalPosition({site::kPit.x - 0.6f, -2.4f, 0});
+  slab->setLocalScale({0, 0, 1});
+  makeSprite(slab, "Look",
+             {"machines/slab",
+              {0, site::kPit.y - site::kSlabY, 0},
+              {3.8f, 0.8f},
+              {},
+              "Default",
+              kGroundFx + 2});
+  m->cementslab = slab;
+  GameObject* bars =
+      makeSprite(rig.machines, "PitBars",
+                 {"machines/pit_bars", site::kPit, {3.2f, 1.4f}, {}, "Default", kGroundFx + 1});
+  bars->setActive(GameManager::Instance()->TruckChoosed == 5);
+  m->bars = bars;
+  m->clouds = makeFx(rig.machines, "PourClouds",
+                     {.at = site::kPit,
+                      .color = kDustColor,
+                      .rate = 12,
+                      .speed = 0.5f,
+                      .speedMax = 1.2f,
+                      .spread = 140,
+                      .gravity = {0, 0.5f},
+                      .size = 0.6f,
+                      .endSize = 1.1f,
+                      .lifetime = 1.4f});
+  return t;
+}
+
+}  // namespace
+
+std::array<GameObject*, 4> buildSiteMachines(SiteRig& rig) {
+  rig.machines = createObject("Machines", rig.trucksParent);
+  std::array<GameObject*, 4> out = {buildTruck2(rig), buildTruck3(rig), buildTruck4(rig),
+                                    buildTruck5(rig)};
+  for (GameObject* t : out) t->setActive(false);
   return out;
 }
 

@@ -27,6 +27,14 @@ inline constexpr float kRailY = -2.3f;
 // The pit dug by truck 4; the cement slab of truck 5 is poured into it.
 inline constexpr Vec3 kPit{-2.0f, -3.6f, 0};
 inline constexpr float kSlabY = -4.85f;
+// The rail layer's three rails, laid end to end along kRailY.
+inline constexpr float kRailLength = 6.4f;
+// Where truck 2's sprite mask hides the site's loose bits once it has gone over them.
+inline constexpr Rect kMaskArea{-7.5f, -3.6f, 8.5f, -0.3f};
+// Foot of the digger's soil heap, left of the pit.
+inline constexpr Vec3 kSoilHeap{-5.4f, -1.9f, 0};
+// Bars the second truck brings for the pit.
+inline constexpr int kBarCount = 4;
 }  // namespace site
 
 // What the site builder hands to the machines' builder.
@@ -42,6 +50,12 @@ struct SiteRig {
   GameObject* rails = nullptr;
   // The dug pit (shown in the layout after the digging job).
   GameObject* digged = nullptr;
+  // Where the machines go (optional; the scene's root without it). Set it to the group that the
+  // layout moves with the trucks (WorkingMain.Trucks2), so the rails land where they are laid.
+  GameObject* trucksParent = nullptr;
+  // Filled in by buildSiteMachines: the group, under trucksParent, that holds the four trucks,
+  // the second truck and every road object of the machines.
+  GameObject* machines = nullptr;
 };
 
 // Builds the trucks of indices 2 to 5 with their machines, looks and effects; returns them in

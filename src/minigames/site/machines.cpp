@@ -1,25 +1,491 @@
 #include "minigames/site/machines.h"
 
-// Placeholder bodies: the machines' jobs are written separately.
+#include <string>
+
+#include "components/truck_control.h"
+#include "core/sound_manager.h"
+#include "minigames/site/working_main.h"
+#include "platform/animator.h"
+#include "platform/collider.h"
+#include "platform/log.h"
+#include "platform/particles.h"
+#include "platform/render.h"
+#include "platform/tween.h"
 
 namespace hh {
 
-void Truck6Working::EnterScreen() {}
-void Truck6Working::OffScreenLeft() {}
-void Truck6Working::OffScreenRight() {}
+namespace {
 
-void Truck3Working::TruckStart() {}
-void Truck3Working::TruckWorking() {}
+void show(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
 
-void Truck4Working::start() {}
-void Truck4Working::TruckStart() {}
-void Truck4Working::TruckWorking() {}
-void Truck4Working::AddingMaterial() {}
-void Truck4Working::SoilScale() {}
-void Truck4Working::SecondTruck() {}
-void Truck4Working::OnCompletion() {}
+void showChild(GameObject* o, int i, bool on) {
+  if (GameObject* c = o ? o->child(i) : nullptr) c->setActive(on);
+}
 
-void Truck5Working::TruckStarted() {}
-void Truck5Working::AddCement() {}
+// Child 0 is the standing look, child 1 the driving look.
+void lookDriving(GameObject* truck, bool driving) {
+  showChild(truck, 0, !driving);
+  showChild(truck, 1, driving);
+}
+
+void tyres(GameObject* vehicle, bool active, int x) {
+  if (auto* tc = vehicle ? vehicle->getComponent<TruckControl>() : nullptr)
+    tc->AnimationControlTyre2(active, x);
+}
+
+void play(const Ref<ParticleSystem>& p) {
+  if (ParticleSystem* ps = p.get()) ps->play();
+}
+
+void stop(const Ref<ParticleSystem>& p) {
+  if (ParticleSystem* ps = p.get()) ps->stop();
+}
+
+SoundManager* sound() {
+  return SoundManager::instance.get();
+}
+
+void loopClip(std::string SoundManager::*clip) {
+  if (SoundManager* sm = sound()) sm->PlayLoop(sm->*clip);
+}
+
+void stopLoop() {
+  if (SoundManager* sm = sound()) sm->StopLoop();
+}
+
+void effect(std::string SoundManager::*clip) {
+  if (SoundManager* sm = sound()) sm->PlayEffect(sm->*clip);
+}
+
+void effect2(std::string SoundManager::*clip) {
+  if (SoundManager* sm = sound()) sm->PlayEffect2(sm->*clip);
+}
+
+void voice(const char* key, std::string SoundManager::*clip) {
+  if (SoundManager* sm = sound()) PlayVoiceLine(key, sm->*clip);
+}
+
+// The site controller on the main camera's object.
+WorkingMain* site() {
+  if (WorkingMain* m = WorkingMain::current()) return m;
+  Camera* cam = Camera::main();
+  GameObject* o = cam ? cam->gameObject() : nullptr;
+  return o ? o->getComponent<WorkingMain>() : nullptr;
+}
+
+GameObject* at(const std::vector<ObjectRef>& v, int i) {
+  return i >= 0 && i < int(v.size()) ? v[size_t(i)].get() : nullptr;
+}
+
+}  // namespace
+
+// ---- truck 2 ----
+
+void Truck6Working::EnterScreen() {
+  GameObject* t = gameObject();
+  Ref<Truck6Working> self(this);
+  if (!EnterScreenbool) {
+    tyres(t, true, 1);
+    loopClip(&SoundManager::truckgo);
+    Tweens::localMoveX(t, 5, 3).ease(Ease::Linear).onComplete([self] {
+      Truck6Working* m = self.get();
+      if (!m) return;
+      show(m->mainButton, true);
+      voice("Sounds10", &SoundManager::Work);
+      m->EnterScreenbool = true;
+      Log::info("Screen Entered");
+      tyres(m->gameObject(), false, 1);
+      stop(m->mud);
+      stopLoop();
+    });
+  } else if (!offScreenBool) {
+    OffScreenLeft();
+    Log::info("Off Screen Left");
+    Log::info("333");
+    offScreenBool = true;
+  } else {
+    OffScreenRight();
+    Log::info("Off Screen Right");
+  }
+  play(mud);
+}
+
+void Truck6Working::OffScreenLeft() {
+  GameObject* t = gameObject();
+  Ref<Truck6Working> self(this);
+  tyres(t, true, -1);
+  loopClip(&SoundManager::truckgo);
+  Tweens::localMoveX(t, -4.8f, 2).ease(Ease::Linear).onComplete([self] {
+    Truck6Working* m = self.get();
+    if (!m) return;
+    show(m->maskRef, true);
+    for (auto& item : m->items) {
+      GameObject* o = item.get();
+      if (auto* sr = o ? o->getComponent<SpriteRenderer>() : nullptr)
+        sr->maskInteraction = MaskInteraction::VisibleOutsideMask;
+    }
+    GameObject* truck = m->gameObject();
+    tyres(truck, true, 1);
+    loopClip(&SoundManager::truckgo);
+    Tweens::localMoveX(truck, 9.5f, 3).ease(Ease::Linear).delay(0.2f).onComplete([self] {
+      Truck6Working* w = self.get();
+      if (!w) return;
+      show(w->mainButton, true);
+      tyres(w->gameObject(), false, 1);
+      stopLoop();
+      stop(w->mud);
+    });
+  });
+}
+
+void Truck6Working::OffScreenRight() {
+  GameObject* t = gameObject();
+  Ref<Truck6Working> self(this);
+  tyres(t, true, 1);
+  loopClip(&SoundManager::truckgo);
+  Tweens::localMoveX(t, 29, 4).ease(Ease::Linear).onComplete([self] {
+    Truck6Working* m = self.get();
+    if (!m) return;
+    tyres(m->gameObject(), false, 1);
+    m->done_ = true;
+    if (WorkingMain* w = site()) w->SceneLoadNext();
+    stopLoop();
+  });
+}
+
+// ---- truck 3 ----
+
+void Truck3Working::TruckStart() {
+  GameObject* t = gameObject();
+  Ref<Truck3Working> self(this);
+  loopClip(&SoundManager::truckgo);
+  lookDriving(t, true);
+  tyres(t, true, 1);
+  Tweens::moveX(t, -6.9f, 3).ease(Ease::Linear).onComplete([self] {
+    Truck3Working* m = self.get();
+    if (!m) return;
+    voice("Sounds24", &SoundManager::Tracks);
+    tyres(m->gameObject(), false, 1);
+    lookDriving(m->gameObject(), false);
+    m->TruckWorking();
+  });
+}
+
+void Truck3Working::TruckWorking() {
+  stopLoop();
+  loopClip(&SoundManager::idle);
+  Ref<Truck3Working> self(this);
+  if (GameObject* p = pully1.get()) Tweens::scaleY(p, 0.8f, 0.5f);
+  if (GameObject* p = pully2.get())
+    Tweens::scaleY(p, 0.8f, 0.5f).onComplete([self] {
+      if (Truck3Working* m = self.get()) m->liftRail();
+    });
+}
+
+void Truck3Working::liftRail() {
+  show(string1, true);
+  show(string2, true);
+  if (GameObject* r = at(Rails, counter)) Tweens::localMoveY(r, 0.95f, 0.5f).delay(0.2f);
+  effect(&SoundManager::pick);
+  Ref<Truck3Working> self(this);
+  if (GameObject* p = pully1.get()) Tweens::scaleY(p, 0.6f, 0.5f).delay(0.2f);
+  if (GameObject* p = pully2.get())
+    Tweens::scaleY(p, 0.6f, 0.5f).delay(0.2f).onComplete([self] {
+      if (Truck3Working* m = self.get()) m->carryRail();
+    });
+}
+
+void Truck3Working::carryRail() {
+  if (GameObject* c = machine1.get()) Tweens::localMove(c, {8.52f, 0.36f, 0}, 1);
+  if (GameObject* c = machine2.get()) Tweens::localMove(c, {10.22f, 0.36f, 0}, 1);
+  Ref<Truck3Working> self(this);
+  if (GameObject* r = at(Rails, counter))
+    Tweens::localMove(r, {4.7f, 1.31f, 0}, 1).onComplete([self] {
+      if (Truck3Working* m = self.get()) m->dropRail();
+    });
+}
+
+void Truck3Working::dropRail() {
+  if (GameObject* p = pully1.get()) Tweens::scaleY(p, 1.85f, 0.5f);
+  if (GameObject* p = pully2.get()) Tweens::scaleY(p, 1.85f, 0.5f);
+  effect(&SoundManager::drop);
+  Ref<Truck3Working> self(this);
+  if (GameObject* r = at(Rails, counter))
+    Tweens::localMoveY(r, -4.2f, 0.5f).onComplete([self] {
+      if (Truck3Working* m = self.get()) m->railLaid();
+    });
+}
+
+void Truck3Working::railLaid() {
+  if (GameObject* r = at(Rails, counter)) r->setActive(false);
+  if (GameObject* r = at(Railsanim, counter)) r->setActive(false);
+  if (GameObject* r = at(RoadRails, counter)) r->setActive(true);
+  Ref<Truck3Working> self(this);
+  if (GameObject* p = pully1.get()) Tweens::scaleY(p, 0.6f, 0.5f);
+  if (GameObject* p = pully2.get())
+    Tweens::scaleY(p, 0.6f, 0.5f).onComplete([self] {
+      if (Truck3Working* m = self.get()) m->carriersBack();
+    });
+}
+
+void Truck3Working::carriersBack() {
+  ++counter;
+  if (GameObject* c = machine1.get()) Tweens::localMove(c, {0, 0, 0}, 1);
+  Ref<Truck3Working> self(this);
+  if (GameObject* c = machine2.get())
+    Tweens::localMove(c, {1.64f, 0, 0}, 1).onComplete([self] {
+      if (Truck3Working* m = self.get()) m->driveOn();
+    });
+}
+
+void Truck3Working::driveOn() {
+  GameObject* t = gameObject();
+  show(string1, false);
+  show(string2, false);
+  lookDriving(t, true);
+  tyres(t, true, 1);
+  stopLoop();
+  loopClip(&SoundManager::truckgo);
+  Ref<Truck3Working> self(this);
+  if (counter >= 3) {
+    Tweens::moveX(t, 20, 3).ease(Ease::Linear).onComplete([self] {
+      Truck3Working* m = self.get();
+      if (!m) return;
+      Log::info("Completed");
+      lookDriving(m->gameObject(), false);
+      m->done_ = true;
+      if (WorkingMain* w = site()) w->SceneLoadNext();
+      tyres(m->gameObject(), false, 1);
+      stopLoop();
+    });
+    return;
+  }
+  const bool first = counter == 1;
+  Tweens::moveX(t, first ? -0.5f : 5.72f, 2).ease(Ease::Linear).onComplete([self, first] {
+    Truck3Working* m = self.get();
+    if (!m) return;
+    show(m->Mainbtn, true);
+    lookDriving(m->gameObject(), false);
+    tyres(m->gameObject(), false, 1);
+    voice(first ? "Sounds7" : "Sounds8", &SoundManager::Work);
+    stopLoop();
+  });
+}
+
+// ---- truck 4 ----
+
+void Truck4Working::start() {
+  scale = 0.33f;
+}
+
+void Truck4Working::TruckStart() {
+  GameObject* t = gameObject();
+  Ref<Truck4Working> self(this);
+  loopClip(&SoundManager::truckgo);
+  lookDriving(t, true);
+  tyres(t, true, 1);
+  play(mud);
+  Tweens::moveX(t, 1, 3).ease(Ease::Linear).onComplete([self] {
+    Truck4Working* m = self.get();
+    if (!m) return;
+    stop(m->mud);
+    tyres(m->gameObject(), false, 1);
+    lookDriving(m->gameObject(), false);
+    m->TruckWorking();
+  });
+}
+
+void Truck4Working::TruckWorking() {
+  loopClip(&SoundManager::idle);
+  lookDriving(gameObject(), false);
+  if (Animator* anim = truck.get()) anim->play("worki");
+  effect(&SoundManager::digging);
+  invoke(&Truck4Working::SoilScale, 3);
+  if (GameObject* s = soil.get()) Tweens::scale(s, scale, 0.7f).ease(Ease::Linear).delay(1.5f);
+  if (GameObject* s = sidedirt.get()) Tweens::scale(s, scale, 0.7f).ease(Ease::Linear).delay(1.75f);
+  if (ParticleSystem* ps = parti.get()) {
+    Ref<ParticleSystem> p(ps);
+    Tweens::scale(ps->gameObject(), 1, 1.7f).onComplete([p] { play(p); });
+  }
+  scale += 0.33f;
+}
+
+void Truck4Working::SoilScale() {
+  stop(parti);
+  ++counter;
+  if (counter > 2)
+    invoke(&Truck4Working::SecondTruck, 1);
+  else
+    show(MainBtn, true);
+  lookDriving(gameObject(), true);
+  if (counter == 1) voice("Sounds9", &SoundManager::Work);
+  loopClip(&SoundManager::truckgo);
+}
+
+void Truck4Working::SecondTruck() {
+  GameObject* t = gameObject();
+  lookDriving(t, true);
+  loopClip(&SoundManager::truckgo);
+  play(mud);
+  tyres(t, true, -1);
+  show(truck2, true);
+  // The second truck's looks are the other way round: child 0 drives, child 1 rests.
+  lookDriving(truck2.get(), false);
+  Ref<Truck4Working> self(this);
+  Tweens::moveX(t, -20, 4).ease(Ease::Linear).onComplete([self] {
+    Truck4Working* m = self.get();
+    if (!m) return;
+    tyres(m->gameObject(), false, 1);
+    GameObject* second = m->truck2.get();
+    if (!second) return;
+    tyres(second, true, -1);
+    Tweens::moveX(second, -3, 3).ease(Ease::Linear).onComplete([self] {
+      Truck4Working* w = self.get();
+      if (!w) return;
+      lookDriving(w->truck2.get(), true);
+      stopLoop();
+      loopClip(&SoundManager::idle);
+      tyres(w->truck2.get(), false, 1);
+      show(w->MainBtn, true);
+      showChild(w->soil.get(), 0, true);
+      w->counter = 0;
+    });
+  });
+}
+
+void Truck4Working::AddingMaterial() {
+  if (counter < int(barstruck.size())) {
+    for (size_t i = 0; i < barstruck.size(); ++i) {
+      GameObject* bar = barstruck[i].get();
+      GameObject* place = i < barscement.size() ? barscement[i].get() : nullptr;
+      if (bar && place) {
+        Tweens::rotate(bar, 0, 1.5f).ease(Ease::Linear).delay(a);
+        Tweens::jump(bar, place->position(), 5, 1, 1.5f).ease(Ease::Linear).delay(a);
+      }
+      a -= 0.2f;
+    }
+  }
+  invoke(&Truck4Working::OnCompletion, 6);
+}
+
+void Truck4Working::OnCompletion() {
+  if (GameObject* s = structure.get()) s->setParent(nullptr, true);
+  GameObject* second = truck2.get();
+  lookDriving(second, false);
+  tyres(second, true, -1);
+  stopLoop();
+  loopClip(&SoundManager::truckgo);
+  if (!second) return;
+  Ref<Truck4Working> self(this);
+  Tweens::moveX(second, -20, 3).ease(Ease::Linear).onComplete([self] {
+    Truck4Working* m = self.get();
+    if (!m) return;
+    tyres(m->truck2.get(), false, 1);
+    showChild(m->soil.get(), 0, true);
+    m->counter = 0;
+    m->done_ = true;
+    if (WorkingMain* w = site()) w->SceneLoadNext();
+    stopLoop();
+    Log::info("completed");
+  });
+}
+
+// ---- truck 5 ----
+
+void Truck5Working::TruckStarted() {
+  GameObject* t = gameObject();
+  lookDriving(t, true);
+  loopClip(&SoundManager::truckgo);
+  tyres(t, true, 1);
+  Ref<Truck5Working> self(this);
+  Tweens::moveX(t, 0, 3).ease(Ease::Linear).onComplete([self] {
+    Truck5Working* m = self.get();
+    if (!m) return;
+    tyres(m->gameObject(), false, 1);
+    lookDriving(m->gameObject(), false);
+    GameObject* c = m->cement.get();
+    if (auto* col = c ? c->getComponent<Collider2D>() : nullptr) col->setEnabled(true);
+    voice("Sounds25", &SoundManager::LoadCement);
+    stopLoop();
+    show(m->indi, true);
+  });
+}
+
+void Truck5Working::AddCement() {
+  GameObject* drum = mixer.get();
+  if (auto* a = drum ? drum->getComponent<Animator>() : nullptr) a->setEnabled(true);
+  if (GameObject* s = stand.get()) Tweens::localMoveY(s, 1.52f, 2);
+  if (!drum) return;
+  Tweens::localMove(drum, {-3, 0.25f, 0}, 2);
+  Ref<Truck5Working> self(this);
+  Tweens::localRotate(drum, -30, 2).onComplete([self] {
+    Truck5Working* m = self.get();
+    GameObject* d = m ? m->mixer.get() : nullptr;
+    if (!d) return;
+    // Held tilted for a moment before the cement runs.
+    Tweens::localRotate(d, -30, 1).onComplete([self] {
+      if (Truck5Working* w = self.get()) w->pour();
+    });
+  });
+}
+
+void Truck5Working::pour() {
+  stopLoop();
+  loopClip(&SoundManager::cementpour);
+  GameObject* drum = mixer.get();
+  if (auto* a = drum ? drum->getComponent<Animator>() : nullptr) a->setEnabled(false);
+  play(cementparti);
+  play(clouds);
+  Ref<Truck5Working> self(this);
+  auto next = [self] {
+    if (Truck5Working* m = self.get()) m->swingBack();
+  };
+  GameObject* slab = cementslab.get();
+  if (!slab) {
+    callLater(3, next);
+    return;
+  }
+  Tweens::moveY(slab, -4.85f, 1.5f);
+  Tweens::scale(slab, 1, 2).delay(1).onComplete(next);
+}
+
+void Truck5Working::swingBack() {
+  stop(cementparti);
+  stop(clouds);
+  stopLoop();
+  effect2(&SoundManager::truckstart);
+  show(bars, false);
+  if (GameObject* s = stand.get()) Tweens::localMoveY(s, 0, 1);
+  GameObject* drum = mixer.get();
+  if (!drum) return;
+  Tweens::localMove(drum, {-2.95f, 0.5f, 0}, 1);
+  Ref<Truck5Working> self(this);
+  Tweens::localRotate(drum, 0, 1).onComplete([self] {
+    Truck5Working* m = self.get();
+    GameObject* d = m ? m->mixer.get() : nullptr;
+    if (!d) return;
+    Tweens::localRotate(d, 0, 1).onComplete([self] {
+      if (Truck5Working* w = self.get()) w->leave();
+    });
+  });
+}
+
+void Truck5Working::leave() {
+  GameObject* t = gameObject();
+  stopLoop();
+  loopClip(&SoundManager::truckgo);
+  lookDriving(t, true);
+  tyres(t, true, 1);
+  Ref<Truck5Working> self(this);
+  Tweens::moveX(t, -25, 3).ease(Ease::Linear).onComplete([self] {
+    Truck5Working* m = self.get();
+    if (!m) return;
+    tyres(m->gameObject(), false, 1);
+    m->done_ = true;
+    if (WorkingMain* w = site()) w->OnTruck5();
+  });
+}
 
 }  // namespace hh

@@ -25,6 +25,12 @@ class Truck6Working : public Component {
   void EnterScreen();
   void OffScreenLeft();
   void OffScreenRight();
+
+  // The job has been handed back to the site (SceneLoadNext called).
+  bool jobDone() const { return done_; }
+
+ private:
+  bool done_ = false;
 };
 
 // Truck 3: the rail layer; lays three rails, the first on arrival.
@@ -44,9 +50,19 @@ class Truck3Working : public Component {
   void TruckWorking();
 
   int railsLaid() const { return counter; }
+  bool jobDone() const { return done_; }
 
  private:
+  // One step of laying the rail in hand; each starts when the previous tween completes.
+  void liftRail();
+  void carryRail();
+  void dropRail();
+  void railLaid();
+  void carriersBack();
+  void driveOn();
+
   int counter = 0;
+  bool done_ = false;
 };
 
 // Truck 4: the digger digs three times; a second truck brings the bars.
@@ -73,8 +89,10 @@ class Truck4Working : public Component {
   void OnCompletion();
 
   int digs() const { return counter; }
+  bool jobDone() const { return done_; }
 
  private:
+  bool done_ = false;
   int counter = 0;
   bool IsUp = false;
   float time = 0;
@@ -97,6 +115,16 @@ class Truck5Working : public Component {
 
   void TruckStarted();
   void AddCement();
+
+  // The mixer has left and the site's house truck has been called (OnTruck5).
+  bool jobDone() const { return done_; }
+
+ private:
+  void pour();
+  void swingBack();
+  void leave();
+
+  bool done_ = false;
 };
 
 }  // namespace hh
