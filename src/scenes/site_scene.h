@@ -42,6 +42,14 @@ struct SiteRig {
   GameObject* rails = nullptr;
   // The dug pit (shown in the layout after the digging job).
   GameObject* digged = nullptr;
+  // The site group (WorkingMain.BG1) and the quarry group (BG2): objects that belong only to
+  // the site or only to the quarry go under them, so they show and hide with their place.
+  GameObject* site = nullptr;
+  GameObject* quarry = nullptr;
+  // The hint over the cement sack (for Truck5Working.indi), shown while it may be dragged.
+  GameObject* cementHint = nullptr;
+  // WorkingMain.inditruck, placed by the layout of truck 5.
+  GameObject* inditruck = nullptr;
 };
 
 // Builds the trucks of indices 2 to 5 with their machines, looks and effects; returns them in
