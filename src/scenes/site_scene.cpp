@@ -31,9 +31,9 @@ constexpr Vec3 kStonesAt{6.3f, -1.0f, 0};
 // The cement lands at local (-5.5, 6.25): the drum's hopper of truck 5 parked at x = 0.
 constexpr Vec3 kCementOrigin{3.5f, -5.0f, 0};
 constexpr Vec3 kCementAt{5.6f, -1.0f, 0};
-constexpr Vec3 kMainBtn{-7.1f, -3.55f, 0};
+constexpr Vec3 kMainBtn{-7.0f, -3.25f, 0};
 constexpr float kMainBtnRadius = 1.0f;
-constexpr Vec3 kSoil{-2.4f, -0.75f, 0};
+constexpr Vec3 kSoil{-2.4f, -0.45f, 0};
 // The foot of the house, just behind the road.
 constexpr Vec3 kHouseFoot{3.6f, -1.55f, 0};
 constexpr float kRoadY = -1.85f;
@@ -255,8 +255,8 @@ void buildQuarry(WorkingMain& m, GameObject* truck1, SiteRig& rig) {
   q->setActive(false);
   m.BG2 = q;
   rig.quarry = q;
-  m.planks =
-      makeSprite(nullptr, "Planks", {"site/planks", {-7.6f, -0.6f, 0}, {}, {}, "Default", -10});
+  m.planks = makeSprite(nullptr, "Planks",
+                        {"site/planks", {-7.4f, -0.95f, 0}, {}, {}, "Default", -10, 0, 0.7f});
   m.planks->setActive(false);
 
   auto* target = truck1->getComponent<Collider2D>();
@@ -290,7 +290,7 @@ void buildQuarry(WorkingMain& m, GameObject* truck1, SiteRig& rig) {
 }
 
 void buildGround() {
-  makeSprite(nullptr, "Ground", {"site/ground", {0, -3.25f, 0}, {}, {}, "Default", -30});
+  makeSprite(nullptr, "Ground", {"site/ground", {0, -3.3f, 0}, {}, {}, "Default", -30});
   // Room for the ambient clouds and the traffic behind the site.
   GameObject* clouds = createObject("CloudLayer");
   clouds->setPosition({0, 2.6f, 0});
@@ -394,7 +394,7 @@ void buildWorkArea(WorkingMain& m, GameObject* site, SiteRig& rig) {
   setMask(soil, MaskInteraction::VisibleOutsideMask);
   m.Soil = soil;
   GameObject* mask = createObject("MaskSoil", site);
-  mask->setPosition({-6.2f, -0.9f, 0});
+  mask->setPosition({-6.4f, -0.6f, 0});
   auto* sm = mask->addComponent<SpriteMask>();
   sm->sprite = "ui/white";
   sm->size = {5.6f, 2.6f};
@@ -448,7 +448,7 @@ GameObject* buildHouseTruck(WorkingMain& m, GameObject* site, GameObject* btn) {
                                       {},
                                       "Default",
                                       14 + k});
-      piece->setLocalScale({0.3f, 0.3f, 1});
+      piece->setLocalScale({0.42f, 0.42f, 1});
       makeSprite(shadow, pn,
                  {p.sprite, {p.x, p.y, 0}, {}, {0.55f, 0.62f, 0.75f, 0.35f}, "Default", -8 + k});
     }
@@ -523,7 +523,7 @@ GameObject* buildMainButton(WorkingMain& m) {
       {animTrack("", AnimProperty::ScaleX, {{0, 1, {}}, {0.5f, 1.08f, {}}, {1, 1, {}}}),
        animTrack("", AnimProperty::ScaleY, {{0, 1, {}}, {0.5f, 1.08f, {}}, {1, 1, {}}})})};
   GameObject* hint = makeHandHint(b, "MainBtnHint", {});
-  hint->setLocalPosition({0.3f, -0.3f, 0});
+  hint->setLocalPosition({0.35f, -0.25f, 0});
   hint->setActive(true);
   b->setActive(false);
   m.MainBtn = b;
@@ -597,7 +597,10 @@ void buildSiteScene() {
       d->indi2 = hint;
     }
   }
-  rig.cement->setActive(GameManager::Instance()->TruckChoosed == 5);
+  // The soil heap is job 0's and the cement sack job 5's; other visits find them gone.
+  const int chosen = GameManager::Instance()->TruckChoosed;
+  m->Soil->setActive(chosen == 0);
+  rig.cement->setActive(chosen == 5);
 
   m->win1 = celebration("Win1", {-3, 2.5f, 0}, {1, 0.79f, 0.2f, 1});
   m->win2 = celebration("Win2", {3, 2.5f, 0}, {0.36f, 0.79f, 0.32f, 1});

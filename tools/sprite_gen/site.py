@@ -28,12 +28,21 @@ def put(name, w, h, els):
 def ground():
     w, h = 2000, 360
     els = [rect(-10, 20, w + 20, h + 10, 0, MUD, sw=0),
-           rect(-10, 8, w + 20, 30, 0, GRASS, sw=0),
-           line(-10, 38, w + 10, 38, sw=6)]
-    for i in range(18):
-        x = 40 + i * 111
-        els.append(ellipse(x, 150 + (i * 37) % 150, 22, 11, INK, sw=0, opacity=0.16))
-    put("ground", w, h, els)
+           rect(-10, 6, w + 20, 16, 0, GRASS, sw=0),
+           rect(-10, 22, w + 20, 64, 0, "#C28A55", sw=0),
+           line(-10, 22, w + 10, 22, sw=6), line(-10, 86, w + 10, 86, sw=4)]
+    # Strata and pebbles below the lane.
+    els.append(path(f"M-10 210 Q500 170 1000 215 Q1500 255 {w + 10} 205 L{w + 10} {h + 10} L-10 {h + 10} Z",
+                    [(-10, 170), (w + 10, h + 10)], "#95592F", sw=0))
+    for i in range(22):
+        x = 40 + i * 91
+        y = 130 + (i * 53) % 200
+        els.append(ellipse(x, y, 16 + (i % 3) * 6, 10, STEEL if i % 4 == 0 else CREAM, sw=4,
+                           opacity=None if i % 4 == 0 else 0.5))
+    for i in range(9):
+        x = 110 + i * 230
+        els += [line(x, 12, x - 8, -2, sw=5, stroke="#3E9E4A"), line(x + 10, 12, x + 14, -6, sw=5, stroke="#3E9E4A")]
+    put("ground", w, h + 10, els)
 
 
 def road():
@@ -56,8 +65,8 @@ def layer(name, fill, dots):
 
 
 def patch():
-    put("cleared_patch", 300, 50, [rect(4, 6, 292, 38, 18, "#C28A55", sw=4),
-                                    hl(30, 12, 200, 6)])
+    put("cleared_patch", 300, 50, [ellipse(150, 25, 144, 19, "#D9A36B", sw=0),
+                                    ellipse(110, 22, 60, 6, CLOUD, sw=0, opacity=0.35)])
 
 
 def pit():
@@ -81,8 +90,8 @@ def quarry():
                   (1380, 190), (1620, 60), (1900, 200), (1900, 520)], 30, "#C9A27A"),
            rpoly([(0, 520), (0, 330), (300, 250), (700, 320), (1000, 260), (1400, 330), (1900, 280),
                   (1900, 520)], 30, "#B58A60")]
-    for x, y, r in ((300, 400, 40), (820, 420, 30), (1300, 430, 46), (1650, 390, 28)):
-        els.append(circle(x, y, r, STEEL, sw=5))
+    for x, r in ((300, 40), (820, 30), (1300, 46), (1650, 28)):
+        els.append(ellipse(x, 520 - r * 0.7, r * 1.3, r * 0.8, STEEL, sw=5))
     put("quarry", w, h, els)
 
 
@@ -123,7 +132,7 @@ def cement():
 
 
 def soil():
-    heap("soil_heap", MUD, 320, 170, [(80, 120, 18), (170, 90, 16), (240, 130, 14)])
+    heap("soil_heap", MUD, 460, 240, [(110, 170, 24), (240, 120, 22), (340, 185, 18), (200, 200, 14)])
 
 
 # ------------------------------------------------------------------ truck 2's tipping body
@@ -158,9 +167,13 @@ def work_button():
     s = 200; c = s / 2
     els = [circle(c, c + 8, 88, INK, sw=0), circle(c, c, 88, SUN),
            hl(c - 50, c - 70, 100, 14)]
-    # A white hammer: the "work" icon.
-    els += [rpoly([(c - 52, c - 40), (c + 30, c - 40), (c + 38, c - 16), (c - 52, c - 10)], 10, CLOUD),
-            rect(c - 12, c - 14, 26, 86, 10, CLOUD)]
+    # A white hammer, tilted: the "work" icon.
+    hammer = [rect(c - 13, c - 30, 26, 104, 12, CLOUD),
+              rpoly([(c - 58, c - 62), (c + 40, c - 62), (c + 58, c - 44), (c + 40, c - 26), (c - 58, c - 26)],
+                    10, CLOUD)]
+    for e in hammer:
+        e.rot = (-30, c, c)
+    els += hammer
     put("work_button", s, s + 10, els)
 
 
@@ -196,7 +209,7 @@ def building(x, y, w, h, fill, lit):
 def backgrounds():
     # 0: meadow by day and at sunset.
     trees = sum((tree(x, 330 + (x % 3) * 10) for x in (160, 520, 980, 1420, 1760)), [])
-    bg_hills("bg0_a", "#BFE8FF", GRASS, "#5DC952", trees + [circle(1650, 90, 55, SUN)])
+    bg_hills("bg0_a", "#BFE8FF", GRASS, "#5DC952", trees + [circle(1380, 110, 55, SUN)])
     bg_hills("bg0_b", "#FFD9B0", "#9FD66B", "#6CBF52", trees + [circle(300, 150, 70, DUSK)])
     # 1: town by day and in the evening.
     town_day = sum((building(x, 420, w, h, f, False) for x, w, h, f in

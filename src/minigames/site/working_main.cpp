@@ -152,18 +152,33 @@ void WorkingMain::start() {
   }
 
   Ref<WorkingMain> self(this);
-  state_ = DebugStateEntry("site", [self] {
-    nlohmann::json j = nlohmann::json::object();
-    if (WorkingMain* w = self.get()) {
-      j["siteRocks"] = w->IsRocks;
-      j["siteButton"] = w->MainBtn && w->MainBtn->activeInHierarchy();
-      j["sitePresses"] = w->presses_;
-      j["siteHouseCalls"] = w->houseCalls_;
-      GameObject* tr = w->truck.get();
-      j["siteTruckX"] = tr ? tr->position().x : 0.0f;
-    }
-    return j;
-  });
+  state_ = DebugStateEntry(
+      "site",
+      [self] {
+        nlohmann::json j = nlohmann::json::object();
+        if (WorkingMain* w = self.get()) {
+          j["siteRocks"] = w->IsRocks;
+          j["siteButton"] = w->MainBtn && w->MainBtn->activeInHierarchy();
+          j["sitePresses"] = w->presses_;
+          j["siteHouseCalls"] = w->houseCalls_;
+          GameObject* tr = w->truck.get();
+          j["siteTruckX"] = tr ? tr->position().x : 0.0f;
+        }
+        return j;
+      },
+      // Scripts can stand in for the mixer truck: the cement landed, the mixer has left.
+      [self](const std::string& field, const nlohmann::json& v) {
+        WorkingMain* w = self.get();
+        if (field == "siteCement") {
+          if (w && v == true) w->OnCement();
+          return true;
+        }
+        if (field == "siteHouseTruck") {
+          if (w && v == true) w->OnTruck5();
+          return true;
+        }
+        return false;
+      });
 
   if (gm->TrucksCompleted) return;
   GameStarted(t);
