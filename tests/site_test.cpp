@@ -193,6 +193,25 @@ TEST(SiteDriver, TruckOneLoadsSandThenStonesAndTipsThemOnTwoPresses) {
   EXPECT_EQ(s.game()["loading"], 12);
   s.advance(3.2);
   EXPECT_EQ(s.scene(), 12);
+  const json prefs = s.ok({{"cmd", "prefs"}})["prefs"];
+  for (const char* k : {"Sounds21", "Sounds22", "Sounds15"}) EXPECT_EQ(prefs[k], 1) << k;
+}
+
+TEST(SiteDriver, EverythingAChildTouchesIsBigEnough) {
+  Site s;
+  s.enter(5);
+  for (const char* name : {"MainBtn", "Cement"}) {
+    const json b = s.object(name)["collider"]["bounds"];
+    EXPECT_GE(b[2].get<float>() - b[0].get<float>(), 1.1f) << name;
+    EXPECT_GE(b[3].get<float>() - b[1].get<float>(), 1.1f) << name;
+    EXPECT_LT(b[3].get<float>(), 3.5f) << name << " stays below the banner";
+  }
+  s.enter(1);
+  for (const char* name : {"sand", "stones"}) {
+    const json b = s.object(name)["collider"]["bounds"];
+    EXPECT_GE(b[2].get<float>() - b[0].get<float>(), 1.1f) << name;
+    EXPECT_GE(b[3].get<float>() - b[1].get<float>(), 1.1f) << name;
+  }
 }
 
 TEST(SiteDriver, TwentyPressesInARowStartOnePhase) {
@@ -369,6 +388,49 @@ TEST_F(SiteTest, LoadTouchingTheTruckIsPlacedWhileHeldAndTheReleaseChangesNothin
   EXPECT_FALSE(shown(site->sand));
   EXPECT_TRUE(site->rocks->getComponent<Collider2D>()->enabled());
   EXPECT_EQ(site->indisand->position(), (Vec3{6.3f, -1.3f, 0}));
+}
+
+TEST_F(SiteTest, HouseModeOutlineBlinksWhileHeldAndTakesThePiece) {
+  createObject("Main Camera")->addComponent<Camera>();
+  GameObject* outline = createObject("Door");
+  outline->setPosition({3, 0, 0});
+  auto* look = outline->addComponent<SpriteRenderer>();
+  look->tint = {1, 1, 1, 0};
+  auto* spot = outline->addComponent<BoxCollider2D>();
+  spot->size = {1.2f, 1.2f};
+  spot->isTrigger = true;
+  GameObject* piece = createObject("Piece");
+  piece->setPosition({-3, 0, 0});
+  piece->addComponent<SpriteRenderer>();
+  piece->addComponent<BoxCollider2D>()->size = {1.2f, 1.2f};
+  auto* d = piece->addComponent<WorkDrag>();
+  d->IsHouse = true;
+  d->ToCollide = spot;
+  frames(1);
+
+  // Held: the outline blinks towards half alpha; let go away from it: it fades out and stays.
+  finger(PointerPhase::Down, {-3, 0, 0});
+  seconds(0.25);
+  const float mid = look->tint.a;
+  EXPECT_GT(mid, 0.1f);
+  EXPECT_LT(mid, 0.5f);
+  slide({-3, 0, 0}, {-1, 2, 0}, 5);
+  finger(PointerPhase::Up, {-1, 2, 0});
+  EXPECT_EQ(piece->position(), (Vec3{-3, 0, 0})) << "back at once";
+  seconds(0.25);
+  EXPECT_NEAR(look->tint.a, 0, 1e-4);
+  seconds(1);
+  EXPECT_NEAR(look->tint.a, 0, 1e-4) << "no more blinking";
+
+  // Dropped on its outline: it glides onto it in 0.5 s and the finger no longer moves it.
+  finger(PointerPhase::Down, {-3, 0, 0});
+  slide({-3, 0, 0}, {2.5f, 0, 0}, 12);
+  ASSERT_TRUE(d->placed);
+  finger(PointerPhase::Up, {2.5f, 0, 0});
+  seconds(0.5);
+  EXPECT_LT(distance(piece->position(), outline->position()), 1e-4f);
+  EXPECT_NEAR(look->tint.a, 0, 1e-4);
+  EXPECT_FALSE(piece->getComponent<Collider2D>()->enabled());
 }
 
 TEST_F(SiteTest, SandIsTippedBeforeTheStonesWhateverTheTiming) {

@@ -336,7 +336,7 @@ void buildBackgrounds(WorkingMain& m, GameObject* site) {
   m.backgrounds = b;
 }
 
-void buildRoad(WorkingMain& m, GameObject* site) {
+void buildRoad(WorkingMain& m, GameObject* site, SiteRig& rig) {
   auto lane = [&](const char* name, const char* sprite, int order) {
     GameObject* g = createObject(name, site);
     for (int i = 0; i < 2; ++i) {
@@ -355,6 +355,7 @@ void buildRoad(WorkingMain& m, GameObject* site) {
   setMask(road, MaskInteraction::VisibleInsideMask);
   road->setActive(false);
   m.mainRoad = road;
+  rig.road = road;
 }
 
 void buildWorkArea(WorkingMain& m, GameObject* site, SiteRig& rig) {
@@ -564,7 +565,7 @@ void buildSiteScene() {
   m->BG1 = site;
   rig.site = site;
   buildBackgrounds(*m, site);
-  buildRoad(*m, site);
+  buildRoad(*m, site, rig);
   buildWorkArea(*m, site, rig);
 
   GameObject* btn = buildMainButton(*m);

@@ -50,6 +50,9 @@ struct SiteRig {
   GameObject* cementHint = nullptr;
   // WorkingMain.inditruck, placed by the layout of truck 5.
   GameObject* inditruck = nullptr;
+  // WorkingMain.mainRoad: shown from truck 2's visit on and drawn only inside sprite masks until
+  // a later layout unmasks it, so truck 2's mask reveals it where the roller has passed.
+  GameObject* road = nullptr;
 };
 
 // Builds the trucks of indices 2 to 5 with their machines, looks and effects; returns them in

@@ -416,7 +416,6 @@ void WorkingMain::OnSand() {
 
 void WorkingMain::OnStone() {
   show(rocks, false);
-  show(indisand, false);
   enableCollider(truck, false);
   if (GameObject* r = rocktruck.get()) Tweens::scale(r, 1, 2);
   showChild(truck, 0, false);
