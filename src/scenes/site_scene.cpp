@@ -428,7 +428,7 @@ GameObject* buildHouseTruck(WorkingMain& m, GameObject* site, GameObject* btn) {
   GameObject* loadObj = createObject("HouseLoad", t);
   // Undo the truck's mirror, so the pieces are not drawn back to front.
   loadObj->setLocalScale({-1, 1, 1});
-  loadObj->setLocalPosition({-0.3f, 1.0f, 0});
+  loadObj->setLocalPosition({-0.7f, 0.55f, 0});
   auto* fh = loadObj->addComponent<ForHouse>();
   fh->btn = btn;
 
@@ -444,12 +444,12 @@ GameObject* buildHouseTruck(WorkingMain& m, GameObject* site, GameObject* btn) {
       const std::string pn = std::string(p.sprite).substr(std::string(p.sprite).find('_') + 1);
       GameObject* piece = makeSprite(pieces, pn,
                                      {p.sprite,
-                                      {-0.6f + 1.2f * float(k) / float(n), 0.1f * float(k % 2), 0},
+                                      {-0.9f + 1.8f * float(k) / float(n), 0.15f * float(k % 2), 0},
                                       {},
                                       {},
                                       "Default",
                                       14 + k});
-      piece->setLocalScale({0.42f, 0.42f, 1});
+      piece->setLocalScale({0.5f, 0.5f, 1});
       makeSprite(shadow, pn,
                  {p.sprite, {p.x, p.y, 0}, {}, {0.55f, 0.62f, 0.75f, 0.35f}, "Default", -8 + k});
     }
