@@ -82,6 +82,25 @@ struct FxDef {
   int sortingOrder = 0;
 };
 
+// A mask that trails behind the dump truck while its road layer is poured: everything left of
+// the truck's tail is revealed, so the sand or the stones appear where the truck has passed.
+class PourTrail : public Component {
+ public:
+  ObjectRef truck;
+  float tail = -2.2f;
+  void lateUpdate() override {
+    GameObject* t = truck.get();
+    auto* mask = gameObject()->getComponent<SpriteMask>();
+    if (!mask) return;
+    const bool on = t && t->activeInHierarchy();
+    mask->setEnabled(on);
+    if (!on) return;
+    const float half = mask->size.x * 0.5f;
+    const Vec3 p = gameObject()->position();
+    gameObject()->setPosition({t->position().x + tail - half, p.y, 0});
+  }
+};
+
 ParticleSystem* particles(GameObject* parent, std::string name, Vec3 at, const FxDef& d) {
   GameObject* o = createObject(std::move(name), parent);
   o->setLocalPosition(at);
@@ -336,7 +355,9 @@ void buildBackgrounds(WorkingMain& m, GameObject* site) {
   m.backgrounds = b;
 }
 
-void buildRoad(WorkingMain& m, GameObject* site, SiteRig& rig) {
+void buildRoad(WorkingMain& m, GameObject* site, SiteRig& rig, GameObject* dumpTruck) {
+  // Children 0 and 1 are the layer's two halves (unmasked once the load is tipped); child 2 the
+  // trail that shows it while it is poured.
   auto lane = [&](const char* name, const char* sprite, int order) {
     GameObject* g = createObject(name, site);
     for (int i = 0; i < 2; ++i) {
@@ -345,6 +366,12 @@ void buildRoad(WorkingMain& m, GameObject* site, SiteRig& rig) {
                      {sprite, {-5 + 10 * float(i), kRoadY, 0}, {}, {}, "Default", order});
       setMask(c, MaskInteraction::VisibleInsideMask);
     }
+    GameObject* trail = createObject(std::string(name) + "Trail", g);
+    trail->setPosition({-40, kRoadY, 0});
+    auto* mask = trail->addComponent<SpriteMask>();
+    mask->sprite = "ui/white";
+    mask->size = {40, 1};
+    trail->addComponent<PourTrail>()->truck = dumpTruck;
     g->setActive(false);
     return g;
   };
@@ -565,14 +592,14 @@ void buildSiteScene() {
   m->BG1 = site;
   rig.site = site;
   buildBackgrounds(*m, site);
-  buildRoad(*m, site, rig);
-  buildWorkArea(*m, site, rig);
-
   GameObject* btn = buildMainButton(*m);
   rig.mainBtn = btn;
-
   GameObject* t0 = buildTruck0(*m);
   GameObject* t1 = buildTruck1(*m);
+
+  buildRoad(*m, site, rig, t1);
+  buildWorkArea(*m, site, rig);
+
   buildQuarry(*m, t1, rig);
   buildHouseTruck(*m, site, btn);
   buildTrain(*m);
