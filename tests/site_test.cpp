@@ -214,6 +214,45 @@ TEST(SiteDriver, EverythingAChildTouchesIsBigEnough) {
   }
 }
 
+TEST(SiteDriver, HouseGoesUpPieceByPieceAndTheTrainHandsOver) {
+  Site s;
+  s.ok({{"cmd", "set"}, {"field", "HouseChoosed"}, {"value", 1}});
+  s.enter(5);
+  EXPECT_EQ(s.game()["work"], 11);
+  EXPECT_TRUE(s.shown("Quarry"));
+  // The mixer's part is stood in for: the cement lands, later the mixer has left.
+  s.advance(1);
+  s.ok({{"cmd", "set"}, {"field", "siteCement"}, {"value", true}});
+  EXPECT_TRUE(s.ask({{"cmd", "set"}, {"field", "siteCement"}, {"value", true}}).contains("error"));
+  s.advance(1 + 4 + 1 + 4 + 0.1);
+  EXPECT_TRUE(s.shown("Site"));
+  EXPECT_TRUE(s.shown("MainBtn"));
+  s.ok({{"cmd", "set"}, {"field", "siteHouseTruck"}, {"value", true}});
+  s.advance(4.1);
+  EXPECT_FLOAT_EQ(s.x("HouseTruck"), -5);
+  const json outline = s.ok({{"cmd", "objects"}, {"path", "Site/ShadowHouses/house2"}})["objects"];
+  ASSERT_EQ(outline.size(), 1u);
+  EXPECT_TRUE(outline[0]["active"].get<bool>());
+  s.ok({{"cmd", "set"}, {"field", "work"}, {"value", 12}});
+
+  int pieces = 0;
+  const json all = s.ok({{"cmd", "objects"}})["objects"];
+  for (const json& o : all)
+    if (o["path"].get<std::string>().starts_with("HouseTruck/HouseLoad/house2/")) ++pieces;
+  ASSERT_GE(pieces, 5);
+  for (int k = 1; k <= pieces; ++k) {
+    s.press();
+    s.advance(1.05);
+    EXPECT_EQ(s.shown("MainBtn"), k < pieces) << k;
+  }
+  EXPECT_EQ(s.game()["work"], 12 + pieces);
+  EXPECT_EQ(s.game()["siteHouseCalls"], 1);
+  s.advance(4 + 5 + 3 + 3 + 1.5);
+  EXPECT_EQ(s.game()["loading"], 12);
+  s.advance(3.2);
+  EXPECT_EQ(s.scene(), 12);
+}
+
 TEST(SiteDriver, TwentyPressesInARowStartOnePhase) {
   Site s;
   s.enter(0);

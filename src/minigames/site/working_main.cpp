@@ -1,5 +1,6 @@
 #include "minigames/site/working_main.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "components/truck_control.h"
@@ -169,15 +170,18 @@ void WorkingMain::start() {
       // Scripts can stand in for the mixer truck: the cement landed, the mixer has left.
       [self](const std::string& field, const nlohmann::json& v) {
         WorkingMain* w = self.get();
-        if (field == "siteCement") {
-          if (w && v == true) w->OnCement();
-          return true;
-        }
-        if (field == "siteHouseTruck") {
-          if (w && v == true) w->OnTruck5();
-          return true;
-        }
-        return false;
+        const bool cement = field == "siteCement";
+        if (!cement && field != "siteHouseTruck") return false;
+        if (!w || v != true) throw std::runtime_error(field + " takes true");
+        if (GameManager::Instance()->TruckChoosed != 5)
+          throw std::runtime_error(field + " belongs to truck 5's job");
+        bool& done = cement ? w->cementIn_ : w->houseTruckIn_;
+        if (done) throw std::runtime_error(field + " has already happened");
+        if (cement)
+          w->OnCement();
+        else
+          w->OnTruck5();
+        return true;
       });
 
   if (gm->TrucksCompleted) return;
@@ -558,6 +562,7 @@ void WorkingMain::stonesTipped() {
 
 // Truck 5's cement is on board: it leaves the quarry and backs up to the pit.
 void WorkingMain::OnCement() {
+  cementIn_ = true;
   showChild(truck, 0, false);
   showChild(truck, 1, true);
   stopLoop();
@@ -600,6 +605,7 @@ void WorkingMain::truck5AtSite() {
 }
 
 void WorkingMain::OnTruck5() {
+  houseTruckIn_ = true;
   show(truckhouse, true);
   const int h = GameManager::Instance()->HouseChoosed;
   if (GameObject* s = ShadowHosues.get())

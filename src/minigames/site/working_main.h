@@ -130,6 +130,9 @@ class WorkingMain : public Component {
   // Presses that started a phase, and finales started by the house (driver state).
   int presses_ = 0;
   int houseCalls_ = 0;
+  // The cement has landed on truck 5; the house truck has been sent in.
+  bool cementIn_ = false;
+  bool houseTruckIn_ = false;
   DebugStateEntry state_;
 };
 
