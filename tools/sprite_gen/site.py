@@ -262,9 +262,10 @@ def house_pieces(i):
         rp = [rpoly([(6, 100), (60, 6), (W, 6), (W + 54, 100)], 14, roof)]; rh = 106
     ps.append(("roof", W + 60, rh, rp, 0, top + rh / 2 - 6))
     dw, dh = 70, 110 + (i % 2) * 10
+    dx = -W / 4 + (i % 3) * 20
     ps.append(("door", dw, dh, [rect(6, 6, dw - 12, dh - 12, 12, CREAM if wall != CREAM else MUD),
                                 circle(dw - 22, dh / 2, 6, SUN, sw=4)],
-               -W / 4 + (i % 3) * 20, 50 + dh / 2))
+               dx, 50 + dh / 2))
     n = 2 if i % 2 == 0 else 3
     ww = 70 * n + 20
     win = []
@@ -275,11 +276,12 @@ def house_pieces(i):
                W / 3, top + 60),
               ("flag", 60, 110, [line(10, 6, 10, 104, sw=6), rpoly([(10, 8), (54, 24), (10, 40)], 6, SUN)],
                -W / 3, top + rh + 40),
-              ("balcony", 120, 50, [rect(6, 6, 108, 38, 10, CREAM), line(40, 10, 40, 40, sw=4),
-                                    line(80, 10, 80, 40, sw=4)], -W / 6, 50 + H * 0.55),
+              ("fence", 150, 80, [rect(6, 30, 138, 14, 6, CREAM, sw=4)] +
+               [rpoly([(12 + k * 34, 74), (12 + k * 34, 18), (24 + k * 34, 6), (36 + k * 34, 18), (36 + k * 34, 74)],
+                      5, CREAM, sw=4) for k in range(4)], -W / 2 - 80, 40),
               ("garage", 120, 130, [rect(6, 6, 108, 118, 12, CONCRETE), line(20, 40, 100, 40, sw=4),
                                     line(20, 70, 100, 70, sw=4), line(20, 100, 100, 100, sw=4)],
-               W / 2 + 60, 50 + 65)]
+               W / 2 + 60, 65)]
     for k in range(i % 4 + (1 if i >= 4 else 0)):
         ps.append(extras[(i + k) % 4])
     return ps
