@@ -1,18 +1,642 @@
 #include "scenes/site_scene.h"
+
+#include <string>
+
+#include "components/truck_control.h"
 #include "core/game_manager.h"
+#include "core/loading.h"
+#include "minigames/site/for_bgs.h"
+#include "minigames/site/for_house.h"
+#include "minigames/site/machines.h"
+#include "minigames/site/work_drag.h"
 #include "minigames/site/working_main.h"
+#include "platform/animator.h"
+#include "platform/collider.h"
+#include "platform/particles.h"
+#include "platform/render.h"
 #include "scenes/common.h"
 #include "scenes/scenes.h"
 
 namespace hh {
 
-// Placeholder: the camera, the curtain and the settings; the site is written separately.
+namespace {
+
+using namespace site;
+
+// The quarry's loads hang from this point, so that their landing spot, local (-1.9, 5), lies on
+// the bed of truck 1 parked at x = 0.
+constexpr Vec3 kLoadsOrigin{1.35f, -4.6f, 0};
+constexpr Vec3 kSandAt{-5.4f, -1.0f, 0};
+constexpr Vec3 kStonesAt{6.3f, -1.0f, 0};
+// The cement lands at local (-5.5, 6.25): the drum's hopper of truck 5 parked at x = 0.
+constexpr Vec3 kCementOrigin{3.5f, -5.0f, 0};
+constexpr Vec3 kCementAt{5.6f, -1.0f, 0};
+constexpr Vec3 kMainBtn{-7.0f, -3.25f, 0};
+constexpr float kMainBtnRadius = 1.0f;
+constexpr Vec3 kSoil{-2.4f, -0.45f, 0};
+// The foot of the house, just behind the road.
+constexpr Vec3 kHouseFoot{3.6f, -1.55f, 0};
+constexpr float kRoadY = -1.85f;
+constexpr float kOffLeft = -20;
+
+struct Pieces {
+  const char* sprite;
+  float x, y;
+};
+constexpr Pieces kHousePieces[8][9] = {
+#include "scenes/site_houses.inc"
+};
+
+int pieceCount(int h) {
+  int n = 0;
+  while (n < 9 && kHousePieces[h][n].sprite) ++n;
+  return n;
+}
+
+// The main work button: a press runs the next phase.
+class WorkButton : public Component {
+ public:
+  Ref<WorkingMain> main;
+  void onPointerDown() override {
+    if (GameManager::Instance()->ForPause) return;
+    if (WorkingMain* w = main.get()) w->MainWorkingBtn();
+  }
+};
+
+// A particle effect described by named fields.
+struct FxDef {
+  std::string sprite = "fx/particle_dot";
+  bool playOnAwake = false;
+  bool looping = true;
+  float duration = 1;
+  float rate = 10;
+  int burst = 0;
+  float speed = 2, speedMax = 2;
+  float lifetime = 1;
+  float direction = 90;
+  float spread = 30;
+  Vec2 gravity{0, 0};
+  float startSize = 0.2f, endSize = 0.2f;
+  Color startColor{1, 1, 1, 1};
+  std::string sortingLayer = "Default";
+  int sortingOrder = 0;
+};
+
+// A mask that trails behind the dump truck while its road layer is poured: everything left of
+// the truck's tail is revealed, so the sand or the stones appear where the truck has passed.
+class PourTrail : public Component {
+ public:
+  ObjectRef truck;
+  float tail = -2.2f;
+  void lateUpdate() override {
+    GameObject* t = truck.get();
+    auto* mask = gameObject()->getComponent<SpriteMask>();
+    if (!mask) return;
+    const bool on = t && t->activeInHierarchy();
+    mask->setEnabled(on);
+    if (!on) return;
+    const float half = mask->size.x * 0.5f;
+    const Vec3 p = gameObject()->position();
+    gameObject()->setPosition({t->position().x + tail - half, p.y, 0});
+  }
+};
+
+ParticleSystem* particles(GameObject* parent, std::string name, Vec3 at, const FxDef& d) {
+  GameObject* o = createObject(std::move(name), parent);
+  o->setLocalPosition(at);
+  auto* ps = o->addComponent<ParticleSystem>();
+  ps->sprite = d.sprite;
+  ps->playOnAwake = d.playOnAwake;
+  ps->looping = d.looping;
+  ps->duration = d.duration;
+  ps->rate = d.rate;
+  ps->burst = d.burst;
+  ps->speed = d.speed;
+  ps->speedMax = d.speedMax;
+  ps->lifetime = d.lifetime;
+  ps->direction = d.direction;
+  ps->spread = d.spread;
+  ps->gravity = d.gravity;
+  ps->startSize = d.startSize;
+  ps->endSize = d.endSize;
+  ps->startColor = d.startColor;
+  ps->sortingLayer = d.sortingLayer;
+  ps->sortingOrder = d.sortingOrder;
+  return ps;
+}
+
+FxDef dirtLike(Color c, float direction, int order) {
+  return {.rate = 30,
+          .speed = 1.5f,
+          .speedMax = 3.5f,
+          .lifetime = 0.8f,
+          .direction = direction,
+          .spread = 60,
+          .gravity = {0, -6},
+          .startSize = 0.3f,
+          .endSize = 0.12f,
+          .startColor = c,
+          .sortingOrder = order};
+}
+
+ParticleSystem* celebration(std::string name, Vec3 at, Color c) {
+  return particles(nullptr, std::move(name), at,
+                   {.sprite = "fx/particle_star",
+                    .looping = false,
+                    .duration = 0.4f,
+                    .rate = 20,
+                    .burst = 24,
+                    .speed = 3,
+                    .speedMax = 6,
+                    .lifetime = 1.4f,
+                    .spread = 120,
+                    .gravity = {0, -6},
+                    .startSize = 0.35f,
+                    .endSize = 0.15f,
+                    .startColor = c,
+                    .sortingLayer = "drag",
+                    .sortingOrder = 80});
+}
+
+void setMask(GameObject* o, MaskInteraction m) {
+  if (auto* r = o->getComponent<SpriteRenderer>()) r->maskInteraction = m;
+}
+
+GameObject* wheel(GameObject* look, int n, Vec2 at, const std::string& sprite, int order) {
+  GameObject* w = makeWheel(look, n, at, sprite, 1.1f);
+  w->getComponent<SpriteRenderer>()->sortingOrder = order;
+  return w;
+}
+
+// Truck 0: the yellow dump truck that clears the soil heap.
+GameObject* buildTruck0(WorkingMain& m) {
+  GameObject* t = createObject("Truck1");
+  t->setPosition({kOffLeft, kTruckY, 0});
+  constexpr float kBodyY = -0.13f;
+  GameObject* look = createObject("Look", t);
+  look->setLocalPosition({0, kBodyY, 0});
+  makeSprite(look, "Body", {"trucks/truck1_body_park", {}, {}, {}, "Default", 10});
+  auto* tc = t->addComponent<TruckControl>();
+  const Vec2 at[3] = {{-1.42f, -0.67f}, {-0.27f, -0.67f}, {1.63f, -0.67f}};
+  for (int i = 0; i < 3; ++i)
+    tc->Tyres.push_back(wheel(look, i + 1, at[i], "trucks/truck1_wheel", 12));
+  m.mud1 = particles(t, "Mud1", {-2.2f, -1.2f, 0}, dirtLike({0.66f, 0.42f, 0.24f, 1}, 150, 15));
+  t->setActive(false);
+  return t;
+}
+
+// One look of truck 1: chassis, cab and fenders of the green truck, with its own wheels.
+GameObject* truck1Look(GameObject* t, const char* name, bool driving,
+                       std::vector<ObjectRef>& wheels) {
+  GameObject* look = createObject(name, t);
+  constexpr float kBodyY = -0.08f;
+  look->setLocalPosition({0, kBodyY, 0});
+  makeSprite(look, "Chassis", {"trucks/truck2_chassis", {0.31f, -0.43f, 0}, {}, {}, "Default", 11});
+  makeSprite(look, "Cab", {"trucks/truck2_cab", {1.74f, 0.22f, 0}, {}, {}, "Default", 12});
+  makeSprite(look, "Fenders", {"trucks/truck2_fenders", {0.18f, -0.35f, 0}, {}, {}, "Default", 13});
+  if (driving)
+    makeSprite(look, "SpeedLines", {"site/speed_lines", {-2.85f, 0.1f, 0}, {}, {}, "Default", 11});
+  const Vec2 at[3] = {{-1.37f, -0.72f}, {-0.22f, -0.72f}, {1.73f, -0.72f}};
+  for (int i = 0; i < 3; ++i)
+    wheels.push_back(wheel(look, i + 1, at[i], "trucks/truck2_wheel", 14));
+  return look;
+}
+
+// Truck 1: the dump truck. The controller reads its children by index, so their order matters:
+// 0 the standing look (Tyres), 1 the tipping body, 2 the ram, 3 the ladder, 4 the driving look
+// (Tyres2).
+GameObject* buildTruck1(WorkingMain& m) {
+  GameObject* t = createObject("Truck2");
+  t->setPosition({kOffLeft, kTruckY, 0});
+  auto* tc = t->addComponent<TruckControl>();
+  truck1Look(t, "Standing", false, tc->Tyres);
+
+  // The body tips about its rear hinge.
+  GameObject* body = createObject("TippingBody", t);
+  body->setLocalPosition({-1.9f, -0.15f, 0});
+  makeSprite(body, "Bed", {"site/dump_body", {1.35f, 0.5f, 0}, {}, {}, "Default", 11});
+  m.truck2back = body;
+
+  GameObject* ram = makeSprite(t, "Ram", {"site/ram", {0.55f, 0.24f, 0}, {}, {}, "Default", 9});
+  m.jack2 = ram;
+
+  GameObject* ladder =
+      makeSprite(t, "Ladder", {"site/ladder", {0.82f, 0.45f, 0}, {}, {}, "Default", 12});
+  auto* la = ladder->addComponent<Animator>();
+  la->states = {animState(
+      "shake", 0.3f, true,
+      {animTrack("", AnimProperty::Rotation, {{0, 0, {}}, {0.15f, 4, {}}, {0.3f, 0, {}}})})};
+  la->setEnabled(false);
+  m.ladder = ladder;
+
+  truck1Look(t, "Driving", true, tc->Tyres2)->setActive(false);
+
+  // The loads it carries sit in the bed, drawn behind its walls.
+  GameObject* sandLoad =
+      makeSprite(t, "SandLoad", {"site/sand_load", {-0.55f, 0.95f, 0}, {}, {}, "Default", 10});
+  sandLoad->setActive(false);
+  m.sandtruck = sandLoad;
+  GameObject* rockLoad =
+      makeSprite(t, "StoneLoad", {"site/stone_load", {-0.55f, 0.95f, 0}, {}, {}, "Default", 10});
+  rockLoad->setLocalScale({0, 0, 1});
+  m.rocktruck = rockLoad;
+
+  m.sandparti =
+      particles(t, "SandPour", {-2.1f, 0.3f, 0}, dirtLike({0.95f, 0.77f, 0.42f, 1}, 250, 16));
+  m.rockparti =
+      particles(t, "StonePour", {-2.1f, 0.3f, 0}, dirtLike({0.55f, 0.6f, 0.67f, 1}, 250, 16));
+  m.mud2 = particles(t, "Mud2", {-2.3f, -1.25f, 0}, dirtLike({0.66f, 0.42f, 0.24f, 1}, 150, 15));
+
+  // What the loads touch when they are dragged onto the bed.
+  auto* box = t->addComponent<BoxCollider2D>();
+  box->size = {3.0f, 1.9f};
+  box->offset = {-0.5f, 0.7f};
+  box->isTrigger = true;
+  t->setActive(false);
+  return t;
+}
+
+WorkDrag* load(GameObject* parent, const char* name, const char* sprite, Vec3 world, Vec2 box,
+               Collider2D* target) {
+  GameObject* o =
+      makeSprite(parent, name, {sprite, world - parent->position(), {}, {}, "Default", 20});
+  auto* c = o->addComponent<BoxCollider2D>();
+  c->size = box;
+  c->setEnabled(false);
+  auto* d = o->addComponent<WorkDrag>();
+  d->ToCollide = target;
+  return d;
+}
+
+void buildQuarry(WorkingMain& m, GameObject* truck1, SiteRig& rig) {
+  GameObject* q = createObject("Quarry");
+  makeSprite(q, "Cliffs", {"site/quarry", {0, 1.1f, 0}, {}, {}, "Default", -45});
+  q->setActive(false);
+  m.BG2 = q;
+  rig.quarry = q;
+  m.planks = makeSprite(nullptr, "Planks",
+                        {"site/planks", {-7.4f, -0.95f, 0}, {}, {}, "Default", -10, 0, 0.7f});
+  m.planks->setActive(false);
+
+  auto* target = truck1->getComponent<Collider2D>();
+  GameObject* loads = createObject("QuarryLoads", q);
+  loads->setPosition(kLoadsOrigin);
+  WorkDrag* sand = load(loads, "sand", "site/sand_heap", kSandAt, {2.3f, 1.3f}, target);
+  WorkDrag* stones = load(loads, "stones", "site/stone_heap", kStonesAt, {2.1f, 1.2f}, target);
+  sand->gameObject()->setActive(false);
+  stones->gameObject()->setActive(false);
+  m.sand = sand->gameObject();
+  m.rocks = stones->gameObject();
+
+  // One hint serves both loads: it rests over the sand, then over the stones.
+  GameObject* hint = makeHandHint(nullptr, "LoadHint", kSandAt + Vec3{0, -0.3f, 0});
+  m.indisand = hint;
+  GameObject* bed = makeHandHint(truck1, "BedHint", {});
+  bed->setLocalPosition({-0.55f, 0.8f, 0});
+  sand->indi1 = hint;
+  stones->indi1 = hint;
+  sand->indi2 = bed;
+  stones->indi2 = bed;
+
+  GameObject* spot = createObject("CementSpot", q);
+  spot->setPosition(kCementOrigin);
+  WorkDrag* cement = load(spot, "Cement", "site/cement_sack", kCementAt, {1.3f, 1.5f}, nullptr);
+  rig.cement = cement->gameObject();
+  rig.cementHint = makeHandHint(nullptr, "CementHint", kCementAt + Vec3{0, -0.2f, 0});
+  cement->indi1 = rig.cementHint;
+  m.inditruck = makeHandHint(nullptr, "TruckHint", {-2.0f, 1.3f, 0});
+  rig.inditruck = m.inditruck;
+}
+
+void buildGround() {
+  makeSprite(nullptr, "Ground", {"site/ground", {0, -3.3f, 0}, {}, {}, "Default", -30});
+  // Room for the ambient clouds and the traffic behind the site.
+  GameObject* clouds = createObject("CloudLayer");
+  clouds->setPosition({0, 2.6f, 0});
+  GameObject* traffic = createObject("TrafficLane");
+  traffic->setPosition({0, -1.2f, 0});
+}
+
+void buildBackgrounds(WorkingMain& m, GameObject* site) {
+  GameObject* o = createObject("Backgrounds", site);
+  auto* b = o->addComponent<ForBgs>();
+  // One background per map value of GameManager.BG, each with its two variants as children.
+  static const char* kBgs[3] = {"Meadow", "Town", "Mountains"};
+  for (int i = 0; i < 3; ++i) {
+    GameObject* bg = createObject(kBgs[i], o);
+    for (int v = 0; v < 2; ++v) {
+      const std::string id = "site/bg" + std::to_string(i) + (v ? "_b" : "_a");
+      makeSprite(bg, std::string(kBgs[i]) + (v ? "B" : "A"),
+                 {id, {0, 1.1f, 0}, {}, {}, "Default", -50})
+          ->setActive(false);
+    }
+    bg->setActive(false);
+    b->Bgs.push_back(bg);
+  }
+  GameObject* rain = createObject("Rain");
+  const FxDef drops{.sprite = "site/rain_drop",
+                    .playOnAwake = true,
+                    .rate = 14,
+                    .speed = 9,
+                    .speedMax = 11,
+                    .lifetime = 1.1f,
+                    .direction = -100,
+                    .spread = 30,
+                    .startSize = 0.3f,
+                    .endSize = 0.3f,
+                    .startColor = {0.75f, 0.88f, 1, 0.8f},
+                    .sortingLayer = "drag",
+                    .sortingOrder = 40};
+  // Drops fall from a row of emitters across the top of the view.
+  for (int i = 0; i < 7; ++i)
+    particles(rain, "Drops" + std::to_string(i), {-9 + 3 * float(i), 5.5f, 0}, drops);
+  rain->setActive(false);
+  b->Rain = rain;
+  m.backgrounds = b;
+}
+
+void buildRoad(WorkingMain& m, GameObject* site, SiteRig& rig, GameObject* dumpTruck) {
+  // Children 0 and 1 are the layer's two halves (unmasked once the load is tipped); child 2 the
+  // trail that shows it while it is poured.
+  auto lane = [&](const char* name, const char* sprite, int order) {
+    GameObject* g = createObject(name, site);
+    for (int i = 0; i < 2; ++i) {
+      GameObject* c =
+          makeSprite(g, std::string(name) + std::to_string(i),
+                     {sprite, {-5 + 10 * float(i), kRoadY, 0}, {}, {}, "Default", order});
+      setMask(c, MaskInteraction::VisibleInsideMask);
+    }
+    GameObject* trail = createObject(std::string(name) + "Trail", g);
+    trail->setPosition({-40, kRoadY, 0});
+    auto* mask = trail->addComponent<SpriteMask>();
+    mask->sprite = "ui/white";
+    mask->size = {40, 1};
+    trail->addComponent<PourTrail>()->truck = dumpTruck;
+    g->setActive(false);
+    return g;
+  };
+  m.sandroad = lane("SandRoad", "site/sand_layer", -22);
+  m.rocksroad = lane("StoneRoad", "site/gravel_layer", -21);
+  GameObject* road =
+      makeSprite(site, "MainRoad", {"site/road", {0, kRoadY, 0}, {}, {}, "Default", -19});
+  setMask(road, MaskInteraction::VisibleInsideMask);
+  road->setActive(false);
+  m.mainRoad = road;
+  rig.road = road;
+}
+
+void buildWorkArea(WorkingMain& m, GameObject* site, SiteRig& rig) {
+  GameObject* area = createObject("WorkArea", site);
+  m.working = area;
+  // Cleared ground that shows where the site's masks have passed, and whole from truck 2 on.
+  const float xs[6] = {-7.5f, -5.0f, -2.2f, 0.6f, 3.4f, 6.2f};
+  for (int i = 0; i < 6; ++i) {
+    GameObject* p = makeSprite(area, "Cleared" + std::to_string(i),
+                               {"site/cleared_patch", {xs[i], -1.7f, 0}, {}, {}, "Default", -23});
+    setMask(p, MaskInteraction::VisibleInsideMask);
+    m.items.push_back(p);
+    rig.maskItems.push_back(p);
+  }
+  GameObject* pit = createObject("Digged", area);
+  pit->setPosition(kPit);
+  pit->setLocalScale({1, 0, 1});
+  GameObject* hole = makeSprite(pit, "Hole", {"site/pit", {}, {}, {}, "Default", -24});
+  hole->getComponent<SpriteRenderer>()->setEnabled(false);
+  m.Digged = pit;
+  rig.digged = pit;
+
+  GameObject* rails = createObject("Rails", site);
+  for (int i = 0; i < 4; ++i)
+    makeSprite(rails, "Rail" + std::to_string(i),
+               {"site/rail", {kRailX[size_t(i)], kRailY, 0}, {}, {}, "Default", -18})
+        ->setActive(false);
+  rails->setActive(false);
+  m.Rails = rails;
+  rig.rails = rails;
+
+  GameObject* props = createObject("SiteProps", site);
+  makeSprite(props, "Planks", {"site/planks", {-8.2f, -0.75f, 0}, {}, {}, "Default", -26, 0, 0.7f});
+  m.Trucks2 = props;
+
+  GameObject* soil = makeSprite(site, "Soil", {"site/soil_heap", kSoil, {}, {}, "Default", -12});
+  setMask(soil, MaskInteraction::VisibleOutsideMask);
+  m.Soil = soil;
+  GameObject* mask = createObject("MaskSoil", site);
+  mask->setPosition({-6.4f, -0.6f, 0});
+  auto* sm = mask->addComponent<SpriteMask>();
+  sm->sprite = "ui/white";
+  sm->size = {5.6f, 2.6f};
+  mask->setActive(false);
+  m.MaskSoil = mask;
+  m.dirtparti = particles(site, "Dirt", kSoil + Vec3{-1.2f, -0.4f, 0},
+                          dirtLike({0.66f, 0.42f, 0.24f, 1}, 110, -11));
+}
+
+// The house truck faces left (mirrored); its children by index: 0 the resting look, 1 the load
+// of house pieces, 2 the driving look.
+GameObject* buildHouseTruck(WorkingMain& m, GameObject* site, GameObject* btn) {
+  GameObject* t = createObject("HouseTruck");
+  t->setPosition({kOffLeft, kTruckY, 0});
+  t->setLocalScale({-1, 1, 1});
+  auto* tc = t->addComponent<TruckControl>();
+  const Vec2 at[2] = {{-1.22f, -0.73f}, {1.48f, -0.73f}};
+  auto look = [&](const char* name, const char* sprite, bool withWheels) {
+    GameObject* l = createObject(name, t);
+    l->setLocalPosition({0, -0.07f, 0});
+    makeSprite(l, "Body", {sprite, {}, {}, {}, "Default", 10});
+    for (int i = 0; i < 2; ++i) {
+      GameObject* w = wheel(l, i + 1, at[i], "trucks/truck4_wheel", 12);
+      if (withWheels) tc->Tyres.push_back(w);
+    }
+    return l;
+  };
+  look("Resting", "trucks/truck4_body_park", false);
+
+  GameObject* loadObj = createObject("HouseLoad", t);
+  // Undo the truck's mirror, so the pieces are not drawn back to front.
+  loadObj->setLocalScale({-1, 1, 1});
+  loadObj->setLocalPosition({-0.7f, 0.55f, 0});
+  auto* fh = loadObj->addComponent<ForHouse>();
+  fh->btn = btn;
+
+  GameObject* outlines = createObject("ShadowHouses", site);
+  outlines->setPosition(kHouseFoot);
+  for (int h = 0; h < 8; ++h) {
+    const std::string name = "house" + std::to_string(h + 1);
+    GameObject* pieces = createObject(name, loadObj);
+    GameObject* shadow = createObject(name, outlines);
+    const int n = pieceCount(h);
+    for (int k = 0; k < n; ++k) {
+      const Pieces& p = kHousePieces[h][k];
+      const std::string pn = std::string(p.sprite).substr(std::string(p.sprite).find('_') + 1);
+      GameObject* piece = makeSprite(pieces, pn,
+                                     {p.sprite,
+                                      {-0.9f + 1.8f * float(k) / float(n), 0.15f * float(k % 2), 0},
+                                      {},
+                                      {},
+                                      "Default",
+                                      14 + k});
+      piece->setLocalScale({0.5f, 0.5f, 1});
+      makeSprite(shadow, pn,
+                 {p.sprite, {p.x, p.y, 0}, {}, {0.55f, 0.62f, 0.75f, 0.35f}, "Default", -8 + k});
+    }
+    pieces->setActive(false);
+    shadow->setActive(false);
+    fh->Houses.push_back(pieces);
+    fh->ShadowHouses.push_back(shadow);
+  }
+  m.ShadowHosues = outlines;
+  fh->clouds = particles(outlines, "HouseClouds", {0, 1.5f, 0},
+                         {.sprite = "fx/smoke",
+                          .looping = false,
+                          .duration = 0.3f,
+                          .burst = 16,
+                          .speed = 1,
+                          .speedMax = 2.5f,
+                          .lifetime = 1.2f,
+                          .spread = 360,
+                          .startSize = 0.6f,
+                          .endSize = 1.1f,
+                          .sortingOrder = 30});
+
+  look("Driving", "trucks/truck4_body_drive", true)->setActive(false);
+  t->setActive(false);
+  m.truckhouse = t;
+  return t;
+}
+
+// The train of the finale: child 0 running, child 1 halted.
+void buildTrain(WorkingMain& m) {
+  GameObject* t = createObject("Train");
+  constexpr float kTrainY = kRailY + 0.2f + 0.43f + 1.02f;
+  t->setPosition({kOffLeft, kTrainY, 0});
+  auto* tc = t->addComponent<TruckControl>();
+  for (int v = 0; v < 2; ++v) {
+    GameObject* look = createObject(v ? "Halted" : "Running", t);
+    makeSprite(look, "Engine", {"train/train_engine", {}, {}, {}, "Default", 20});
+    makeSprite(look, "Wagon", {"train/train_wagon", {-4.4f, -0.3f, 0}, {}, {}, "Default", 20});
+    const Vec2 at[5] = {
+        {-1.41f, -1.02f}, {-0.31f, -1.02f}, {0.99f, -1.02f}, {-5.31f, -1.02f}, {-3.51f, -1.02f}};
+    for (int i = 0; i < 5; ++i) {
+      GameObject* w = makeWheel(look, i + 1, at[i], "train/train_wheel", 0.86f);
+      w->getComponent<SpriteRenderer>()->sortingOrder = 21;
+      if (!v) tc->Tyres.push_back(w);
+    }
+    if (!v)
+      particles(look, "Smoke", {1.1f, 1.7f, 0},
+                {.sprite = "fx/smoke",
+                 .playOnAwake = true,
+                 .rate = 6,
+                 .speed = 1,
+                 .speedMax = 1.6f,
+                 .lifetime = 1.5f,
+                 .spread = 20,
+                 .startSize = 0.4f,
+                 .endSize = 0.9f,
+                 .sortingOrder = 22});
+    look->setActive(v == 0);
+  }
+  t->setActive(false);
+  m.train = t;
+}
+
+GameObject* buildMainButton(WorkingMain& m) {
+  GameObject* b =
+      makeSprite(nullptr, "MainBtn", {"site/work_button", kMainBtn, {}, {}, "Default", 100});
+  b->addComponent<CircleCollider2D>()->radius = kMainBtnRadius;
+  b->addComponent<WorkButton>()->main = &m;
+  auto* a = b->addComponent<Animator>();
+  a->states = {animState(
+      "pulse", 1.0f, true,
+      {animTrack("", AnimProperty::ScaleX, {{0, 1, {}}, {0.5f, 1.08f, {}}, {1, 1, {}}}),
+       animTrack("", AnimProperty::ScaleY, {{0, 1, {}}, {0.5f, 1.08f, {}}, {1, 1, {}}})})};
+  GameObject* hint = makeHandHint(b, "MainBtnHint", {});
+  hint->setLocalPosition({0.35f, -0.25f, 0});
+  hint->setActive(true);
+  b->setActive(false);
+  m.MainBtn = b;
+  return b;
+}
+
+void buildAdPopup(WorkingMain& m, GameObject* canvas) {
+  GameObject* popup = createObject("Adpopup", canvas);
+  auto* r = popup->addComponent<UIRect>();
+  r->size = {kUIReferenceWidth, kUIReferenceHeight};
+  makeImage(popup, "Dim",
+            {{0.5f, 0.5f}, {0, 0}, {kUIReferenceWidth, kUIReferenceHeight}, "", {0, 0, 0, 0.45f}});
+  makeImage(popup, "Panel", {{0.5f, 0.5f}, {0, 0}, {900, 600}, "ui/pause_panel"});
+  Ref<WorkingMain> ref(&m);
+  makeButton(popup, "AdCloseButton", {{0.5f, 0.5f}, {400, 260}, {150, 150}, "ui/btn_close"}, [ref] {
+    if (WorkingMain* w = ref.get()) w->AdPopupClose();
+  });
+  popup->setActive(false);
+  m.Adpopup = popup;
+}
+
+}  // namespace
+
 void buildSiteScene() {
   SceneSetup s;
   s.index = 5;
-  s.title = "Construction site";
-  s.background = {0.95f, 0.85f, 0.65f, 1};
-  buildCommon(s);
+  s.background = {0.75f, 0.9f, 1, 1};
+  SceneParts parts = buildCommon(s);
+  parts.camera->setPosition(kSiteCamera);
+
+  auto* m = parts.camera->addComponent<WorkingMain>();
+  m->loading = parts.curtain;
+  SiteRig rig;
+  rig.main = m;
+
+  buildGround();
+  GameObject* site = createObject("Site");
+  m->BG1 = site;
+  rig.site = site;
+  buildBackgrounds(*m, site);
+  GameObject* btn = buildMainButton(*m);
+  rig.mainBtn = btn;
+  GameObject* t0 = buildTruck0(*m);
+  GameObject* t1 = buildTruck1(*m);
+
+  buildRoad(*m, site, rig, t1);
+  buildWorkArea(*m, site, rig);
+
+  buildQuarry(*m, t1, rig);
+  buildHouseTruck(*m, site, btn);
+  buildTrain(*m);
+
+  // The rail job lowers the trucks' group (Trucks2) so the rails are laid on the lowered road; the
+  // other jobs keep the machines at the root, since the mixer starts at the quarry while the site
+  // group is hidden.
+  if (GameManager::Instance()->TruckChoosed == 3) rig.trucksParent = m->Trucks2.get();
+  const std::array<GameObject*, 4> machines = buildSiteMachines(rig);
+  m->trucks = {t0, t1};
+  for (GameObject* t : machines) m->trucks.push_back(t);
+
+  // The cement is dragged onto truck 5: its collider, or a trigger over its drum.
+  if (GameObject* t5 = machines[3]) {
+    auto* target = t5->getComponent<Collider2D>();
+    if (!target) {
+      auto* box = t5->addComponent<BoxCollider2D>();
+      box->size = {3.0f, 2.0f};
+      box->offset = {-0.5f, 0.8f};
+      box->isTrigger = true;
+      target = box;
+    }
+    if (auto* d = rig.cement->getComponent<WorkDrag>()) {
+      d->ToCollide = target;
+      GameObject* hint = makeHandHint(t5, "DrumHint", {});
+      hint->setLocalPosition({-2.0f, 1.4f, 0});
+      d->indi2 = hint;
+    }
+  }
+  // The soil heap is job 0's and the cement sack job 5's; other visits find them gone.
+  const int chosen = GameManager::Instance()->TruckChoosed;
+  m->Soil->setActive(chosen == 0);
+  rig.cement->setActive(chosen == 5);
+
+  m->win1 = celebration("Win1", {-3, 2.5f, 0}, {1, 0.79f, 0.2f, 1});
+  m->win2 = celebration("Win2", {3, 2.5f, 0}, {0.36f, 0.79f, 0.32f, 1});
+  buildAdPopup(*m, parts.ui);
 }
 
 }  // namespace hh

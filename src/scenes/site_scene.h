@@ -56,6 +56,17 @@ struct SiteRig {
   // Filled in by buildSiteMachines: the group, under trucksParent, that holds the four trucks,
   // the second truck and every road object of the machines.
   GameObject* machines = nullptr;
+  // The site group (WorkingMain.BG1) and the quarry group (BG2): objects that belong only to
+  // the site or only to the quarry go under them, so they show and hide with their place.
+  GameObject* site = nullptr;
+  GameObject* quarry = nullptr;
+  // The hint over the cement sack (for Truck5Working.indi), shown while it may be dragged.
+  GameObject* cementHint = nullptr;
+  // WorkingMain.inditruck, placed by the layout of truck 5.
+  GameObject* inditruck = nullptr;
+  // WorkingMain.mainRoad: shown from truck 2's visit on and drawn only inside sprite masks until
+  // a later layout unmasks it, so truck 2's mask reveals it where the roller has passed.
+  GameObject* road = nullptr;
 };
 
 // Builds the trucks of indices 2 to 5 with their machines, looks and effects; returns them in

@@ -2,6 +2,8 @@
 // A load the child drags onto a truck at the quarry ("sand", "stones", "Cement"), or, in house
 // mode, an object placed onto a blinking outline.
 
+#include <string>
+
 #include "platform/math.h"
 #include "platform/object.h"
 
@@ -26,6 +28,10 @@ class WorkDrag : public Component {
   void onContactBegin(Collider2D& other) override;
 
  private:
+  GameObject* target() const;
+  // Sorting layer of the load's own sprite; a negative order keeps the order.
+  void setLayer(const std::string& layer, int order = -1);
+
   Vec3 screenPoint;
   Vec3 offset;
   Vec3 pos;

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "platform/debug_state.h"
 #include "platform/object.h"
+#include "platform/tween.h"
 
 namespace hh {
 
@@ -76,6 +78,11 @@ class WorkingMain : public Component {
   // The controller of the running site scene (on the main camera), or null.
   static WorkingMain* current();
 
+  // The next tipping drops the stones.
+  bool rocksNext() const { return IsRocks; }
+  // How often the house has started the finale.
+  int houseCalls() const { return houseCalls_; }
+
  private:
   void start2();
   void GameStarted(int x);
@@ -88,7 +95,45 @@ class WorkingMain : public Component {
   void DroppingSand();
   void SceneLoadNext2();
 
+  // A linear drive of `o` to world x; `then` runs when it arrives.
+  Tween drive(const ObjectRef& o, float x, float seconds, void (WorkingMain::*then)() = nullptr);
+  // A pause written as a drive to where `o` already is.
+  Tween hold(const ObjectRef& o, float seconds, void (WorkingMain::*then)());
+
+  // The steps that follow one another inside a phase.
+  void truck1Arrived();
+  void truck1BackedOff();
+  void truck1Push();
+  void truck1Pushed();
+  void truck1Left();
+  void truck2AtQuarry();
+  void truck2LeaveQuarry();
+  void truck2LeftQuarry();
+  void truck2ToSite();
+  void truck2AtSite();
+  void tip();
+  void tipDriveOff();
+  void tipDrivenOff();
+  void sandTipped();
+  void stonesTipped();
+  void truck2Back();
+  void truck5LeaveQuarry();
+  void truck5LeftQuarry();
+  void truck5ToSite();
+  void truck5AtSite();
+  void houseTruckArrived();
+  void houseTruckLeft();
+  void trainHalted();
+  void trainLeaves();
+
   bool IsRocks = false;
+  // Presses that started a phase, and finales started by the house (driver state).
+  int presses_ = 0;
+  int houseCalls_ = 0;
+  // The cement has landed on truck 5; the house truck has been sent in.
+  bool cementIn_ = false;
+  bool houseTruckIn_ = false;
+  DebugStateEntry state_;
 };
 
 }  // namespace hh

@@ -1,0 +1,45 @@
+#include "minigames/site/for_house.h"
+
+#include "core/game_manager.h"
+#include "minigames/site/working_main.h"
+#include "platform/particles.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+void ForHouse::start() {
+  const int h = GameManager::Instance()->HouseChoosed;
+  if (h >= 0 && h < int(Houses.size())) house = Houses[size_t(h)];
+  if (h >= 0 && h < int(ShadowHouses.size())) shadow = ShadowHouses[size_t(h)];
+  GameObject* hs = house.get();
+  target = hs ? hs->childCount() : 0;
+  if (hs) hs->setActive(true);
+}
+
+void ForHouse::HouseStart() {
+  GameObject* hs = house.get();
+  GameObject* sh = shadow.get();
+  GameObject* piece = hs ? hs->child(counter) : nullptr;
+  GameObject* spot = sh ? sh->child(counter) : nullptr;
+  if (!piece || !spot) return;
+  Tweens::scale(piece, 1, 0.8f);
+  ObjectRef p(piece), s(spot);
+  Ref<ForHouse> self(this);
+  Tweens::jump(piece, spot->position(), 3, 1, 1).onComplete([self, p, s] {
+    ForHouse* f = self.get();
+    if (!f) return;
+    if (GameObject* g = p.get()) g->setActive(false);
+    if (GameObject* g = s.get())
+      if (auto* r = g->getComponent<SpriteRenderer>()) r->tint = {1, 1, 1, 1};
+    ++f->counter;
+    if (f->counter < f->target) {
+      if (GameObject* b = f->btn.get()) b->setActive(true);
+      return;
+    }
+    if (ParticleSystem* c = f->clouds.get()) c->play();
+    if (WorkingMain* w = WorkingMain::current()) w->OnHouse();
+  });
+}
+
+}  // namespace hh

@@ -1,0 +1,122 @@
+#include "minigames/site/work_drag.h"
+
+#include "core/game_manager.h"
+#include "minigames/site/working_main.h"
+#include "platform/collider.h"
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+namespace {
+
+void show(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+
+Vec3 pointerWorld() {
+  const Vec2 screen = Input::pointerScreen();
+  if (Camera* cam = Camera::main()) return Vec3(cam->screenToWorld(screen));
+  return Vec3(Input::pointerWorld());
+}
+
+bool paused() {
+  return GameManager::Instance()->ForPause;
+}
+
+constexpr Color kOutlineBlink{1, 1, 1, 0.5f};
+constexpr Color kOutlineClear{1, 1, 1, 0};
+
+}  // namespace
+
+GameObject* WorkDrag::target() const {
+  Collider2D* c = ToCollide.get();
+  return c ? c->gameObject() : nullptr;
+}
+
+void WorkDrag::setLayer(const std::string& layer, int order) {
+  if (auto* r = gameObject()->getComponent<SpriteRenderer>()) {
+    r->sortingLayer = layer;
+    if (order >= 0) r->sortingOrder = order;
+  }
+}
+
+void WorkDrag::onPointerDown() {
+  if (paused() || placed) return;
+  GameObject* o = gameObject();
+  offset = o->position() - pointerWorld();
+  Tweens::scale(o, 1.05f, 0.2f);
+  pos = o->localPosition();
+  setLayer("drag");
+  show(indi1, false);
+  if (IsHouse) {
+    IsUp = false;
+    if (GameObject* t = target()) Tweens::color(t, kOutlineBlink, 0.5f).loops(-1);
+  } else {
+    show(indi2, true);
+  }
+}
+
+void WorkDrag::onPointerDrag() {
+  if (paused() || placed) return;
+  const Vec3 p = pointerWorld();
+  gameObject()->setPosition({p.x + offset.x, p.y + offset.y, 0});
+}
+
+void WorkDrag::onPointerUp() {
+  if (paused() || placed) return;
+  GameObject* o = gameObject();
+  if (IsHouse) {
+    IsUp = true;
+    if (GameObject* t = target()) {
+      Tweens::kill(t);
+      Tweens::color(t, kOutlineClear, 0.25f);
+    }
+    setLayer("drag");
+  } else {
+    show(indi1, true);
+    show(indi2, false);
+    setLayer(IsPick ? "Wroking" : "Default");
+    Tweens::kill(o);
+    Tweens::scale(o, 1, 0.2f);
+  }
+  o->setLocalPosition(pos);
+}
+
+void WorkDrag::onContactBegin(Collider2D& other) {
+  GameObject* t = target();
+  if (placed || !t || other.gameObject()->name() != t->name()) return;
+  placed = true;
+  show(indi1, false);
+  show(indi2, false);
+  GameObject* o = gameObject();
+  if (auto* own = o->getComponent<Collider2D>()) own->setEnabled(false);
+  ObjectRef outline(t);
+  if (IsHouse) {
+    Tweens::kill(t);
+    if (auto* r = t->getComponent<SpriteRenderer>()) r->tint = kOutlineClear;
+    Tweens::move(o, t->position(), 0.5f).onComplete([outline] {
+      if (GameObject* g = outline.get())
+        if (auto* r = g->getComponent<SpriteRenderer>()) r->tint = kOutlineClear;
+    });
+    return;
+  }
+  setLayer("Wroking", 1);
+  Tweens::scale(o, 0, 1);
+  const bool cement = o->name() == "Cement";
+  const std::string name = o->name();
+  const Vec3 to = cement ? Vec3{-5.5f, 6.25f, 0} : Vec3{-1.9f, 5, 0};
+  Tweens::localJump(o, to, cement ? 1.0f : 2.0f, 1, 1).onComplete([name] {
+    WorkingMain* w = WorkingMain::current();
+    if (!w) return;
+    if (name == "Cement")
+      w->OnCement();
+    else if (name == "sand")
+      w->OnSand();
+    else if (name == "stones")
+      w->OnStone();
+  });
+}
+
+}  // namespace hh

@@ -1,0 +1,706 @@
+#include "minigames/site/working_main.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "components/truck_control.h"
+#include "core/game_manager.h"
+#include "core/loading.h"
+#include "core/setting_popup.h"
+#include "core/sound_manager.h"
+#include "minigames/site/for_bgs.h"
+#include "minigames/site/for_house.h"
+#include "minigames/site/machines.h"
+#include "platform/animator.h"
+#include "platform/collider.h"
+#include "platform/log.h"
+#include "platform/particles.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+
+namespace hh {
+
+namespace {
+
+void show(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+
+void showChild(const ObjectRef& o, int i, bool on) {
+  GameObject* g = o.get();
+  if (GameObject* c = g ? g->child(i) : nullptr) c->setActive(on);
+}
+
+void unmask(GameObject* o) {
+  if (auto* r = o ? o->getComponent<SpriteRenderer>() : nullptr)
+    r->maskInteraction = MaskInteraction::None;
+}
+
+void unmaskChild(const ObjectRef& o, int i) {
+  GameObject* g = o.get();
+  unmask(g ? g->child(i) : nullptr);
+}
+
+void enableCollider(const ObjectRef& o, bool on) {
+  GameObject* g = o.get();
+  if (auto* c = g ? g->getComponent<Collider2D>() : nullptr) c->setEnabled(on);
+}
+
+void enableAnimator(const ObjectRef& o, bool on) {
+  GameObject* g = o.get();
+  if (auto* a = g ? g->getComponent<Animator>() : nullptr) a->setEnabled(on);
+}
+
+void play(const Ref<ParticleSystem>& p) {
+  if (ParticleSystem* s = p.get()) s->play();
+}
+
+void stop(const Ref<ParticleSystem>& p) {
+  if (ParticleSystem* s = p.get()) s->stop();
+}
+
+SoundManager* sound() {
+  return SoundManager::instance.get();
+}
+
+void loop(std::string SoundManager::*clip) {
+  if (SoundManager* sm = sound()) sm->PlayLoop(sm->*clip);
+}
+
+void stopLoop() {
+  if (SoundManager* sm = sound()) sm->StopLoop();
+}
+
+void effect(std::string SoundManager::*clip) {
+  if (SoundManager* sm = sound()) sm->PlayEffect(sm->*clip);
+}
+
+void effect2(std::string SoundManager::*clip) {
+  if (SoundManager* sm = sound()) sm->PlayEffect2(sm->*clip);
+}
+
+void voice(const char* key, std::string SoundManager::*clip) {
+  if (SoundManager* sm = sound()) PlayVoiceLine(key, sm->*clip);
+}
+
+// Forward (1), backward (-1) or stopped wheels; `second` drives the other wheel set.
+void tyres(const ObjectRef& vehicle, bool on, int x = 1, bool second = false) {
+  GameObject* g = vehicle.get();
+  TruckControl* tc = g ? g->getComponent<TruckControl>() : nullptr;
+  if (!tc) return;
+  if (second)
+    tc->AnimationControlTyre3(on, x);
+  else
+    tc->AnimationControlTyre2(on, x);
+}
+
+template <class T>
+T* machine(const ObjectRef& truck) {
+  GameObject* g = truck.get();
+  return g ? g->getComponent<T>() : nullptr;
+}
+
+}  // namespace
+
+WorkingMain* WorkingMain::current() {
+  Camera* cam = Camera::main();
+  return cam ? cam->gameObject()->getComponent<WorkingMain>() : nullptr;
+}
+
+Tween WorkingMain::drive(const ObjectRef& o, float x, float seconds, void (WorkingMain::*then)()) {
+  GameObject* g = o.get();
+  if (!g) return {};
+  Tween t = Tweens::moveX(g, x, seconds).ease(Ease::Linear);
+  if (then) {
+    Ref<WorkingMain> self(this);
+    t.onComplete([self, then] {
+      if (WorkingMain* w = self.get()) (w->*then)();
+    });
+  }
+  return t;
+}
+
+Tween WorkingMain::hold(const ObjectRef& o, float seconds, void (WorkingMain::*then)()) {
+  GameObject* g = o.get();
+  return g ? drive(o, g->position().x, seconds, then) : Tween{};
+}
+
+void WorkingMain::start() {
+  GameManager* gm = GameManager::Instance();
+  const int t = gm->TruckChoosed;
+  static constexpr int kFirstStage[6] = {0, 2, 4, 6, 8, 11};
+  if (t >= 0 && t < 6) gm->work = kFirstStage[t];
+  if (t == 3) {
+    if (GameObject* w = working.get()) {
+      w->setPosition({0, -1, 0});
+      w->setLocalScale({1, 0.8f, 0});
+    }
+    if (GameObject* r = Rails.get()) r->setPosition({0, -0.5f, 0});
+    if (GameObject* r = Trucks2.get()) r->setPosition({0, -1.1f, 0});
+  }
+  if (t >= 0 && t < int(trucks.size())) truck = trucks[size_t(t)];
+  show(truck, true);
+
+  if (t == 1 || t == 5) {
+    show(BG1, false);
+    show(BG2, true);
+    show(planks, true);
+  } else {
+    show(BG1, true);
+    if (ForBgs* b = backgrounds.get()) b->ForBackgrounds();
+    show(BG2, false);
+  }
+
+  Ref<WorkingMain> self(this);
+  state_ = DebugStateEntry(
+      "site",
+      [self] {
+        nlohmann::json j = nlohmann::json::object();
+        if (WorkingMain* w = self.get()) {
+          j["siteRocks"] = w->IsRocks;
+          j["siteButton"] = w->MainBtn && w->MainBtn->activeInHierarchy();
+          j["sitePresses"] = w->presses_;
+          j["siteHouseCalls"] = w->houseCalls_;
+          GameObject* tr = w->truck.get();
+          j["siteTruckX"] = tr ? tr->position().x : 0.0f;
+        }
+        return j;
+      },
+      // Scripts can stand in for the mixer truck: the cement landed, the mixer has left.
+      [self](const std::string& field, const nlohmann::json& v) {
+        WorkingMain* w = self.get();
+        const bool cement = field == "siteCement";
+        if (!cement && field != "siteHouseTruck") return false;
+        if (!w || v != true) throw std::runtime_error(field + " takes true");
+        if (GameManager::Instance()->TruckChoosed != 5)
+          throw std::runtime_error(field + " belongs to truck 5's job");
+        bool& done = cement ? w->cementIn_ : w->houseTruckIn_;
+        if (done) throw std::runtime_error(field + " has already happened");
+        if (cement)
+          w->OnCement();
+        else
+          w->OnTruck5();
+        return true;
+      });
+
+  if (gm->TrucksCompleted) return;
+  GameStarted(t);
+  invoke(&WorkingMain::start2, 2);
+}
+
+void WorkingMain::start2() {
+  GameStarted2(GameManager::Instance()->TruckChoosed);
+}
+
+void WorkingMain::ToActive() {
+  show(sandroad, true);
+  show(rocksroad, true);
+  show(Rails, true);
+  for (size_t i = 0; i < items.size() && i < 6; ++i) unmask(items[i].get());
+}
+
+void WorkingMain::GameStarted(int x) {
+  switch (x) {
+    case 1:
+      show(sand, true);
+      show(rocks, true);
+      for (size_t i = 0; i < items.size() && i < 2; ++i) unmask(items[i].get());
+      break;
+    case 2:
+      show(mainRoad, true);
+      show(sandroad, true);
+      show(rocksroad, true);
+      for (size_t i = 0; i < items.size() && i < 6; ++i) unmask(items[i].get());
+      Log::info("2112");
+      break;
+    case 3:
+      show(mainRoad, true);
+      ToActive();
+      unmask(mainRoad.get());
+      break;
+    case 4:
+      ToActive();
+      show(mainRoad, true);
+      unmask(mainRoad.get());
+      for (int i = 0; i < 4; ++i) showChild(Rails, i, true);
+      break;
+    case 5:
+      ToActive();
+      unmask(mainRoad.get());
+      if (GameObject* d = Digged.get()) {
+        d->setLocalScale({1, 1, 1});
+        if (GameObject* c = d->child(0))
+          if (auto* r = c->getComponent<SpriteRenderer>()) r->setEnabled(true);
+      }
+      for (int i = 0; i < 4; ++i) showChild(Rails, i, true);
+      if (GameObject* h = inditruck.get()) {
+        h->setPosition({-8.12f, 2.58f, 0});
+        Tweens::rotate(h, 0, 0.1f);
+      }
+      if (GameObject* h = indisand.get()) h->setPosition({0, -1.3f, 0});
+      break;
+    default:
+      break;
+  }
+}
+
+void WorkingMain::GameStarted2(int x) {
+  switch (x) {
+    case 0:
+      ForTruck1();
+      voice("Sounds11", &SoundManager::Work);
+      break;
+    case 1:
+      ForTruck2();
+      break;
+    case 2:
+      if (auto* m = machine<Truck6Working>(truck)) m->EnterScreen();
+      break;
+    case 3:
+      if (auto* m = machine<Truck3Working>(truck)) m->TruckStart();
+      voice("Sounds12", &SoundManager::Work);
+      break;
+    case 4:
+      voice("Sounds13", &SoundManager::Work);
+      if (auto* m = machine<Truck4Working>(truck)) m->TruckStart();
+      break;
+    case 5:
+      if (auto* m = machine<Truck5Working>(truck)) m->TruckStarted();
+      break;
+    default:
+      break;
+  }
+}
+
+void WorkingMain::MainWorkingBtn() {
+  // The button hides at the press, so a phase can only start from a shown button.
+  GameObject* btn = MainBtn.get();
+  if (btn && !btn->activeInHierarchy()) return;
+  show(MainBtn, false);
+  ++presses_;
+  GameManager* gm = GameManager::Instance();
+  const int w = gm->work;
+  switch (w) {
+    case 0:
+      TruckMove1();
+      play(mud1);
+      break;
+    case 1:
+      TruckMove2();
+      play(mud1);
+      break;
+    case 2:
+    case 3:
+      play(mud2);
+      DroppingSand();
+      break;
+    case 4:
+    case 5:
+      if (auto* m = machine<Truck6Working>(truck)) m->EnterScreen();
+      break;
+    case 6:
+    case 7:
+      if (auto* m = machine<Truck3Working>(truck)) m->TruckWorking();
+      break;
+    case 8:
+    case 9:
+      if (auto* m = machine<Truck4Working>(truck)) m->TruckWorking();
+      break;
+    case 10:
+      if (auto* m = machine<Truck4Working>(truck)) m->AddingMaterial();
+      break;
+    case 11:
+      if (auto* m = machine<Truck5Working>(truck)) m->AddCement();
+      break;
+    default:
+      if (w >= 12) {
+        GameObject* th = truckhouse.get();
+        GameObject* load = th ? th->child(1) : nullptr;
+        if (auto* h = load ? load->getComponent<ForHouse>() : nullptr) h->HouseStart();
+      }
+      break;
+  }
+  ++gm->work;
+}
+
+// Truck 0 drives up to the soil heap.
+void WorkingMain::ForTruck1() {
+  loop(&SoundManager::truckgo);
+  play(mud1);
+  tyres(truck, true, 1);
+  drive(truck, -7, 2, &WorkingMain::truck1Arrived);
+}
+
+void WorkingMain::truck1Arrived() {
+  stopLoop();
+  loop(&SoundManager::idle);
+  stop(mud1);
+  show(MainBtn, true);
+  tyres(truck, false);
+  voice("Sounds20", &SoundManager::RemoveSand);
+}
+
+void WorkingMain::TruckMove1() {
+  stopLoop();
+  loop(&SoundManager::truckgo);
+  tyres(truck, true, -1);
+  drive(truck, -18, 3, &WorkingMain::truck1BackedOff);
+}
+
+void WorkingMain::truck1BackedOff() {
+  tyres(truck, false);
+  hold(truck, 1, &WorkingMain::truck1Push);
+}
+
+void WorkingMain::truck1Push() {
+  play(dirtparti);
+  effect(&SoundManager::excavator);
+  loop(&SoundManager::truckgo);
+  show(MaskSoil, true);
+  tyres(truck, true, 1);
+  if (GameObject* s = Soil.get()) Tweens::scale(s, 0.75f, 3.5f);
+  drive(truck, -6, 4, &WorkingMain::truck1Pushed);
+}
+
+void WorkingMain::truck1Pushed() {
+  stop(dirtparti);
+  show(MainBtn, true);
+  stopLoop();
+  loop(&SoundManager::idle);
+  stop(mud1);
+  voice("Sounds14", &SoundManager::Work);
+  tyres(truck, false);
+}
+
+void WorkingMain::TruckMove2() {
+  stopLoop();
+  loop(&SoundManager::truckgo);
+  tyres(truck, true, 1);
+  if (GameObject* s = Soil.get()) Tweens::scale(s, 1, 2);
+  play(dirtparti);
+  effect(&SoundManager::excavator);
+  loop(&SoundManager::truckgo);
+  drive(truck, 20, 4, &WorkingMain::truck1Left);
+}
+
+void WorkingMain::truck1Left() {
+  stop(dirtparti);
+  stopLoop();
+  tyres(truck, false);
+  SceneLoadNext();
+}
+
+// Truck 1 drives up to the quarry's loads.
+void WorkingMain::ForTruck2() {
+  loop(&SoundManager::truckgo);
+  showChild(truck, 0, false);
+  showChild(truck, 4, true);
+  tyres(truck, true, 1, true);
+  drive(truck, 0, 3, &WorkingMain::truck2AtQuarry);
+}
+
+void WorkingMain::truck2AtQuarry() {
+  stopLoop();
+  showChild(truck, 0, true);
+  showChild(truck, 4, false);
+  tyres(truck, false, 1, true);
+  enableCollider(sand, true);
+  show(indisand, true);
+  voice("Sounds21", &SoundManager::LoadSand);
+}
+
+void WorkingMain::OnSand() {
+  show(sand, false);
+  if (GameObject* h = indisand.get()) h->setPosition({6.3f, -1.3f, 0});
+  voice("Sounds22", &SoundManager::LoadRocks);
+  enableCollider(rocks, true);
+  show(indisand, true);
+}
+
+void WorkingMain::OnStone() {
+  show(rocks, false);
+  enableCollider(truck, false);
+  if (GameObject* r = rocktruck.get()) Tweens::scale(r, 1, 2);
+  showChild(truck, 0, false);
+  showChild(truck, 4, true);
+  stopLoop();
+  effect2(&SoundManager::truckstart);
+  hold(truck, 1, &WorkingMain::truck2LeaveQuarry);
+}
+
+void WorkingMain::truck2LeaveQuarry() {
+  loop(&SoundManager::truckgo);
+  tyres(truck, true, 1, true);
+  drive(truck, 20, 4, &WorkingMain::truck2LeftQuarry);
+}
+
+void WorkingMain::truck2LeftQuarry() {
+  show(rocktruck, false);
+  show(sandtruck, true);
+  if (GameObject* tr = truck.get()) tr->setPosition({-20, -0.25f, 0});
+  hold(truck, 1, &WorkingMain::truck2ToSite);
+}
+
+void WorkingMain::truck2ToSite() {
+  show(BG1, true);
+  if (ForBgs* b = backgrounds.get()) b->ForBackgrounds();
+  show(BG2, false);
+  show(planks, false);
+  drive(truck, 9, 4, &WorkingMain::truck2AtSite);
+}
+
+void WorkingMain::truck2AtSite() {
+  tyres(truck, false, 1, true);
+  show(MainBtn, true);
+  voice("Sounds15", &SoundManager::Work);
+  stopLoop();
+  loop(&SoundManager::idle);
+}
+
+void WorkingMain::DroppingSand() {
+  stopLoop();
+  loop(&SoundManager::truckgo);
+  tyres(truck, true, -1, true);
+  drive(truck, -6, 3, &WorkingMain::tip);
+}
+
+void WorkingMain::tip() {
+  effect2(&SoundManager::pouring);
+  GameObject* body = truck2back.get();
+  const bool rocksNow = IsRocks;
+  ObjectRef load = rocksNow ? rocktruck : sandtruck;
+  if (rocksNow) {
+    show(rocksroad, true);
+    if (GameObject* r = rocktruck.get()) r->setParent(body, true);
+    play(rockparti);
+  } else {
+    if (GameObject* s = sandtruck.get()) s->setParent(body, true);
+    show(sandroad, true);
+    play(sandparti);
+  }
+  showChild(truck, 0, true);
+  showChild(truck, 4, false);
+  if (body) Tweens::rotate(body, 4, 1);
+  if (GameObject* j = jack2.get()) Tweens::localMoveY(j, 1.3f, 1);
+  enableAnimator(ladder, true);
+  tyres(truck, false, 1, true);
+  hold(truck, 1, &WorkingMain::tipDriveOff);
+  if (GameObject* l = load.get()) {
+    Ref<WorkingMain> self(this);
+    Tweens::scale(l, 0.2f, 7.5f).onComplete([self, rocksNow] {
+      WorkingMain* w = self.get();
+      if (!w) return;
+      if (rocksNow)
+        w->stonesTipped();
+      else
+        w->sandTipped();
+    });
+  }
+}
+
+void WorkingMain::tipDriveOff() {
+  tyres(truck, true, 1);
+  drive(truck, 20, 4.5f, &WorkingMain::tipDrivenOff);
+}
+
+void WorkingMain::tipDrivenOff() {
+  stop(rockparti);
+  stop(sandparti);
+  tyres(truck, false);
+  enableAnimator(ladder, false);
+  if (GameObject* b = truck2back.get()) Tweens::rotate(b, 0, 0.5f);
+  if (GameObject* j = jack2.get()) Tweens::localMoveY(j, 0.24f, 0.5f);
+}
+
+void WorkingMain::sandTipped() {
+  unmaskChild(sandroad, 0);
+  unmaskChild(sandroad, 1);
+  show(rocktruck, true);
+  IsRocks = true;
+  GameObject* tr = truck.get();
+  if (!tr) return;
+  Tweens::kill(tr);
+  tr->setPosition({-20, -0.25f, 0});
+  tyres(truck, false);
+  Ref<WorkingMain> self(this);
+  Tweens::scale(tr, 0.9f, 0.1f).onComplete([self] {
+    WorkingMain* w = self.get();
+    if (!w) return;
+    showChild(w->truck, 0, false);
+    showChild(w->truck, 4, true);
+    tyres(w->truck, true, 1, true);
+    w->drive(w->truck, 9, 4, &WorkingMain::truck2Back);
+  });
+}
+
+void WorkingMain::truck2Back() {
+  stopLoop();
+  loop(&SoundManager::idle);
+  tyres(truck, false, 1, true);
+  show(MainBtn, true);
+}
+
+void WorkingMain::stonesTipped() {
+  unmaskChild(rocksroad, 0);
+  unmaskChild(rocksroad, 1);
+  show(rocktruck, true);
+  IsRocks = true;
+  GameObject* tr = truck.get();
+  if (!tr) return;
+  Tweens::kill(tr);
+  tyres(truck, false);
+  Ref<WorkingMain> self(this);
+  Tweens::scale(tr, 0.9f, 1).onComplete([self] {
+    WorkingMain* w = self.get();
+    if (!w) return;
+    tyres(w->truck, false);
+    w->SceneLoadNext();
+    stopLoop();
+  });
+}
+
+// Truck 5's cement is on board: it leaves the quarry and backs up to the pit.
+void WorkingMain::OnCement() {
+  cementIn_ = true;
+  showChild(truck, 0, false);
+  showChild(truck, 1, true);
+  stopLoop();
+  effect2(&SoundManager::truckstart);
+  hold(truck, 1, &WorkingMain::truck5LeaveQuarry);
+}
+
+void WorkingMain::truck5LeaveQuarry() {
+  loop(&SoundManager::truckgo);
+  tyres(truck, true, 1);
+  drive(truck, 20, 4, &WorkingMain::truck5LeftQuarry);
+}
+
+void WorkingMain::truck5LeftQuarry() {
+  show(sandtruck, true);
+  tyres(truck, false);
+  show(BG1, true);
+  if (ForBgs* b = backgrounds.get()) b->ForBackgrounds();
+  show(BG2, false);
+  show(planks, false);
+  if (GameObject* tr = truck.get()) {
+    tr->setLocalScale({-1, 1, 1});
+    tr->setPosition({-20, -0.25f, 0});
+  }
+  hold(truck, 1, &WorkingMain::truck5ToSite);
+}
+
+void WorkingMain::truck5ToSite() {
+  tyres(truck, true, -1);
+  drive(truck, -2.5f, 4, &WorkingMain::truck5AtSite);
+}
+
+void WorkingMain::truck5AtSite() {
+  stopLoop();
+  tyres(truck, false);
+  showChild(truck, 0, true);
+  showChild(truck, 1, false);
+  voice("Sounds16", &SoundManager::Work);
+  show(MainBtn, true);
+}
+
+void WorkingMain::OnTruck5() {
+  houseTruckIn_ = true;
+  show(truckhouse, true);
+  const int h = GameManager::Instance()->HouseChoosed;
+  if (GameObject* s = ShadowHosues.get())
+    if (GameObject* c = s->child(h)) c->setActive(true);
+  showChild(truckhouse, 0, false);
+  showChild(truckhouse, 2, true);
+  tyres(truckhouse, true, -1);
+  drive(truckhouse, -5, 4, &WorkingMain::houseTruckArrived);
+}
+
+void WorkingMain::houseTruckArrived() {
+  tyres(truckhouse, false);
+  showChild(truckhouse, 0, true);
+  showChild(truckhouse, 2, false);
+  show(MainBtn, true);
+  stopLoop();
+  loop(&SoundManager::idle);
+  voice("Sounds26", &SoundManager::MakeHouse);
+}
+
+void WorkingMain::OnHouse() {
+  ++houseCalls_;
+  showChild(truckhouse, 0, false);
+  showChild(truckhouse, 2, true);
+  stopLoop();
+  show(train, true);
+  loop(&SoundManager::truckgo);
+  showChild(train, 0, true);
+  tyres(truckhouse, true, 1);
+  drive(truckhouse, -25, 4, &WorkingMain::houseTruckLeft);
+}
+
+void WorkingMain::houseTruckLeft() {
+  if (SoundManager* sm = sound(); sm && sm->Celebrations.size() > 5)
+    sm->PlayEffect(sm->Celebrations[5]);
+  tyres(truckhouse, false);
+  loop(&SoundManager::train2);
+  if (SoundManager* sm = sound()) sm->PlayLooptracks();
+  tyres(train, true, 1);
+  drive(train, 2.15f, 5, &WorkingMain::trainHalted);
+}
+
+void WorkingMain::trainHalted() {
+  stopLoop();
+  if (SoundManager* sm = sound())
+    if (AudioSource* a = sm->ForTracks.get()) a->stop();
+  showChild(train, 0, false);
+  showChild(train, 1, true);
+  hold(train, 3, &WorkingMain::trainLeaves);
+}
+
+void WorkingMain::trainLeaves() {
+  loop(&SoundManager::train2);
+  if (SoundManager* sm = sound()) sm->PlayLooptracks();
+  showChild(train, 0, true);
+  showChild(train, 1, false);
+  drive(train, 20.15f, 3, &WorkingMain::SceneLoadNext);
+}
+
+void WorkingMain::SceneLoadNext() {
+  play(win1);
+  play(win2);
+  if (GameManager::Instance()->TruckChoosed <= 3) {
+    const int i = Random::range(0, 17);
+    SoundManager* sm = sound();
+    if (sm && i < int(sm->Celebrations.size())) sm->PlayEffect(sm->Celebrations[size_t(i)]);
+  }
+  effect2(&SoundManager::t1);
+  stopLoop();
+  invoke(&WorkingMain::SceneLoadNext2, 1.5f);
+}
+
+void WorkingMain::SceneLoadNext2() {
+  GameManager* gm = GameManager::Instance();
+  Log::info(std::to_string(gm->working));
+  effect2(&SoundManager::loading);
+  invoke(&WorkingMain::Toload, 3);
+  if (hh::loading* l = loading.get()) l->LoadDisable();
+  gm->loading = 6;
+  if (gm->Rust % 2 == 0) gm->loading = 12;
+  ++gm->Rust;
+  ++gm->working;
+}
+
+void WorkingMain::AdPopupClose() {
+  show(Adpopup, false);
+  invoke(&WorkingMain::Toload, 3);
+  if (hh::loading* l = loading.get()) l->LoadDisable();
+  GameManager::Instance()->loading = 6;
+}
+
+void WorkingMain::Toload() {
+  Camera* cam = Camera::main();
+  SettingPopup* sp = cam ? cam->gameObject()->getComponent<SettingPopup>() : nullptr;
+  if (sp) sp->nextforload();
+}
+
+}  // namespace hh

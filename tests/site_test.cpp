@@ -1,0 +1,593 @@
+// The construction site played as a child plays it: the driver's scripts press the main work
+// button and drag the loads from the scene start to the hand-over; the finer timing of the
+// loads, the house, the backgrounds and the voice lines is checked in-process on the same clock.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_manager.h"
+#include "core/setting_popup.h"
+#include "core/sound_manager.h"
+#include "driver_client.h"
+#include "engine/audio.h"
+#include "minigames/site/for_bgs.h"
+#include "minigames/site/for_house.h"
+#include "minigames/site/work_drag.h"
+#include "minigames/site/working_main.h"
+#include "platform/collider.h"
+#include "platform/prefs.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "recording_audio.h"
+#include "scenes/build_list.h"
+#include "test_util.h"
+
+namespace hh::test {
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// ------------------------------------------------------------------ through the driver
+
+class Site : public DriverProcess {
+ public:
+  Site() : DriverProcess({"--seed", "7", "--offline"}) {}
+  json game() { return ok({{"cmd", "state"}})["game"]; }
+  int scene() { return ok({{"cmd", "state"}})["scene"]; }
+  json object(const std::string& name) {
+    json list = ok({{"cmd", "objects"}, {"name", name}})["objects"];
+    EXPECT_FALSE(list.empty()) << name;
+    return list.empty() ? json::object() : list[0];
+  }
+  float x(const std::string& name) { return object(name)["position"][0]; }
+  bool shown(const std::string& name) { return object(name)["active"]; }
+  void advance(double s) { ok({{"cmd", "advance"}, {"seconds", s}}); }
+  void press() { ok({{"cmd", "tap"}, {"object", "MainBtn"}}); }
+  // Loads the site for `truck`; returns once the scene's first frame has run.
+  void enter(int truck) {
+    ok({{"cmd", "set"}, {"field", "TruckChoosed"}, {"value", truck}});
+    ok({{"cmd", "load"}, {"scene", 5}});
+    advance(kFrame);
+  }
+  // Waits out an open full-screen ad (the curtain's every second closing asks for one) and
+  // closes it; the game's frames stand still meanwhile.
+  void closeAd() {
+    if (ok({{"cmd", "ad"}})["open"].is_null()) return;
+    advance(5.5);
+    ok({{"cmd", "ad"}, {"action", "close"}});
+  }
+  void drag(const std::string& load, const std::string& to) {
+    ok({{"cmd", "drag"}, {"object", load}, {"to", to}, {"seconds", 0.5}});
+  }
+  // Opens the settings panel, lets 3 s pass and checks that none of `names` moved.
+  void pauseHolds(const std::vector<std::string>& names, const std::string& when) {
+    std::vector<json> before;
+    for (const auto& n : names) before.push_back(object(n));
+    const json g0 = game();
+    ok({{"cmd", "click"}, {"button", "SettingsButton"}});
+    advance(3);
+    press();
+    for (size_t i = 0; i < names.size(); ++i) {
+      const json o = object(names[i]);
+      for (const char* k : {"position", "scale", "rotation", "active"})
+        EXPECT_EQ(o[k], before[i][k]) << when << ": " << names[i] << " " << k;
+    }
+    EXPECT_EQ(game()["work"], g0["work"]) << when;
+    ok({{"cmd", "click"}, {"button", "CloseButton"}});
+  }
+};
+
+TEST(SiteDriver, TruckZeroWaitsTwoSecondsThenTwoPressesHandOverToTheRustScene) {
+  Site s;
+  s.enter(0);
+  EXPECT_EQ(s.game()["work"], 0);
+  EXPECT_FALSE(s.shown("MainBtn"));
+  EXPECT_TRUE(s.shown("Meadow")) << "the map's background 0";
+
+  // Nothing moves for 2 s.
+  s.advance(2 - 2 * kFrame);
+  EXPECT_FLOAT_EQ(s.x("Truck1"), -20);
+  s.advance(kFrame);
+  EXPECT_NEAR(s.x("Truck1"), -20 + 13.0 / 2 * kFrame, 1e-4);
+
+  // Arrival at x = -7 after a 2 s drive; the button comes.
+  s.advance(2 - 2 * kFrame);
+  EXPECT_FALSE(s.shown("MainBtn"));
+  s.advance(kFrame);
+  EXPECT_FLOAT_EQ(s.x("Truck1"), -7);
+  EXPECT_TRUE(s.shown("MainBtn"));
+
+  // First press: back off 3 s, hold 1 s, push through the soil 4 s.
+  s.press();
+  EXPECT_EQ(s.game()["work"], 1);
+  EXPECT_FALSE(s.shown("MainBtn"));
+  s.advance(3);
+  EXPECT_FLOAT_EQ(s.x("Truck1"), -18);
+  s.advance(0.5);
+  EXPECT_FLOAT_EQ(s.x("Truck1"), -18) << "holding";
+  EXPECT_FALSE(s.shown("MaskSoil"));
+  s.advance(0.5 + 4);
+  EXPECT_TRUE(s.shown("MaskSoil"));
+  EXPECT_FLOAT_EQ(s.x("Truck1"), -6);
+  EXPECT_TRUE(s.shown("MainBtn"));
+  EXPECT_NEAR(s.object("Soil")["scale"][0].get<float>(), 0.75f, 1e-4);
+
+  // Second press: out through the heap in 4 s, then the cheer and the curtain.
+  s.press();
+  EXPECT_EQ(s.game()["work"], 2);
+  s.advance(4);
+  EXPECT_FLOAT_EQ(s.x("Truck1"), 20);
+  EXPECT_FALSE(s.shown("MainBtn"));
+  EXPECT_EQ(s.game()["Rust"], 0);
+  s.advance(1.5);
+  EXPECT_EQ(s.game()["loading"], 12);
+  EXPECT_EQ(s.game()["Rust"], 1);
+  EXPECT_EQ(s.game()["working"], 1);
+  s.advance(3);
+  EXPECT_EQ(s.scene(), 5);
+  s.advance(0.2);
+  EXPECT_EQ(s.scene(), 12);
+}
+
+TEST(SiteDriver, TruckOneLoadsSandThenStonesAndTipsThemOnTwoPresses) {
+  Site s;
+  s.enter(1);
+  EXPECT_EQ(s.game()["work"], 2);
+  EXPECT_TRUE(s.shown("Quarry"));
+  EXPECT_FALSE(s.shown("Site"));
+  EXPECT_FALSE(s.object("sand")["collider"]["enabled"].get<bool>());
+
+  // The sand cannot be taken before the truck is there.
+  s.advance(1);
+  s.drag("sand", "Truck2");
+  EXPECT_TRUE(s.shown("sand"));
+  s.advance(4);
+  EXPECT_FLOAT_EQ(s.x("Truck2"), 0);
+  EXPECT_TRUE(s.object("sand")["collider"]["enabled"].get<bool>());
+  EXPECT_FALSE(s.object("stones")["collider"]["enabled"].get<bool>()) << "sand first";
+  EXPECT_TRUE(s.shown("LoadHint"));
+
+  s.drag("sand", "Truck2");
+  s.advance(1.05);
+  EXPECT_FALSE(s.shown("sand"));
+  EXPECT_EQ(s.object("LoadHint")["position"][0], 6.3f) << "the hint moves over the stones";
+  EXPECT_TRUE(s.object("stones")["collider"]["enabled"].get<bool>());
+  s.drag("stones", "Truck2");
+  s.advance(1.05);
+  EXPECT_FALSE(s.shown("stones"));
+  EXPECT_FALSE(s.object("Truck2")["collider"]["enabled"].get<bool>());
+  EXPECT_EQ(s.game()["work"], 2) << "drags do not count as presses";
+
+  // Off to the site: hold 1 s, out 4 s, wait 1 s, in 4 s.
+  s.advance(1 + 4 + 1 + 4);
+  EXPECT_FLOAT_EQ(s.x("Truck2"), 9);
+  EXPECT_TRUE(s.shown("Site"));
+  EXPECT_FALSE(s.shown("Quarry"));
+  EXPECT_TRUE(s.shown("SandLoad"));
+  EXPECT_TRUE(s.shown("MainBtn"));
+
+  // First press tips the sand: back to -6 in 3 s, tip, drive off; the load shrinks for 7.5 s.
+  s.press();
+  EXPECT_EQ(s.game()["work"], 3);
+  s.advance(3);
+  EXPECT_FLOAT_EQ(s.x("Truck2"), -6);
+  EXPECT_TRUE(s.shown("SandRoad"));
+  EXPECT_FALSE(s.shown("StoneRoad"));
+  s.advance(1);
+  EXPECT_NEAR(s.object("TippingBody")["rotation"].get<float>(), 4, 1e-3);
+  s.advance(7.5 - 1);
+  EXPECT_EQ(s.game()["siteRocks"], true);
+  s.advance(0.1 + 4);
+  EXPECT_FLOAT_EQ(s.x("Truck2"), 9);
+  EXPECT_TRUE(s.shown("MainBtn"));
+
+  // Second press tips the stones and ends the job.
+  s.press();
+  EXPECT_EQ(s.game()["work"], 4);
+  s.advance(3);
+  EXPECT_TRUE(s.shown("StoneRoad"));
+  s.advance(7.5 + 1 + 1.5);
+  EXPECT_EQ(s.game()["loading"], 12);
+  s.advance(3.2);
+  EXPECT_EQ(s.scene(), 12);
+  const json prefs = s.ok({{"cmd", "prefs"}})["prefs"];
+  for (const char* k : {"Sounds21", "Sounds22", "Sounds15"}) EXPECT_EQ(prefs[k], 1) << k;
+}
+
+TEST(SiteDriver, EverythingAChildTouchesIsBigEnough) {
+  Site s;
+  s.enter(5);
+  for (const char* name : {"MainBtn", "Cement"}) {
+    const json b = s.object(name)["collider"]["bounds"];
+    EXPECT_GE(b[2].get<float>() - b[0].get<float>(), 1.1f) << name;
+    EXPECT_GE(b[3].get<float>() - b[1].get<float>(), 1.1f) << name;
+    EXPECT_LT(b[3].get<float>(), 3.5f) << name << " stays below the banner";
+  }
+  s.enter(1);
+  for (const char* name : {"sand", "stones"}) {
+    const json b = s.object(name)["collider"]["bounds"];
+    EXPECT_GE(b[2].get<float>() - b[0].get<float>(), 1.1f) << name;
+    EXPECT_GE(b[3].get<float>() - b[1].get<float>(), 1.1f) << name;
+  }
+}
+
+TEST(SiteDriver, HouseGoesUpPieceByPieceAndTheTrainHandsOver) {
+  Site s;
+  s.ok({{"cmd", "set"}, {"field", "HouseChoosed"}, {"value", 1}});
+  s.enter(5);
+  EXPECT_EQ(s.game()["work"], 11);
+  EXPECT_TRUE(s.shown("Quarry"));
+  // The mixer's part is stood in for: the cement lands, later the mixer has left.
+  s.advance(1);
+  s.ok({{"cmd", "set"}, {"field", "siteCement"}, {"value", true}});
+  EXPECT_TRUE(s.ask({{"cmd", "set"}, {"field", "siteCement"}, {"value", true}}).contains("error"));
+  s.advance(1 + 4 + 1 + 4 + 0.1);
+  EXPECT_TRUE(s.shown("Site"));
+  EXPECT_TRUE(s.shown("MainBtn"));
+  s.ok({{"cmd", "set"}, {"field", "siteHouseTruck"}, {"value", true}});
+  s.advance(4.1);
+  EXPECT_FLOAT_EQ(s.x("HouseTruck"), -5);
+  const json outline = s.ok({{"cmd", "objects"}, {"path", "Site/ShadowHouses/house2"}})["objects"];
+  ASSERT_EQ(outline.size(), 1u);
+  EXPECT_TRUE(outline[0]["active"].get<bool>());
+  s.ok({{"cmd", "set"}, {"field", "work"}, {"value", 12}});
+
+  int pieces = 0;
+  const json all = s.ok({{"cmd", "objects"}})["objects"];
+  for (const json& o : all)
+    if (o["path"].get<std::string>().starts_with("HouseTruck/HouseLoad/house2/")) ++pieces;
+  ASSERT_GE(pieces, 5);
+  for (int k = 1; k <= pieces; ++k) {
+    s.press();
+    s.advance(1.05);
+    EXPECT_EQ(s.shown("MainBtn"), k < pieces) << k;
+  }
+  EXPECT_EQ(s.game()["work"], 12 + pieces);
+  EXPECT_EQ(s.game()["siteHouseCalls"], 1);
+  s.advance(4 + 5 + 3 + 3 + 1.5);
+  EXPECT_EQ(s.game()["loading"], 12);
+  s.advance(3.2);
+  EXPECT_EQ(s.scene(), 12);
+}
+
+TEST(SiteDriver, TwentyPressesInARowStartOnePhase) {
+  Site s;
+  s.enter(0);
+  s.advance(4);
+  ASSERT_TRUE(s.shown("MainBtn"));
+  for (int i = 0; i < 20; ++i) s.press();
+  EXPECT_EQ(s.game()["work"], 1);
+  EXPECT_EQ(s.game()["sitePresses"], 1);
+  s.advance(8);
+  ASSERT_TRUE(s.shown("MainBtn"));
+  for (int i = 0; i < 20; ++i) s.press();
+  EXPECT_EQ(s.game()["work"], 2);
+  EXPECT_EQ(s.game()["sitePresses"], 2);
+}
+
+TEST(SiteDriver, CompletedJobsAlternateTwelveSixTwelve) {
+  Site s;
+  for (int next : {12, 6, 12}) {
+    SCOPED_TRACE("going to " + std::to_string(next));
+    s.enter(0);
+    s.advance(4);
+    s.press();
+    s.advance(8.1);
+    s.press();
+    s.advance(4 + 1.5 + 1);
+    s.closeAd();
+    s.advance(3);
+    EXPECT_EQ(s.scene(), next);
+  }
+  EXPECT_EQ(s.game()["Rust"], 3);
+}
+
+TEST(SiteDriver, PauseHoldsEveryPhase) {
+  Site s;
+  s.enter(0);
+  const std::vector<std::string> job0 = {"Truck1", "Soil", "MainBtn"};
+  s.advance(1);
+  s.pauseHolds(job0, "before the start");
+  s.advance(2);
+  s.pauseHolds(job0, "arriving");
+  s.advance(1);
+  s.press();
+  s.advance(1.5);
+  s.pauseHolds(job0, "backing off");
+  s.advance(2);
+  s.pauseHolds(job0, "holding");
+  s.advance(2);
+  s.pauseHolds(job0, "pushing");
+  s.advance(2.5);
+  ASSERT_TRUE(s.shown("MainBtn")) << "the paused time is not lost";
+  s.press();
+  s.advance(2);
+  s.pauseHolds(job0, "leaving");
+  s.advance(2 + 1.5 + 3.2);
+  EXPECT_EQ(s.scene(), 12);
+
+  s.enter(1);
+  const std::vector<std::string> job1 = {"Truck2", "sand", "SandLoad", "TippingBody", "Ram"};
+  s.advance(4);
+  s.pauseHolds(job1, "arriving at the quarry");
+  s.advance(1.05);
+  s.drag("sand", "Truck2");
+  s.advance(0.2);
+  s.pauseHolds(job1, "sand jumping");
+  s.advance(0.7);
+  s.drag("stones", "Truck2");
+  s.advance(1 + 1 + 4 + 1 + 4);
+  ASSERT_TRUE(s.shown("MainBtn"));
+  s.press();
+  s.advance(3.5);
+  s.pauseHolds(job1, "tipping");
+  s.advance(4);
+  s.pauseHolds(job1, "sand shrinking");
+}
+
+// ------------------------------------------------------------------ in-process
+
+class SiteTest : public EngineTest {
+ protected:
+  SiteTest() : clips(std::make_shared<std::vector<std::string>>()) {
+    GameManager::ResetForTests();
+    AudioClips::loadManifest(HH_SOURCE_ASSET_DIR);
+    Sprites::loadManifest(HH_SOURCE_ASSET_DIR);
+    engine.setBuildList(gameBuildList());
+    AudioSystem::current()->setDevice(std::make_unique<RecordingDevice>(clips));
+  }
+  ~SiteTest() override { GameManager::ResetForTests(); }
+
+  GameManager* gm() { return GameManager::Instance(); }
+
+  void enter(int truck) {
+    gm()->TruckChoosed = truck;
+    engine.loadNow(5);
+    frames(1);
+    site = WorkingMain::current();
+    ASSERT_NE(site, nullptr);
+  }
+
+  void finger(PointerPhase phase, Vec3 w) {
+    engine.pointerEvent(phase, Camera::main()->worldToScreen(w.xy()));
+    frames(1);
+  }
+  void slide(Vec3 from, Vec3 to, int steps = 20) {
+    for (int i = 1; i <= steps; ++i)
+      finger(PointerPhase::Move, lerp(from, to, float(i) / float(steps)));
+  }
+  void press() {
+    GameObject* b = site->MainBtn.get();
+    finger(PointerPhase::Down, b->position());
+    finger(PointerPhase::Up, b->position());
+  }
+  bool shown(const ObjectRef& o) { return o && o->activeInHierarchy(); }
+  int count(const std::string& clip) { return int(std::count(clips->begin(), clips->end(), clip)); }
+  WorkDrag* drag(const ObjectRef& o) { return o->getComponent<WorkDrag>(); }
+  GameObject* truck() { return site->truck.get(); }
+  // Truck 1 at the quarry, its sand draggable.
+  void atQuarry() {
+    enter(1);
+    seconds(5.05);
+    ASSERT_TRUE(site->sand->getComponent<Collider2D>()->enabled());
+  }
+  void load(const ObjectRef& o) {
+    const Vec3 from = o->position();
+    finger(PointerPhase::Down, from);
+    slide(from, truck()->position() + Vec3{-0.5f, 0.7f, 0});
+    finger(PointerPhase::Up, truck()->position());
+  }
+
+  std::shared_ptr<std::vector<std::string>> clips;
+  WorkingMain* site = nullptr;
+};
+
+TEST_F(SiteTest, LoadLetGoBeforeTheTruckFliesBackAndSettlesAtScaleOne) {
+  atQuarry();
+  GameObject* sand = site->sand.get();
+  const Vec3 home = sand->localPosition();
+  const Vec3 from = sand->position();
+  finger(PointerPhase::Down, from);
+  EXPECT_EQ(sand->getComponent<SpriteRenderer>()->sortingLayer, "drag");
+  EXPECT_FALSE(shown(site->indisand));
+  EXPECT_TRUE(shown(drag(site->sand)->indi2)) << "the bed hint shows while it is held";
+  slide(from, {-3, 2.5f, 0}, 10);
+  EXPECT_NEAR(sand->position().x, -3, 1e-3) << "it follows the finger";
+  finger(PointerPhase::Up, {-3, 2.5f, 0});
+  EXPECT_EQ(sand->localPosition(), home) << "back at once";
+  EXPECT_FALSE(drag(site->sand)->placed);
+  EXPECT_EQ(sand->getComponent<SpriteRenderer>()->sortingLayer, "Default");
+  EXPECT_TRUE(shown(site->indisand));
+  EXPECT_FALSE(shown(drag(site->sand)->indi2));
+  seconds(0.2);
+  EXPECT_NEAR(sand->localScale().x, 1, 1e-4);
+  EXPECT_TRUE(shown(site->sand));
+  EXPECT_FALSE(site->rocks->getComponent<Collider2D>()->enabled());
+}
+
+TEST_F(SiteTest, LoadTouchingTheTruckIsPlacedWhileHeldAndTheReleaseChangesNothing) {
+  atQuarry();
+  GameObject* sand = site->sand.get();
+  const Vec3 from = sand->position();
+  const Vec3 home = sand->localPosition();
+  finger(PointerPhase::Down, from);
+  slide(from, truck()->position() + Vec3{-0.5f, 0.7f, 0});
+  ASSERT_TRUE(drag(site->sand)->placed) << "placed while the finger is down";
+  EXPECT_FALSE(sand->getComponent<Collider2D>()->enabled());
+  EXPECT_EQ(sand->getComponent<SpriteRenderer>()->sortingLayer, "Wroking");
+  finger(PointerPhase::Move, {-6, 2, 0});
+  finger(PointerPhase::Up, {-6, 2, 0});
+  EXPECT_TRUE(drag(site->sand)->placed);
+  EXPECT_GT(distance(sand->position(), Vec3{-6, 2, 0}), 1) << "not following the finger";
+  EXPECT_GT(distance(sand->localPosition(), home), 1) << "not sent back";
+  seconds(1);
+  EXPECT_FALSE(shown(site->sand));
+  EXPECT_TRUE(site->rocks->getComponent<Collider2D>()->enabled());
+  EXPECT_EQ(site->indisand->position(), (Vec3{6.3f, -1.3f, 0}));
+}
+
+TEST_F(SiteTest, HouseModeOutlineBlinksWhileHeldAndTakesThePiece) {
+  createObject("Main Camera")->addComponent<Camera>();
+  GameObject* outline = createObject("Door");
+  outline->setPosition({3, 0, 0});
+  auto* look = outline->addComponent<SpriteRenderer>();
+  look->tint = {1, 1, 1, 0};
+  auto* spot = outline->addComponent<BoxCollider2D>();
+  spot->size = {1.2f, 1.2f};
+  spot->isTrigger = true;
+  GameObject* piece = createObject("Piece");
+  piece->setPosition({-3, 0, 0});
+  piece->addComponent<SpriteRenderer>();
+  piece->addComponent<BoxCollider2D>()->size = {1.2f, 1.2f};
+  auto* d = piece->addComponent<WorkDrag>();
+  d->IsHouse = true;
+  d->ToCollide = spot;
+  frames(1);
+
+  // Held: the outline blinks towards half alpha; let go away from it: it fades out and stays.
+  finger(PointerPhase::Down, {-3, 0, 0});
+  seconds(0.25);
+  const float mid = look->tint.a;
+  EXPECT_GT(mid, 0.1f);
+  EXPECT_LT(mid, 0.5f);
+  slide({-3, 0, 0}, {-1, 2, 0}, 5);
+  finger(PointerPhase::Up, {-1, 2, 0});
+  EXPECT_EQ(piece->position(), (Vec3{-3, 0, 0})) << "back at once";
+  seconds(0.25);
+  EXPECT_NEAR(look->tint.a, 0, 1e-4);
+  seconds(1);
+  EXPECT_NEAR(look->tint.a, 0, 1e-4) << "no more blinking";
+
+  // Dropped on its outline: it glides onto it in 0.5 s and the finger no longer moves it.
+  finger(PointerPhase::Down, {-3, 0, 0});
+  slide({-3, 0, 0}, {2.5f, 0, 0}, 12);
+  ASSERT_TRUE(d->placed);
+  finger(PointerPhase::Up, {2.5f, 0, 0});
+  seconds(0.5);
+  EXPECT_LT(distance(piece->position(), outline->position()), 1e-4f);
+  EXPECT_NEAR(look->tint.a, 0, 1e-4);
+  EXPECT_FALSE(piece->getComponent<Collider2D>()->enabled());
+}
+
+TEST_F(SiteTest, SandIsTippedBeforeTheStonesWhateverTheTiming) {
+  for (double wait : {0.0, 0.7, 12.0}) {
+    SCOPED_TRACE("wait " + std::to_string(wait));
+    GameManager::ResetForTests();
+    atQuarry();
+    load(site->sand);
+    seconds(1.1);
+    load(site->rocks);
+    seconds(1.1 + 10);
+    ASSERT_TRUE(shown(site->MainBtn));
+    seconds(wait);
+    press();
+    seconds(3.05);
+    EXPECT_TRUE(shown(site->sandroad));
+    EXPECT_FALSE(shown(site->rocksroad));
+    EXPECT_EQ(site->sandtruck->parent(), site->truck2back.get());
+    EXPECT_FALSE(site->rocksNext());
+    // A press while the truck is away does nothing.
+    press();
+    EXPECT_EQ(gm()->work, 3);
+    seconds(7.5 + 4.2 + wait);
+    ASSERT_TRUE(shown(site->MainBtn));
+    press();
+    seconds(3.05);
+    EXPECT_TRUE(shown(site->rocksroad));
+    EXPECT_EQ(site->rocktruck->parent(), site->truck2back.get());
+  }
+}
+
+TEST_F(SiteTest, HouseOfNPiecesTakesNPressesAndStartsTheFinaleOnce) {
+  for (int h : {0, 3, 7}) {
+    SCOPED_TRACE("house " + std::to_string(h + 1));
+    GameManager::ResetForTests();
+    gm()->HouseChoosed = h;
+    enter(5);
+    // The mixer's job is the machines' own; the house truck comes when it has left.
+    site->OnTruck5();
+    frames(1);
+    auto* fh = site->truckhouse->child(1)->getComponent<ForHouse>();
+    const int n = fh->targetCount();
+    ASSERT_GE(n, 5);
+    GameObject* outline = site->ShadowHosues->child(h);
+    EXPECT_TRUE(outline->activeSelf());
+    seconds(4);
+    EXPECT_FLOAT_EQ(site->truckhouse->position().x, -5);
+    ASSERT_TRUE(shown(site->MainBtn));
+    gm()->work = 12;
+    for (int k = 1; k <= n; ++k) {
+      press();
+      EXPECT_FALSE(shown(site->MainBtn));
+      seconds(1);
+      EXPECT_EQ(fh->placedCount(), k);
+      EXPECT_EQ(outline->child(k - 1)->getComponent<SpriteRenderer>()->tint, (Color{1, 1, 1, 1}));
+      EXPECT_EQ(shown(site->MainBtn), k < n);
+    }
+    EXPECT_EQ(gm()->work, 12 + n);
+    EXPECT_EQ(site->houseCalls(), 1);
+    press();
+    seconds(2);
+    EXPECT_EQ(fh->placedCount(), n);
+    EXPECT_EQ(site->houseCalls(), 1);
+    // Finale: the house truck leaves, the train crosses, halts 3 s and goes.
+    seconds(2 + 5);
+    EXPECT_FLOAT_EQ(site->train->position().x, 2.15f);
+    EXPECT_TRUE(site->train->child(1)->activeSelf());
+    seconds(3 + 3 + 1.5);
+    EXPECT_EQ(gm()->loading, 12);
+  }
+}
+
+TEST_F(SiteTest, RainComesExactlyAtEveryThirdSetUp) {
+  for (int visit = 1; visit <= 9; ++visit) {
+    SCOPED_TRACE("visit " + std::to_string(visit));
+    gm()->BG = visit % 3;
+    enter(visit % 2 ? 0 : 2);
+    EXPECT_EQ(gm()->ForRain, visit);
+    EXPECT_EQ(site->backgrounds->Rain->activeSelf(), visit % 3 == 0);
+    GameObject* bg = site->backgrounds->Bgs[size_t(visit % 3)].get();
+    EXPECT_TRUE(bg->activeSelf());
+    EXPECT_NE(bg->child(0)->activeSelf(), bg->child(1)->activeSelf()) << "one variant";
+  }
+  // Jobs that start at the quarry set the site up only when they get there.
+  enter(1);
+  EXPECT_EQ(gm()->ForRain, 9);
+}
+
+TEST_F(SiteTest, VoiceLinesPlayOncePerDevice) {
+  for (int visit = 1; visit <= 2; ++visit) {
+    SCOPED_TRACE("visit " + std::to_string(visit));
+    clips->clear();
+    enter(0);
+    SoundManager* sm = SoundManager::instance.get();
+    seconds(4.05);
+    press();
+    seconds(8.05);
+    const int voices = count(sm->Work) + count(sm->RemoveSand);
+    EXPECT_EQ(voices, visit == 1 ? 3 : 0);
+    EXPECT_GT(count(sm->truckgo), 0) << "the engine still sounds";
+  }
+  EXPECT_EQ(Prefs::getInt("Sounds11"), 1);
+  EXPECT_EQ(Prefs::getInt("Sounds14"), 1);
+  EXPECT_EQ(Prefs::getInt("Sounds20"), 1);
+}
+
+TEST_F(SiteTest, AdPopupCloseGoesToTheWashAndLeavesTheAlternation) {
+  gm()->Rust = 2;
+  enter(0);
+  site->Adpopup->setActive(true);
+  site->AdPopupClose();
+  EXPECT_FALSE(site->Adpopup->activeSelf());
+  EXPECT_EQ(gm()->loading, 6);
+  EXPECT_EQ(gm()->Rust, 2);
+  EXPECT_EQ(gm()->working, 0);
+  seconds(3.2);
+  EXPECT_EQ(Scenes::activeIndex(), 6);
+}
+
+}  // namespace
+}  // namespace hh::test
