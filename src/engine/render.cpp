@@ -14,6 +14,8 @@ namespace {
 
 struct Catalog {
   std::map<std::string, SpriteInfo, std::less<>> sprites;
+  std::map<std::string, VehicleLayout, std::less<>> vehicles;
+  std::map<std::string, std::map<std::string, Vec2, std::less<>>, std::less<>> anchors;
   float pixelsPerUnit = 100;
 };
 
@@ -41,6 +43,99 @@ float aspect() {
 float number(const nlohmann::json& obj, const char* key, float fallback) {
   auto it = obj.find(key);
   return it != obj.end() && it->is_number() ? it->get<float>() : fallback;
+}
+
+bool point(const nlohmann::json& obj, Vec2* out) {
+  if (!obj.is_object()) return false;
+  auto x = obj.find("x");
+  auto y = obj.find("y");
+  if (x == obj.end() || y == obj.end() || !x->is_number() || !y->is_number()) return false;
+  *out = {x->get<float>(), y->get<float>()};
+  return true;
+}
+
+std::string text(const nlohmann::json& obj, const char* key) {
+  auto it = obj.find(key);
+  return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// "parts": {vehicle: {part sprite: {x, y, z, outline}}}. Returns the number of bad entries.
+int readParts(const nlohmann::json& doc, Catalog& c) {
+  auto list = doc.find("parts");
+  if (list == doc.end() || !list->is_object()) return 0;
+  int bad = 0;
+  for (auto v = list->begin(); v != list->end(); ++v) {
+    if (!v->is_object()) {
+      ++bad;
+      continue;
+    }
+    VehicleLayout& layout = c.vehicles[v.key()];
+    layout.id = v.key();
+    layout.parts.clear();
+    for (auto p = v->begin(); p != v->end(); ++p) {
+      VehiclePart part;
+      part.sprite = p.key();
+      if (!point(*p, &part.at)) {
+        ++bad;
+        continue;
+      }
+      part.z = int(number(*p, "z", 0));
+      part.outline = text(*p, "outline");
+      if (part.outline.empty()) part.outline = part.sprite + "_outline";
+      layout.parts.push_back(std::move(part));
+    }
+    std::stable_sort(layout.parts.begin(), layout.parts.end(),
+                     [](const VehiclePart& a, const VehiclePart& b) { return a.z < b.z; });
+  }
+  return bad;
+}
+
+// "wheels": {vehicle: {sprite, radius, at: [{x, y}, ...]}}.
+int readWheels(const nlohmann::json& doc, Catalog& c) {
+  auto list = doc.find("wheels");
+  if (list == doc.end() || !list->is_object()) return 0;
+  int bad = 0;
+  for (auto v = list->begin(); v != list->end(); ++v) {
+    auto at = v->is_object() ? v->find("at") : v->end();
+    if (!v->is_object() || at == v->end() || !at->is_array()) {
+      ++bad;
+      continue;
+    }
+    VehicleLayout& layout = c.vehicles[v.key()];
+    layout.id = v.key();
+    layout.wheel = text(*v, "sprite");
+    layout.wheelRadius = number(*v, "radius", 0);
+    layout.wheels.clear();
+    for (const nlohmann::json& w : *at) {
+      Vec2 centre;
+      if (point(w, &centre))
+        layout.wheels.push_back(centre);
+      else
+        ++bad;
+    }
+  }
+  return bad;
+}
+
+// "anchors": {sprite or vehicle: {name: {x, y}}}.
+int readAnchors(const nlohmann::json& doc, Catalog& c) {
+  auto list = doc.find("anchors");
+  if (list == doc.end() || !list->is_object()) return 0;
+  int bad = 0;
+  for (auto s = list->begin(); s != list->end(); ++s) {
+    if (!s->is_object()) {
+      ++bad;
+      continue;
+    }
+    for (auto a = s->begin(); a != s->end(); ++a) {
+      Vec2 at;
+      if (point(*a, &at))
+        c.anchors[s.key()][a.key()] = at;
+      else
+        ++bad;
+    }
+  }
+  return bad;
 }
 
 // Enabled flags rather than delivered onEnable, so a scene builder can already use its camera.
@@ -113,6 +208,7 @@ bool Sprites::loadManifest(const std::string& assetDir) {
     }
     add(std::move(info));
   }
+  bad += readParts(doc, catalog()) + readWheels(doc, catalog()) + readAnchors(doc, catalog());
   if (bad > 0) Log::error("sprites: skipped " + std::to_string(bad) + " bad entries in " + path);
   return true;
 }
@@ -121,6 +217,29 @@ const SpriteInfo* Sprites::find(std::string_view id) {
   auto& s = catalog().sprites;
   auto it = s.find(id);
   return it == s.end() ? nullptr : &it->second;
+}
+
+const VehicleLayout* Sprites::vehicle(std::string_view id) {
+  auto& v = catalog().vehicles;
+  auto it = v.find(id);
+  return it == v.end() ? nullptr : &it->second;
+}
+
+Vec2 Sprites::anchor(std::string_view id, std::string_view name) {
+  auto& a = catalog().anchors;
+  if (auto s = a.find(id); s != a.end())
+    if (auto p = s->second.find(name); p != s->second.end()) return p->second;
+  Log::error("sprites: no anchor \"" + std::string(name) + "\" on " + std::string(id));
+  return {0, 0};
+}
+
+const VehiclePart* VehicleLayout::part(std::string_view name) const {
+  for (const VehiclePart& p : parts) {
+    const std::string_view s = p.sprite;
+    if (s.size() > name.size() && s.ends_with(name) && s[s.size() - name.size() - 1] == '_')
+      return &p;
+  }
+  return nullptr;
 }
 
 void Sprites::add(SpriteInfo info) {

@@ -4,7 +4,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-rm -rf "$root"/assets/sprites/{trucks,ui,fx,train,characters}
+rm -rf "$root"/assets/sprites/{trucks,ui,fx,train,characters,scenery}
 python3 "$here/gen.py" "$root/assets/sprites"
 python3 "$here/updict.py"
 "$root/tools/make_sprite_manifest"
