@@ -53,9 +53,15 @@ void TruckControl::drive(const std::vector<ObjectRef>& wheels, bool active, int 
   }
 }
 
-void TruckControl::AnimationControlTyre2(bool Active, int x) { drive(Tyres, Active, x); }
-void TruckControl::AnimationControlTyre3(bool Active, int x) { drive(Tyres2, Active, x); }
-void TruckControl::ForScale() { shake(Tyres); }
+void TruckControl::AnimationControlTyre2(bool Active, int x) {
+  drive(Tyres, Active, x);
+}
+void TruckControl::AnimationControlTyre3(bool Active, int x) {
+  drive(Tyres2, Active, x);
+}
+void TruckControl::ForScale() {
+  shake(Tyres);
+}
 
 void TruckControl::AnimationControlTyre(bool Active) {
   for (auto& w : Tyres) {
