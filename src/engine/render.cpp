@@ -59,53 +59,55 @@ std::string text(const nlohmann::json& obj, const char* key) {
   return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// "parts": {vehicle: {part sprite: {x, y, z, outline}}}. Returns the number of bad entries.
-int readParts(const nlohmann::json& doc, Catalog& c) {
-  auto list = doc.find("parts");
+// Calls `read(key, entry)` for every object entry of the manifest's `section`; an entry that is
+// not an object counts as bad, and so does each bad item `read` reports. Returns the bad count.
+template <class Read>
+int readSection(const nlohmann::json& doc, const char* section, Read read) {
+  auto list = doc.find(section);
   if (list == doc.end() || !list->is_object()) return 0;
   int bad = 0;
-  for (auto v = list->begin(); v != list->end(); ++v) {
-    if (!v->is_object()) {
-      ++bad;
-      continue;
-    }
-    VehicleLayout& layout = c.vehicles[v.key()];
-    layout.id = v.key();
+  for (auto e = list->begin(); e != list->end(); ++e) bad += e->is_object() ? read(e.key(), *e) : 1;
+  return bad;
+}
+
+VehicleLayout& layoutOf(Catalog& c, const std::string& id) {
+  VehicleLayout& layout = c.vehicles[id];
+  layout.id = id;
+  return layout;
+}
+
+// "parts": {vehicle: {part sprite: {x, y, z, outline}}}.
+int readParts(const nlohmann::json& doc, Catalog& c) {
+  return readSection(doc, "parts", [&](const std::string& id, const nlohmann::json& parts) {
+    VehicleLayout& layout = layoutOf(c, id);
     layout.parts.clear();
-    for (auto p = v->begin(); p != v->end(); ++p) {
-      VehiclePart part;
-      part.sprite = p.key();
+    int bad = 0;
+    for (auto p = parts.begin(); p != parts.end(); ++p) {
+      VehiclePart part{.sprite = p.key(), .outline = text(*p, "outline")};
       if (!point(*p, &part.at)) {
         ++bad;
         continue;
       }
       part.z = int(number(*p, "z", 0));
-      part.outline = text(*p, "outline");
       if (part.outline.empty()) part.outline = part.sprite + "_outline";
       layout.parts.push_back(std::move(part));
     }
     std::stable_sort(layout.parts.begin(), layout.parts.end(),
                      [](const VehiclePart& a, const VehiclePart& b) { return a.z < b.z; });
-  }
-  return bad;
+    return bad;
+  });
 }
 
 // "wheels": {vehicle: {sprite, radius, at: [{x, y}, ...]}}.
 int readWheels(const nlohmann::json& doc, Catalog& c) {
-  auto list = doc.find("wheels");
-  if (list == doc.end() || !list->is_object()) return 0;
-  int bad = 0;
-  for (auto v = list->begin(); v != list->end(); ++v) {
-    auto at = v->is_object() ? v->find("at") : v->end();
-    if (!v->is_object() || at == v->end() || !at->is_array()) {
-      ++bad;
-      continue;
-    }
-    VehicleLayout& layout = c.vehicles[v.key()];
-    layout.id = v.key();
-    layout.wheel = text(*v, "sprite");
-    layout.wheelRadius = number(*v, "radius", 0);
+  return readSection(doc, "wheels", [&](const std::string& id, const nlohmann::json& wheels) {
+    auto at = wheels.find("at");
+    if (at == wheels.end() || !at->is_array()) return 1;
+    VehicleLayout& layout = layoutOf(c, id);
+    layout.wheel = text(wheels, "sprite");
+    layout.wheelRadius = number(wheels, "radius", 0);
     layout.wheels.clear();
+    int bad = 0;
     for (const nlohmann::json& w : *at) {
       Vec2 centre;
       if (point(w, &centre))
@@ -113,29 +115,23 @@ int readWheels(const nlohmann::json& doc, Catalog& c) {
       else
         ++bad;
     }
-  }
-  return bad;
+    return bad;
+  });
 }
 
 // "anchors": {sprite or vehicle: {name: {x, y}}}.
 int readAnchors(const nlohmann::json& doc, Catalog& c) {
-  auto list = doc.find("anchors");
-  if (list == doc.end() || !list->is_object()) return 0;
-  int bad = 0;
-  for (auto s = list->begin(); s != list->end(); ++s) {
-    if (!s->is_object()) {
-      ++bad;
-      continue;
-    }
-    for (auto a = s->begin(); a != s->end(); ++a) {
+  return readSection(doc, "anchors", [&](const std::string& id, const nlohmann::json& points) {
+    int bad = 0;
+    for (auto a = points.begin(); a != points.end(); ++a) {
       Vec2 at;
       if (point(*a, &at))
-        c.anchors[s.key()][a.key()] = at;
+        c.anchors[id][a.key()] = at;
       else
         ++bad;
     }
-  }
-  return bad;
+    return bad;
+  });
 }
 
 // Enabled flags rather than delivered onEnable, so a scene builder can already use its camera.

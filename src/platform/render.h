@@ -30,9 +30,9 @@ struct SpriteInfo {
 // A vehicle as the art manifest lays it out, in world units from the centre of its body sprite
 // (x right, y up). The body and the loose parts face right; wheels are separate sprites.
 struct VehiclePart {
-  std::string sprite;
-  std::string outline;  // the ghost twin shown where the part goes
-  Vec2 at;
+  std::string sprite{};
+  std::string outline{};  // the ghost twin shown where the part goes
+  Vec2 at{};
   int z = 0;  // back to front
 };
 
