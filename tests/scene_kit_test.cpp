@@ -239,7 +239,9 @@ struct CloudCase {
   float fromX, toX, minY, maxY, minSeconds, maxSeconds;
 };
 
-void PrintTo(const CloudCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CloudCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const CloudCase kCloudCases[] = {
     {"Ordinary", false, -15, 14, 3.6f, 4.6f, 8, 11},
