@@ -74,10 +74,12 @@ std::string_view after(std::string_view s, char c) {
   return i == std::string_view::npos ? s : s.substr(i + 1);
 }
 
-const std::vector<const char*>& wheelNames(size_t count) {
-  static const std::vector<const char*> two = {"rear", "front"};
-  static const std::vector<const char*> three = {"rear", "middle", "front"};
-  return count == 2 ? two : three;
+std::string wheelName(size_t i, size_t count) {
+  static const char* const two[] = {"rear", "front"};
+  static const char* const three[] = {"rear", "middle", "front"};
+  if (count == 2) return two[i];
+  if (count == 3) return three[i];
+  return std::to_string(i + 1);
 }
 
 // The manifest's parts in placing order: the undercarriage (chassis or base, then fenders), the
@@ -87,8 +89,9 @@ AssemblyDef assemblyDef(const std::string& layout, std::string name) {
   AssemblyDef v{layout, std::move(name), vehicleLook(layout, true), {}, {}};
   const VehicleLayout* l = Sprites::vehicle(layout);
   if (!l || l->parts.empty()) return v;
-  const std::string prefix(after(l->parts.front().sprite, '/')
-                               .substr(0, after(l->parts.front().sprite, '/').rfind('_')));
+  // "trucks/truck1_chassis" gives "truck1", which every piece of the vehicle is named after.
+  const std::string_view first = after(l->parts.front().sprite, '/');
+  const std::string prefix(first.substr(0, first.rfind('_')));
   std::vector<PieceDef> under, rest;
   int wheelDepth = 2 * l->parts.back().z + 2;
   for (const VehiclePart& p : l->parts) {
@@ -98,10 +101,9 @@ AssemblyDef assemblyDef(const std::string& layout, std::string name) {
     (role == "chassis" || role == "base" || role == "fenders" ? under : rest).push_back(piece);
   }
   v.parts = under;
-  const auto& names = wheelNames(l->wheels.size());
   for (size_t i = 0; i < l->wheels.size(); ++i)
-    v.parts.push_back({prefix + "_wheel_" + names[i], l->wheel, l->wheels[i], wheelDepth,
-                       "assembly/wheel_outline"});
+    v.parts.push_back({prefix + "_wheel_" + wheelName(i, l->wheels.size()), l->wheel, l->wheels[i],
+                       wheelDepth, "assembly/wheel_outline"});
   v.parts.insert(v.parts.end(), rest.begin(), rest.end());
   for (const Extra& e : kExtras)
     if (layout == e.layout)
