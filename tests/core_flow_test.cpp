@@ -24,6 +24,7 @@ class FlowTest : public EngineTest {
   FlowTest() {
     GameManager::ResetForTests();
     AudioClips::loadManifest(HH_SOURCE_ASSET_DIR);
+    Sprites::loadManifest(HH_SOURCE_ASSET_DIR);
     engine.setBuildList(gameBuildList());
   }
   ~FlowTest() override { GameManager::ResetForTests(); }

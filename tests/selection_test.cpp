@@ -32,6 +32,7 @@ class SelectionTest : public EngineTest {
   SelectionTest() {
     GameManager::ResetForTests();
     AudioClips::loadManifest(HH_SOURCE_ASSET_DIR);
+    Sprites::loadManifest(HH_SOURCE_ASSET_DIR);
     engine.setBuildList(gameBuildList());
     LocalAdSettings s;
     s.seed = 5;

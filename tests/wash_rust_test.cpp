@@ -31,17 +31,6 @@
 namespace hh::test {
 namespace {
 
-// Where a finger holds each tool, from the tool's centre, and where its working part is.
-constexpr Vec3 kFoamerGrip{0.45f, -0.05f, 0};
-constexpr Vec3 kFoamJet{-1.85f, 0, 0};
-constexpr Vec3 kBrushGrip{-0.35f, 0, 0};
-constexpr Vec3 kBrushHead{1.0f, 0, 0};
-constexpr Vec3 kSprayerGrip{0.5f, -0.1f, 0};
-constexpr Vec3 kSprayJet{-2.2f, 0, 0};
-constexpr Vec3 kGrinderGrip{0.5f, -0.05f, 0};
-constexpr Vec3 kGrinderWheel{-0.63f, 0.25f, 0};
-constexpr Vec3 kPaintGrip{0.15f, -0.1f, 0};
-constexpr Vec3 kPaintNozzle{-1.3f, 0, 0};
 // Low enough that a tool moving along it touches no patch.
 constexpr float kBelowTruck = -2.75f;
 
@@ -88,6 +77,14 @@ class WashTest : public EngineTest {
 
   // ---- the wash ----
   GameObject* tool(const char* name) { return findObject(name); }
+  // Where a finger holds a tool, from the tool's centre: the middle of the tool's collider.
+  Vec3 grip(const char* name) { return Vec3(tool(name)->getComponent<Collider2D>()->offset); }
+  // Where a tool works, from the tool's centre: the middle of its part's contact.
+  Vec3 contact(const char* name, const char* part) {
+    GameObject* p = tool(name)->findChild(part);
+    const Collider2D* c = p->getComponent<Collider2D>();
+    return p->localPosition() + Vec3(c->offset);
+  }
   bool usable(GameObject* t) { return t->getComponent<Collider2D>()->enabled(); }
   void waitUsable(const char* name) {
     GameObject* t = tool(name);
@@ -108,24 +105,27 @@ class WashTest : public EngineTest {
   void foamAll() {
     waitUsable("Foamer");
     GameObject* gun = tool("Foamer");
-    press(gun->position() + kFoamerGrip);
+    const Vec3 hold = grip("Foamer"), jet = contact("Foamer", "Forcolfoam");
+    press(gun->position() + hold);
     const float y = areaY();
-    for (float x : {4.0f, -3.0f, 4.0f, -3.0f}) slideTo(fingerFor({x, y, 0}, kFoamJet, kFoamerGrip));
+    for (float x : {4.0f, -3.0f, 4.0f, -3.0f}) slideTo(fingerFor({x, y, 0}, jet, hold));
     release();
   }
   // The brush head scrubs from the left end of the truck to the right end and back.
   void brushAll() {
     waitUsable("Brush");
     GameObject* brush = tool("Brush");
-    press(brush->position() + kBrushGrip);
-    for (float x : {-3.5f, 3.5f, -3.5f}) slideTo(fingerFor({x, 0, 0}, kBrushHead, kBrushGrip));
+    const Vec3 hold = grip("Brush"), head = contact("Brush", "Brushcol");
+    press(brush->position() + hold);
+    for (float x : {-3.5f, 3.5f, -3.5f}) slideTo(fingerFor({x, 0, 0}, head, hold));
     release();
   }
   void sprayAll() {
     waitUsable("Sprayer");
     GameObject* spray = tool("Sprayer");
-    press(spray->position() + kSprayerGrip);
-    for (float x : {3.5f, -3.5f, 3.5f}) slideTo(fingerFor({x, 0, 0}, kSprayJet, kSprayerGrip));
+    const Vec3 hold = grip("Sprayer"), jet = contact("Sprayer", "Spraycol");
+    press(spray->position() + hold);
+    for (float x : {3.5f, -3.5f, 3.5f}) slideTo(fingerFor({x, 0, 0}, jet, hold));
     release();
   }
   // Notes the game time of the first frame of finger work after which `done` holds.
@@ -185,8 +185,12 @@ class WashTest : public EngineTest {
     }
     release();
   }
-  void grindAll() { workAll<RustRemove>("Grinder", kGrinderWheel, kGrinderGrip); }
-  void paintAll() { workAll<GreyColor>("PaintGun", kPaintNozzle, kPaintGrip); }
+  void grindAll() {
+    workAll<RustRemove>("Grinder", contact("Grinder", "RustMachine"), grip("Grinder"));
+  }
+  void paintAll() {
+    workAll<GreyColor>("PaintGun", contact("PaintGun", "PaintMachine"), grip("PaintGun"));
+  }
 
   std::shared_ptr<std::vector<std::string>> sounds;
   Washing* wash = nullptr;
@@ -287,13 +291,13 @@ TEST_F(WashTest, EachPhaseEndsFiveSecondsAfterItsFirstFinishedArea) {
   // Foam only the right-hand area: the jet comes in from the right twice.
   waitUsable("Foamer");
   GameObject* gun = tool("Foamer");
-  press(gun->position() + kFoamerGrip);
+  const Vec3 hold = grip("Foamer"), jet = contact("Foamer", "Forcolfoam");
+  press(gun->position() + hold);
   const float y = areaY();
   Washcol* right = areas()[2];
   double foamed = -1;
   noteWhen([&] { return wash->foamEnded(); }, &foamed);
-  for (float x : {4.5f, 1.85f, 4.5f, 1.85f})
-    slideTo(fingerFor({x, y, 0}, kFoamJet, kFoamerGrip), 15);
+  for (float x : {4.8f, 2.15f, 4.8f, 2.15f}) slideTo(fingerFor({x, y, 0}, jet, hold), 15);
   release();
   watch = nullptr;
   ASSERT_GT(foamed, 0);
@@ -317,17 +321,18 @@ TEST_F(WashTest, EachPhaseEndsFiveSecondsAfterItsFirstFinishedArea) {
   waitUsable("Brush");
   GameObject* brush = tool("Brush");
   EXPECT_NEAR(brush->position().x, -8, 1e-3);
-  press(brush->position() + kBrushGrip);
+  const Vec3 brushHold = grip("Brush"), head = contact("Brush", "Brushcol");
+  press(brush->position() + brushHold);
   Washcol* left = areas()[0];
-  slideTo(fingerFor({-3.5f, 0, 0}, kBrushHead, kBrushGrip), 15);
-  slideTo(fingerFor({areaX(0), 0, 0}, kBrushHead, kBrushGrip), 15);
+  slideTo(fingerFor({-3.5f, 0, 0}, head, brushHold), 15);
+  slideTo(fingerFor({areaX(0), 0, 0}, head, brushHold), 15);
   frames(2);
   EXPECT_FLOAT_EQ(left->level(), 0.5f) << "one brush contact halves the foam";
   EXPECT_FALSE(left->Isbrushing);
   double brushed = -1;
   noteWhen([&] { return wash->brushEnded(); }, &brushed);
-  slideTo(fingerFor({-3.5f, 0, 0}, kBrushHead, kBrushGrip), 15);
-  slideTo(fingerFor({areaX(0), 0, 0}, kBrushHead, kBrushGrip), 15);
+  slideTo(fingerFor({-3.5f, 0, 0}, head, brushHold), 15);
+  slideTo(fingerFor({areaX(0), 0, 0}, head, brushHold), 15);
   release();
   watch = nullptr;
   ASSERT_GT(brushed, 0);
@@ -346,15 +351,16 @@ TEST_F(WashTest, EachPhaseEndsFiveSecondsAfterItsFirstFinishedArea) {
   waitUsable("Sprayer");
   GameObject* spray = tool("Sprayer");
   EXPECT_NEAR(spray->position().x, 8, 1e-3);
-  press(spray->position() + kSprayerGrip);
-  slideTo(fingerFor({3.5f, 0, 0}, kSprayJet, kSprayerGrip), 15);
-  slideTo(fingerFor({areaX(2), 0, 0}, kSprayJet, kSprayerGrip), 15);
+  const Vec3 sprayHold = grip("Sprayer"), water = contact("Sprayer", "Spraycol");
+  press(spray->position() + sprayHold);
+  slideTo(fingerFor({3.5f, 0, 0}, water, sprayHold), 15);
+  slideTo(fingerFor({areaX(2), 0, 0}, water, sprayHold), 15);
   frames(2);
   EXPECT_NEAR(right->level(), -0.1f, 1e-5) << "not clamped";
   double rinsed = -1;
   noteWhen([&] { return wash->sprayEnded(); }, &rinsed);
-  slideTo(fingerFor({3.5f, 0, 0}, kSprayJet, kSprayerGrip), 15);
-  slideTo(fingerFor({areaX(2), 0, 0}, kSprayJet, kSprayerGrip), 15);
+  slideTo(fingerFor({3.5f, 0, 0}, water, sprayHold), 15);
+  slideTo(fingerFor({areaX(2), 0, 0}, water, sprayHold), 15);
   release();
   watch = nullptr;
   ASSERT_GT(rinsed, 0);
@@ -372,14 +378,15 @@ TEST_F(WashTest, FoamParticlesFoamAnAreaInThreeHits) {
   enter(6, 4, 0);
   waitUsable("Foamer");
   GameObject* gun = tool("Foamer");
-  press(gun->position() + kFoamerGrip);
+  const Vec3 hold = grip("Foamer"), jet = contact("Foamer", "Forcolfoam");
+  press(gun->position() + hold);
   Washcol* right = areas()[2];
   // The jet's contact box stops just short of the area; only the foam flying on reaches it.
   std::vector<float> levels{right->level()};
   watch = [&] {
     if (!right->IsSpraying && right->level() != levels.back()) levels.push_back(right->level());
   };
-  slideTo(fingerFor({2.525f, areaY(), 0}, kFoamJet, kFoamerGrip), 20);
+  slideTo(fingerFor({2.825f, areaY(), 0}, jet, hold), 20);
   ASSERT_TRUE(loop.runUntil(
       [&] {
         watch();
@@ -399,7 +406,7 @@ TEST_F(WashTest, FoamParticlesFoamAnAreaInThreeHits) {
   EXPECT_FLOAT_EQ(areas()[1]->level(), 0);
 
   // The jet itself: a first contact fills a bare area at once.
-  slideTo(fingerFor({areaX(1) + 0.3f, areaY(), 0}, kFoamJet, kFoamerGrip), 20);
+  slideTo(fingerFor({areaX(1) + 0.6f, areaY(), 0}, jet, hold), 20);
   EXPECT_GE(areas()[1]->level(), 1);
   release();
   EXPECT_FLOAT_EQ(areas()[0]->level(), 0);
@@ -433,15 +440,16 @@ TEST_F(WashTest, RustPatchTakesFiftyOneStepsOfGrinding) {
   for (GreyColor* g : patches<GreyColor>()) EXPECT_EQ(g->paintIteams, 2);
 
   GameObject* grinder = tool("Grinder");
+  const Vec3 hold = grip("Grinder"), wheel = contact("Grinder", "RustMachine");
   ASSERT_TRUE(loop.runUntil([&] { return usable(grinder); }, 1));
   EXPECT_NEAR(grinder->position().x, 6.2f, 1e-3);
-  press(grinder->position() + kGrinderGrip);
+  press(grinder->position() + hold);
   RustRemove* patch = patches<RustRemove>()[2];
   long first = -1;
   watch = [&] {
     if (first < 0 && alpha(patch) < 1) first = fixedSteps();
   };
-  approach(patch, kGrinderWheel, kGrinderGrip);
+  approach(patch, wheel, hold);
   watch = nullptr;
   ASSERT_GE(first, 0);
   float last = alpha(patch);
@@ -462,20 +470,21 @@ TEST_F(WashTest, RustPatchTakesFiftyOneStepsOfGrinding) {
 TEST_F(WashTest, LiftedToolKeepsThePatchAndFliesBackToWhereItWasPicked) {
   enter(12, 3, 0);
   GameObject* grinder = tool("Grinder");
+  const Vec3 hold = grip("Grinder"), wheel = contact("Grinder", "RustMachine");
   ASSERT_TRUE(loop.runUntil([&] { return usable(grinder); }, 1));
   const Vec3 rest = grinder->position();
-  press(rest + kGrinderGrip);
+  press(rest + hold);
   RustRemove* patch = patches<RustRemove>()[0];
-  approach(patch, kGrinderWheel, kGrinderGrip);
+  approach(patch, wheel, hold);
   seconds(0.4);
-  leaveDown(patch, kGrinderWheel, kGrinderGrip);
+  leaveDown(patch, wheel, hold);
   const float worn = alpha(patch);
   EXPECT_LT(worn, 0.9f);
   EXPECT_GT(worn, 0.2f);
   release();
   EXPECT_FALSE(usable(grinder)) << "not grabbable while it flies back";
   // A press while it flies back takes nothing.
-  press(grinder->position() + kGrinderGrip);
+  press(grinder->position() + hold);
   slideTo(at + Vec3{-2, 1, 0}, 5);
   release();
   seconds(0.25);
@@ -486,19 +495,19 @@ TEST_F(WashTest, LiftedToolKeepsThePatchAndFliesBackToWhereItWasPicked) {
 
   // While the game is paused the grinder stays put.
   gm()->ForPause = true;
-  press(rest + kGrinderGrip);
+  press(rest + hold);
   slideTo(at + Vec3{-3, 2, 0}, 5);
   release();
   EXPECT_NEAR(distance(grinder->position(), rest), 0, 1e-3);
   gm()->ForPause = false;
 
   // Grinding again goes on from what is left.
-  press(rest + kGrinderGrip);
+  press(rest + hold);
   long again = -1;
   watch = [&] {
     if (again < 0 && alpha(patch) < worn) again = fixedSteps();
   };
-  approach(patch, kGrinderWheel, kGrinderGrip);
+  approach(patch, wheel, hold);
   watch = nullptr;
   ASSERT_GE(again, 0);
   ASSERT_TRUE(loop.runUntil([&] { return done(patch); }, 3));
@@ -519,12 +528,13 @@ TEST_F(WashTest, RustSceneEndsWithTheSameProgressStep) {
     ASSERT_EQ(size_t(patches<GreyColor>().front()->paintIteams), patches<GreyColor>().size());
 
     GameObject* grinder = tool("Grinder");
+    const Vec3 hold = grip("Grinder"), wheel = contact("Grinder", "RustMachine");
     ASSERT_TRUE(loop.runUntil([&] { return usable(grinder); }, 1));
-    press(grinder->position() + kGrinderGrip);
+    press(grinder->position() + hold);
     for (RustRemove* p : patches<RustRemove>()) {
-      approach(p, kGrinderWheel, kGrinderGrip);
+      approach(p, wheel, hold);
       ASSERT_TRUE(loop.runUntil([&] { return done(p); }, 3));
-      if (r->rustTempCounter < int(rustCount)) leaveDown(p, kGrinderWheel, kGrinderGrip);
+      if (r->rustTempCounter < int(rustCount)) leaveDown(p, wheel, hold);
     }
     // The last patch ends the phase at once, though the finger is still down.
     EXPECT_TRUE(grinder->getComponent<RustDrag>()->placed);

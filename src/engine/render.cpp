@@ -14,6 +14,8 @@ namespace {
 
 struct Catalog {
   std::map<std::string, SpriteInfo, std::less<>> sprites;
+  std::map<std::string, VehicleLayout, std::less<>> vehicles;
+  std::map<std::string, std::map<std::string, Vec2, std::less<>>, std::less<>> anchors;
   float pixelsPerUnit = 100;
 };
 
@@ -41,6 +43,95 @@ float aspect() {
 float number(const nlohmann::json& obj, const char* key, float fallback) {
   auto it = obj.find(key);
   return it != obj.end() && it->is_number() ? it->get<float>() : fallback;
+}
+
+bool point(const nlohmann::json& obj, Vec2* out) {
+  if (!obj.is_object()) return false;
+  auto x = obj.find("x");
+  auto y = obj.find("y");
+  if (x == obj.end() || y == obj.end() || !x->is_number() || !y->is_number()) return false;
+  *out = {x->get<float>(), y->get<float>()};
+  return true;
+}
+
+std::string text(const nlohmann::json& obj, const char* key) {
+  auto it = obj.find(key);
+  return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Calls `read(key, entry)` for every object entry of the manifest's `section`; an entry that is
+// not an object counts as bad, and so does each bad item `read` reports. Returns the bad count.
+template <class Read>
+int readSection(const nlohmann::json& doc, const char* section, Read read) {
+  auto list = doc.find(section);
+  if (list == doc.end() || !list->is_object()) return 0;
+  int bad = 0;
+  for (auto e = list->begin(); e != list->end(); ++e) bad += e->is_object() ? read(e.key(), *e) : 1;
+  return bad;
+}
+
+VehicleLayout& layoutOf(Catalog& c, const std::string& id) {
+  VehicleLayout& layout = c.vehicles[id];
+  layout.id = id;
+  return layout;
+}
+
+// "parts": {vehicle: {part sprite: {x, y, z, outline}}}.
+int readParts(const nlohmann::json& doc, Catalog& c) {
+  return readSection(doc, "parts", [&](const std::string& id, const nlohmann::json& parts) {
+    VehicleLayout& layout = layoutOf(c, id);
+    layout.parts.clear();
+    int bad = 0;
+    for (auto p = parts.begin(); p != parts.end(); ++p) {
+      VehiclePart part{.sprite = p.key(), .outline = text(*p, "outline")};
+      if (!point(*p, &part.at)) {
+        ++bad;
+        continue;
+      }
+      part.z = int(number(*p, "z", 0));
+      if (part.outline.empty()) part.outline = part.sprite + "_outline";
+      layout.parts.push_back(std::move(part));
+    }
+    std::stable_sort(layout.parts.begin(), layout.parts.end(),
+                     [](const VehiclePart& a, const VehiclePart& b) { return a.z < b.z; });
+    return bad;
+  });
+}
+
+// "wheels": {vehicle: {sprite, radius, at: [{x, y}, ...]}}.
+int readWheels(const nlohmann::json& doc, Catalog& c) {
+  return readSection(doc, "wheels", [&](const std::string& id, const nlohmann::json& wheels) {
+    auto at = wheels.find("at");
+    if (at == wheels.end() || !at->is_array()) return 1;
+    VehicleLayout& layout = layoutOf(c, id);
+    layout.wheel = text(wheels, "sprite");
+    layout.wheelRadius = number(wheels, "radius", 0);
+    layout.wheels.clear();
+    int bad = 0;
+    for (const nlohmann::json& w : *at) {
+      Vec2 centre;
+      if (point(w, &centre))
+        layout.wheels.push_back(centre);
+      else
+        ++bad;
+    }
+    return bad;
+  });
+}
+
+// "anchors": {sprite or vehicle: {name: {x, y}}}.
+int readAnchors(const nlohmann::json& doc, Catalog& c) {
+  return readSection(doc, "anchors", [&](const std::string& id, const nlohmann::json& points) {
+    int bad = 0;
+    for (auto a = points.begin(); a != points.end(); ++a) {
+      Vec2 at;
+      if (point(*a, &at))
+        c.anchors[id][a.key()] = at;
+      else
+        ++bad;
+    }
+    return bad;
+  });
 }
 
 // Enabled flags rather than delivered onEnable, so a scene builder can already use its camera.
@@ -113,6 +204,7 @@ bool Sprites::loadManifest(const std::string& assetDir) {
     }
     add(std::move(info));
   }
+  bad += readParts(doc, catalog()) + readWheels(doc, catalog()) + readAnchors(doc, catalog());
   if (bad > 0) Log::error("sprites: skipped " + std::to_string(bad) + " bad entries in " + path);
   return true;
 }
@@ -121,6 +213,29 @@ const SpriteInfo* Sprites::find(std::string_view id) {
   auto& s = catalog().sprites;
   auto it = s.find(id);
   return it == s.end() ? nullptr : &it->second;
+}
+
+const VehicleLayout* Sprites::vehicle(std::string_view id) {
+  auto& v = catalog().vehicles;
+  auto it = v.find(id);
+  return it == v.end() ? nullptr : &it->second;
+}
+
+Vec2 Sprites::anchor(std::string_view id, std::string_view name) {
+  auto& a = catalog().anchors;
+  if (auto s = a.find(id); s != a.end())
+    if (auto p = s->second.find(name); p != s->second.end()) return p->second;
+  Log::error("sprites: no anchor \"" + std::string(name) + "\" on " + std::string(id));
+  return {0, 0};
+}
+
+const VehiclePart* VehicleLayout::part(std::string_view name) const {
+  for (const VehiclePart& p : parts) {
+    const std::string_view s = p.sprite;
+    if (s.size() > name.size() && s.ends_with(name) && s[s.size() - name.size() - 1] == '_')
+      return &p;
+  }
+  return nullptr;
 }
 
 void Sprites::add(SpriteInfo info) {

@@ -27,9 +27,34 @@ struct SpriteInfo {
   std::string file{};
 };
 
+// A vehicle as the art manifest lays it out, in world units from the centre of its body sprite
+// (x right, y up). The body and the loose parts face right; wheels are separate sprites.
+struct VehiclePart {
+  std::string sprite{};
+  std::string outline{};  // the ghost twin shown where the part goes
+  Vec2 at{};
+  int z = 0;  // back to front
+};
+
+struct VehicleLayout {
+  std::string id;                  // "trucks/truck1", "train/train_engine", "train/train_wagon"
+  std::vector<VehiclePart> parts;  // back to front; empty for a vehicle of one sprite
+  std::string wheel;               // the wheel sprite
+  float wheelRadius = 0;           // to the middle of the tyre's outline
+  std::vector<Vec2> wheels;        // wheel centres, rear to front
+  // The loose part whose sprite id ends in "_" + `name` ("cab"), or null.
+  const VehiclePart* part(std::string_view name) const;
+};
+
 struct Sprites {
-  // Reads assets/sprites/manifest.json (the backends and tests call it once at start-up).
+  // Reads assets/sprites/manifest.json: sprite sizes, vehicle layouts and anchors (the backends
+  // and tests call it once at start-up).
   static bool loadManifest(const std::string& assetDir);
+  // The manifest's layout of a vehicle, or null when it has none.
+  static const VehicleLayout* vehicle(std::string_view id);
+  // A named point of a sprite or a vehicle from its centre, such as the fingertip of
+  // "ui/hand_hint" ("tip"); a missing one is logged and reads as (0, 0).
+  static Vec2 anchor(std::string_view id, std::string_view name);
   static const SpriteInfo* find(std::string_view id);
   static void add(SpriteInfo info);  // tests and generated sprites
   // Source image pixels per world unit, for rasterising at the right resolution.

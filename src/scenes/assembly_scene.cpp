@@ -42,6 +42,9 @@ constexpr int kBarPieceOrder = 60;
 constexpr int kCharacterOrder = 70;
 constexpr int kHandOrder = 80;
 
+// The tyres sink into the grass to the middle of their outline.
+constexpr float kTyreSink = 0.04f;
+
 struct PieceDef {
   std::string name;
   std::string sprite;
@@ -50,127 +53,69 @@ struct PieceDef {
   std::string outline = {};  // empty: the sprite's own "_outline" twin
 };
 
-struct VehicleDef {
+// Pieces that only the assembly has: the finished look shows them beside the body sprite, at the
+// vehicle's anchor of the same name, drawn from "assembly/<vehicle>_<anchor>".
+struct Extra {
+  const char* layout;
+  const char* anchor;
+};
+constexpr Extra kExtras[] = {{"trucks/truck1", "star"}, {"trucks/truck1", "mirror"}};
+
+struct AssemblyDef {
+  std::string layout;
   std::string name;
   std::string driveLook;
-  std::string wheel;
-  float wheelRadius;
-  std::vector<Vec2> wheels;
-  // Extra pieces that only the finished look shows beside the body sprite.
   std::vector<PieceDef> extras;
   std::vector<PieceDef> parts;  // in placing order
 };
 
-const std::vector<const char*>& wheelNames(size_t count) {
-  static const std::vector<const char*> two = {"rear", "front"};
-  static const std::vector<const char*> three = {"rear", "middle", "front"};
-  return count == 2 ? two : three;
+std::string_view after(std::string_view s, char c) {
+  const size_t i = s.rfind(c);
+  return i == std::string_view::npos ? s : s.substr(i + 1);
 }
 
-// The wheels of a vehicle as loose parts, drawn over the body at `depth`.
-std::vector<PieceDef> wheelPieces(const std::string& prefix, const std::string& sprite,
-                                  const std::vector<Vec2>& at, int depth) {
-  std::vector<PieceDef> out;
-  const auto& names = wheelNames(at.size());
-  for (size_t i = 0; i < at.size(); ++i)
-    out.push_back({prefix + "_wheel_" + names[i], sprite, at[i], depth, "assembly/wheel_outline"});
-  return out;
+std::string wheelName(size_t i, size_t count) {
+  static const char* const two[] = {"rear", "front"};
+  static const char* const three[] = {"rear", "middle", "front"};
+  if (count == 2) return two[i];
+  if (count == 3) return three[i];
+  return std::to_string(i + 1);
 }
 
-VehicleDef truckDef(int t) {
-  const std::string k = "truck" + std::to_string(t + 1);
-  const std::string p = "trucks/" + k;
-  VehicleDef v;
-  v.name = "Truck" + std::to_string(t + 1);
-  v.driveLook = p + "_body_drive";
-  v.wheel = p + "_wheel";
-  v.wheelRadius = 0.55f;
-  auto part = [&](const char* what, float x, float y, int depth) {
-    return PieceDef{k + "_" + what, p + "_" + what, {x, y}, depth};
-  };
-  auto add = [&](std::vector<PieceDef> more) {
-    v.parts.insert(v.parts.end(), more.begin(), more.end());
-  };
-  switch (t) {
-    case 0:
-      v.wheels = {{-1.42f, -0.67f}, {-0.27f, -0.67f}, {1.63f, -0.67f}};
-      add({part("chassis", 0.31f, -0.38f, 0), part("fenders", 0.105f, -0.3f, 6)});
-      add(wheelPieces(k, v.wheel, v.wheels, 7));
-      add({part("bed", -0.53f, 0.3f, 2), part("cab", 1.59f, 0.27f, 4)});
-      v.extras = {{k + "_star", "assembly/truck1_star", {-0.53f, 0.28f}, 8},
-                  {k + "_mirror", "assembly/truck1_mirror", {2.36f, 0.52f}, 8}};
-      add(v.extras);
-      break;
-    case 1:
-      v.wheels = {{-1.37f, -0.72f}, {-0.22f, -0.72f}, {1.73f, -0.72f}};
-      add({part("chassis", 0.31f, -0.43f, 0), part("fenders", 0.18f, -0.35f, 6)});
-      add(wheelPieces(k, v.wheel, v.wheels, 7));
-      add({part("drum", -0.58f, 0.35f, 2), part("cab", 1.74f, 0.22f, 4)});
-      break;
-    case 2:
-      v.wheels = {{-1.41f, -0.82f}, {-0.26f, -0.82f}, {1.69f, -0.82f}};
-      add({part("chassis", 0.31f, -0.53f, 0), part("fenders", 0.14f, -0.45f, 8)});
-      add(wheelPieces(k, v.wheel, v.wheels, 9));
-      add({part("turret", -0.6f, 0.14f, 2), part("boom", -0.21f, 0.58f, 4),
-           part("cab", 1.72f, 0.1f, 6)});
-      break;
-    case 3:
-      v.wheels = {{-1.22f, -0.73f}, {1.48f, -0.73f}};
-      add({part("chassis", 0.31f, -0.44f, 0), part("fenders", 0.13f, -0.36f, 8)});
-      add(wheelPieces(k, v.wheel, v.wheels, 9));
-      add({part("deck", -0.82f, -0.02f, 2), part("arm", -0.745f, 0.565f, 4),
-           part("cab", 1.4f, 0.24f, 6)});
-      break;
-    case 4:
-      v.wheelRadius = 0.67f;
-      v.wheels = {{-1.24f, -0.73f}, {0.96f, -0.73f}};
-      add({part("fenders", -0.14f, -0.3f, 4)});
-      add(wheelPieces(k, v.wheel, v.wheels, 5));
-      add({part("engine", -1.19f, 0.25f, 0), part("cab", 0.435f, 0.33f, 2),
-           part("arm", 1.28f, 0.02f, 6), part("bucket", 2.2f, -0.62f, 8)});
-      break;
-    default:
-      v.wheels = {{-1.41f, -0.67f}, {-0.26f, -0.67f}, {1.74f, -0.67f}};
-      add({part("chassis", 0.31f, -0.38f, 0), part("fenders", 0.165f, -0.3f, 8)});
-      add(wheelPieces(k, v.wheel, v.wheels, 9));
-      add({part("box", -0.54f, 0.1f, 2), part("ladder", -0.26f, 0.71f, 4),
-           part("cab", 1.82f, 0.25f, 6)});
-      break;
+// The manifest's parts in placing order: the undercarriage (chassis or base, then fenders), the
+// wheels, the rest back to front, then the assembly's extras. Parts draw in their manifest order;
+// the wheels draw just above the fenders, or above everything on a vehicle without fenders.
+AssemblyDef assemblyDef(const std::string& layout, std::string name) {
+  AssemblyDef v{layout, std::move(name), vehicleLook(layout, true), {}, {}};
+  const VehicleLayout* l = Sprites::vehicle(layout);
+  if (!l || l->parts.empty()) return v;
+  // "trucks/truck1_chassis" gives "truck1", which every piece of the vehicle is named after.
+  const std::string_view first = after(l->parts.front().sprite, '/');
+  const std::string prefix(first.substr(0, first.rfind('_')));
+  std::vector<PieceDef> under, rest;
+  int wheelDepth = 2 * l->parts.back().z + 2;
+  for (const VehiclePart& p : l->parts) {
+    PieceDef piece{std::string(after(p.sprite, '/')), p.sprite, p.at, 2 * p.z, p.outline};
+    const std::string_view role = after(p.sprite, '_');
+    if (role == "fenders") wheelDepth = piece.depth + 1;
+    (role == "chassis" || role == "base" || role == "fenders" ? under : rest).push_back(piece);
   }
-  return v;
-}
-
-VehicleDef trainDef() {
-  VehicleDef v;
-  v.name = "Train";
-  v.driveLook = "train/train_engine";
-  v.wheel = "train/train_wheel";
-  v.wheelRadius = 0.43f;
-  v.wheels = {{-1.41f, -1.02f}, {-0.31f, -1.02f}, {0.99f, -1.02f}};
-  auto part = [](const char* what, float x, float y, int depth) {
-    return PieceDef{
-        std::string("train_") + what, std::string("train/train_") + what, {x, y}, depth};
-  };
-  v.parts = {part("base", -0.01f, -0.69f, 0)};
-  for (auto& w : wheelPieces("train", v.wheel, v.wheels, 8)) v.parts.push_back(w);
-  v.parts.push_back(part("boiler", 0.51f, 0.14f, 2));
-  v.parts.push_back(part("chimney", 1.16f, 0.91f, 4));
-  v.parts.push_back(part("cab", -1.38f, 0.29f, 6));
+  v.parts = under;
+  for (size_t i = 0; i < l->wheels.size(); ++i)
+    v.parts.push_back({prefix + "_wheel_" + wheelName(i, l->wheels.size()), l->wheel, l->wheels[i],
+                       wheelDepth, "assembly/wheel_outline"});
+  v.parts.insert(v.parts.end(), rest.begin(), rest.end());
+  for (const Extra& e : kExtras)
+    if (layout == e.layout)
+      v.extras.push_back({prefix + "_" + e.anchor, "assembly/" + prefix + "_" + e.anchor,
+                          Sprites::anchor(layout, e.anchor), wheelDepth + 1});
+  v.parts.insert(v.parts.end(), v.extras.begin(), v.extras.end());
   return v;
 }
 
 Vec2 spriteSize(const std::string& id) {
   const SpriteInfo* s = Sprites::find(id);
   return s ? Vec2{s->width, s->height} : Vec2{1, 1};
-}
-
-AnimState loopState(const char* name, float length, std::vector<AnimTrack> tracks) {
-  AnimState s;
-  s.name = name;
-  s.length = length;
-  s.loop = true;
-  s.tracks = std::move(tracks);
-  return s;
 }
 
 AnimTrack track(AnimProperty p, std::vector<std::pair<float, float>> keys, std::string path = {}) {
@@ -181,39 +126,30 @@ AnimTrack track(AnimProperty p, std::vector<std::pair<float, float>> keys, std::
   return t;
 }
 
-// A wheel of the finished vehicle, turned by its TruckControl.
-GameObject* driveWheel(GameObject* parent, const std::string& name, const VehicleDef& v, Vec2 at) {
-  GameObject* w =
-      makeSprite(parent, name, {v.wheel, {at.x, at.y, 0}, {}, {}, "Default", kDriveWheelOrder});
-  auto* a = w->addComponent<Animator>();
-  a->states = {
-      loopState("tyreforward", 0.6f, {track(AnimProperty::Rotation, {{0, 0}, {0.6f, -360}})}),
-      loopState("tyreback", 0.6f, {track(AnimProperty::Rotation, {{0, 0}, {0.6f, 360}})})};
-  a->setEnabled(false);
-  return w;
-}
-
 struct Built {
   GameObject* vehicle;
   GameObject* parts;
   float x;
 };
 
-Built buildVehicle(const VehicleDef& v, float x, const std::vector<Vec3>& slots) {
-  const float y = kGroundY + v.wheelRadius - v.wheels.front().y;
+Built buildAssembly(const AssemblyDef& v, float x, const std::vector<Vec3>& slots) {
   GameObject* vehicle = createObject(v.name);
-  vehicle->setPosition({x, y, 0});
+  vehicle->setPosition({x, standingY(v.layout, kGroundY - kTyreSink), 0});
   auto* tc = vehicle->addComponent<TruckControl>();
 
   // Child order matters: assemble shows child 0 (the driving look) as the vehicle backs up and
   // child 1 (the outlines) as the assembly starts.
   GameObject* drive = createObject("DriveLook", vehicle);
-  makeSprite(drive, "Body", {v.driveLook, {0, 0, 0}, {}, {}, "Default", kVehicleOrder});
+  Vehicle look =
+      buildVehicle({.layout = v.layout,
+                    .into = drive,
+                    .looks = {{.name = "Body", .sprite = v.driveLook, .order = kVehicleOrder}},
+                    .wheelOrder = kDriveWheelOrder,
+                    .control = false});
+  for (GameObject* w : look.wheels) tc->Tyres.push_back(w);
   for (const PieceDef& e : v.extras)
     makeSprite(drive, e.name,
-               {e.sprite, {e.at.x, e.at.y, 0}, {}, {}, "Default", kVehicleOrder + e.depth});
-  for (size_t i = 0; i < v.wheels.size(); ++i)
-    tc->Tyres.push_back(driveWheel(drive, "Wheel" + std::to_string(i), v, v.wheels[i]));
+               {.sprite = e.sprite, .position = e.at, .order = kVehicleOrder + e.depth});
   drive->setActive(false);
 
   GameObject* outlines = createObject("Outlines", vehicle);
@@ -229,9 +165,12 @@ Built buildVehicle(const VehicleDef& v, float x, const std::vector<Vec3>& slots)
     const int order = kVehicleOrder + d.depth;
 
     const std::string outlineSprite = d.outline.empty() ? d.sprite + "_outline" : d.outline;
-    GameObject* shadow =
-        makeSprite(outlines, d.name,
-                   {outlineSprite, {d.at.x, d.at.y, 0}, size, {1, 1, 1, 0.35f}, "Default", order});
+    GameObject* shadow = makeSprite(outlines, d.name,
+                                    {.sprite = outlineSprite,
+                                     .position = d.at,
+                                     .size = size,
+                                     .tint = {1, 1, 1, 0.35f},
+                                     .order = order});
     auto* sc = shadow->addComponent<BoxCollider2D>();
     sc->isTrigger = true;
     sc->size = size;
@@ -239,9 +178,9 @@ Built buildVehicle(const VehicleDef& v, float x, const std::vector<Vec3>& slots)
     const float s = std::min({1.0f, kSlotFit / size.x, kSlotFit / size.y});
     // The first three wait in the slots, the rest below the bar, out of the mask.
     const Vec3 at = i < 3 ? slots[i] : Vec3{kBarX, kSlotY[2] - kSlotY[0] * float(i - 2), 0};
-    SpriteDef sd{d.sprite, at, size, {1, 1, 1, 1}, "Default", kBarPieceOrder};
-    sd.scale = s;
-    GameObject* part = makeSprite(parts, d.name, sd);
+    GameObject* part = makeSprite(
+        parts, d.name,
+        {.sprite = d.sprite, .position = at, .size = size, .order = kBarPieceOrder, .scale = s});
     auto* r = part->getComponent<SpriteRenderer>();
     r->maskInteraction = i < 3 ? MaskInteraction::None : MaskInteraction::VisibleInsideMask;
     auto* pc = part->addComponent<BoxCollider2D>();
@@ -249,9 +188,13 @@ Built buildVehicle(const VehicleDef& v, float x, const std::vector<Vec3>& slots)
     pc->size = {std::max(size.x, kMinTouch / s), std::max(size.y, kMinTouch / s)};
     pc->setEnabled(i == 0);
 
-    SpriteDef gd{d.sprite, at, size, {1, 1, 1, 0.55f}, "Default", kGhostOrder};
-    gd.scale = s;
-    GameObject* ghost = makeSprite(ghosts, d.name + "_ghost", gd);
+    GameObject* ghost = makeSprite(ghosts, d.name + "_ghost",
+                                   {.sprite = d.sprite,
+                                    .position = at,
+                                    .size = size,
+                                    .tint = {1, 1, 1, 0.55f},
+                                    .order = kGhostOrder,
+                                    .scale = s});
     ghost->setActive(false);
 
     auto* drag = part->addComponent<dragassem>();
@@ -264,62 +207,49 @@ Built buildVehicle(const VehicleDef& v, float x, const std::vector<Vec3>& slots)
 }
 
 void buildParticles(assemble& a) {
-  auto burst = [](const char* name, Vec3 at, float direction) {
-    GameObject* o = createObject(name);
-    o->setPosition(at);
-    auto* p = o->addComponent<ParticleSystem>();
-    p->sprite = "fx/particle_star";
-    p->playOnAwake = false;
-    p->looping = false;
-    p->duration = 0.6f;
-    p->rate = 30;
-    p->burst = 30;
-    p->speed = 4;
-    p->speedMax = 8;
-    p->lifetime = 1.6f;
-    p->direction = direction;
-    p->spread = 50;
-    p->gravity = {0, -7};
-    p->startSize = 0.45f;
-    p->endSize = 0.25f;
-    p->startColor = {1.0f, 0.79f, 0.2f, 1};
-    p->sortingOrder = 90;
-    return Ref<ParticleSystem>(p);
+  // Confetti fountains from both sides of the ground, thrown higher than usual.
+  auto fountain = [](Vec3 at, float direction) {
+    ParticleDef d = confetti(at);
+    d.direction = direction;
+    d.speed = {4, 8};
+    d.spread = 50;
+    return d;
   };
-  a.win1 = burst("Win1", {-4.5f, -1.5f, 0}, 70);
-  a.win2 = burst("Win2", {6.5f, -1.5f, 0}, 110);
-  a.placeparti = burst("PlaceParticles", {0, 0, 0}, 90);
+  a.win1 = makeParticles(nullptr, "Win1", fountain({-4.5f, -1.5f, 0}, 70));
+  a.win2 = makeParticles(nullptr, "Win2", fountain({6.5f, -1.5f, 0}, 110));
+  a.placeparti = makeParticles(nullptr, "PlaceParticles", fountain({0, 0, 0}, 90));
 }
 
 }  // namespace
 
-void buildAssemblyScene(bool train) {
-  SceneSetup s;
-  s.index = train ? 7 : 3;
-  s.title = train ? "Build the train" : "Build the truck";
-  s.background = train ? Color{0.80f, 0.90f, 0.75f, 1} : Color{0.72f, 0.88f, 0.98f, 1};
+void buildAssemblyScene(const SceneSetup& s, bool train) {
   SceneParts p = buildCommon(s);
   auto* a = p.camera->addComponent<assemble>();
   a->IsTrain = train;
   a->loading = p.curtain;
 
-  makeSprite(
-      nullptr, "Ground",
-      {"ui/white", {0, kGroundY - 2.5f, 0}, {60, 5}, {0.56f, 0.79f, 0.42f, 1}, "Default", -900});
-  GameObject* rails = makeSprite(
-      nullptr, "Rails", {"assembly/rails", {0, kGroundY - 0.15f, 0}, {}, {}, "Default", 5});
+  makeSprite(nullptr, "Ground",
+             {.sprite = "ui/white",
+              .position = {0, kGroundY - 2.5f, 0},
+              .size = {60, 5},
+              .tint = {0.56f, 0.79f, 0.42f, 1},
+              .order = -900});
+  GameObject* rails =
+      makeSprite(nullptr, "Rails",
+                 {.sprite = "assembly/rails", .position = {0, kGroundY - 0.15f, 0}, .order = 5});
   rails->setActive(false);
   a->rails = rails;
 
   // The bar rides on the camera in the scene data; the controller sets it free at the start.
   GameObject* bar = createObject("SideBar", p.camera);
   bar->setLocalPosition({kBarX, 0, 0});
-  GameObject* panel = makeSprite(
-      bar, "BackPanel", {"assembly/sidebar_panel", {0, 0, 0}, {}, {}, "Default", kBarOrder});
+  GameObject* panel =
+      makeSprite(bar, "BackPanel", {.sprite = "assembly/sidebar_panel", .order = kBarOrder});
   std::vector<Vec3> slots;
   for (int i = 0; i < 3; ++i) {
-    makeSprite(panel, "Frame" + std::to_string(i),
-               {"assembly/slot_frame", {0, kSlotY[i], 0}, {}, {}, "Default", kBarOrder + 1});
+    makeSprite(
+        panel, "Frame" + std::to_string(i),
+        {.sprite = "assembly/slot_frame", .position = {0, kSlotY[i], 0}, .order = kBarOrder + 1});
     GameObject* slot = createObject("Slot" + std::to_string(i), bar);
     slot->setLocalPosition({0, kSlotY[i], 0});
     a->positions.emplace_back(slot);
@@ -336,30 +266,22 @@ void buildAssemblyScene(bool train) {
   GameObject* preview = createObject("Preview", panel);
   preview->setLocalPosition({0, kSlotY[0], 0});
   preview->setLocalScale({1.15f, 1.15f, 1});
-  a->indi = makeSprite(preview, "indi",
-                       {"", {0, 0, 0}, {}, {1, 0.95f, 0.6f, 0.6f}, "Default", kPreviewOrder});
+  a->indi = makeSprite(preview, "indi", {.tint = {1, 0.95f, 0.6f, 0.6f}, .order = kPreviewOrder});
 
-  // The hand presses on the top slot and pulls toward the vehicle.
-  GameObject* hint = createObject("HandHint");
-  hint->setPosition(slots[0]);
-  const Vec2 tip{-0.45f, 0.7f};
-  GameObject* hand = makeSprite(
-      hint, "Hand", {"ui/hand_hint", {-tip.x, -tip.y, 0}, {}, {}, "Default", kHandOrder});
-  auto* ha = hand->addComponent<Animator>();
-  ha->states = {loopState(
-      "drag", 1.8f,
-      {track(AnimProperty::PosX,
-             {{0, -tip.x}, {0.3f, -tip.x}, {1.4f, 4.2f - tip.x}, {1.8f, 4.2f - tip.x}}),
-       track(AnimProperty::Alpha, {{0, 0}, {0.15f, 1}, {1.4f, 1}, {1.7f, 0}, {1.8f, 0}})})};
-  hint->setActive(false);
+  // The hand rests on the top slot and glides to the vehicle.
+  const float x = train ? kTrainX : kTruckX;
+  GameObject* hint = makeHint("HandHint", {.at = slots[0],
+                                           .targetAt = {x, kGroundY + 1.3f, 0},
+                                           .layer = "Default",
+                                           .order = kHandOrder});
   a->indihand = hint;
 
   GameObject* who = createObject("Character");
   who->setPosition({kCharacterStartX, kGroundY + 0.85f, 0});
   GameObject* body =
-      makeSprite(who, "Body", {"characters/driver", {0, 0, 0}, {}, {}, "Default", kCharacterOrder});
+      makeSprite(who, "Body", {.sprite = "characters/driver", .order = kCharacterOrder});
   auto* run = body->addComponent<Animator>();
-  run->states = {loopState("run", 0.32f,
+  run->states = {animState("run", 0.32f, true,
                            {track(AnimProperty::PosY, {{0, 0}, {0.16f, 0.18f}, {0.32f, 0}}),
                             track(AnimProperty::Rotation, {{0, -6}, {0.16f, 6}, {0.32f, -6}})})};
   who->setActive(false);
@@ -367,19 +289,20 @@ void buildAssemblyScene(bool train) {
 
   buildParticles(*a);
 
-  std::vector<VehicleDef> defs;
+  std::vector<AssemblyDef> defs;
   if (train)
-    defs.push_back(trainDef());
+    defs.push_back(assemblyDef("train/train_engine", "Train"));
   else
-    for (int t = 0; t < 6; ++t) defs.push_back(truckDef(t));
-  for (const VehicleDef& v : defs) {
-    Built b = buildVehicle(v, train ? kTrainX : kTruckX, slots);
+    for (int t = 1; t <= 6; ++t)
+      defs.push_back(assemblyDef("trucks/truck" + std::to_string(t), "Truck" + std::to_string(t)));
+  for (const AssemblyDef& v : defs) {
+    Built b = buildAssembly(v, x, slots);
     for (GameObject* part : b.parts->children()) part->getComponent<dragassem>()->indi1 = hint;
     a->Trucks.emplace_back(b.vehicle);
     a->ListItems.emplace_back(b.parts);
-    Vec2 cabAt{};
-    for (const PieceDef& d : v.parts)
-      if (d.name.ends_with("_cab")) cabAt = d.at;
+    const VehicleLayout* layout = Sprites::vehicle(v.layout);
+    const VehiclePart* cab = layout ? layout->part("cab") : nullptr;
+    const Vec2 cabAt = cab ? cab->at : Vec2{};
     const Vec3 origin = b.vehicle->position();
     a->CharPos.push_back(b.x - 3.1f);
     a->JumpPos.push_back({origin.x + cabAt.x, origin.y + cabAt.y + 0.2f, 0});

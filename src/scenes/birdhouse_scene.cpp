@@ -190,12 +190,8 @@ ParticleSystem* stars(const char* name, Vec3 at, float direction) {
 
 }  // namespace
 
-void buildBirdHouseScene() {
-  SceneSetup s;
-  s.index = 10;
-  s.title = "Build the bird house";
-  s.background = {0.72f, 0.88f, 0.98f, 1};
-  SceneParts common = buildCommon(s);
+void buildBirdHouseScene(const SceneSetup& setup) {
+  SceneParts common = buildCommon(setup);
   auto* game = common.camera->addComponent<HouseAssemble>();
   game->load = common.curtain;
 

@@ -9,6 +9,7 @@ namespace {
 
 struct Entry {
   const char* name;
+  // Shown at the top of the scene; empty where the scene shows none.
   const char* title;
   Color background;
 };
@@ -19,16 +20,49 @@ const Entry kScenes[] = {
     {"1.HouseSelection", "Pick a house", {0.62f, 0.86f, 0.55f, 1}},
     {"2.TruckSelection", "Pick a truck", {0.98f, 0.86f, 0.55f, 1}},
     {"3.TruckAssembly", "Build the truck", {0.72f, 0.88f, 0.98f, 1}},
-    {"4.FuelStation", "Fuel station", {0.85f, 0.92f, 0.98f, 1}},
-    {"5.ConstructionSite", "Construction site", {0.95f, 0.85f, 0.65f, 1}},
-    {"6.TruckWash", "Truck wash", {0.70f, 0.90f, 0.95f, 1}},
+    {"4.FuelStation", "", {0.85f, 0.92f, 0.98f, 1}},
+    {"5.ConstructionSite", "", {0.75f, 0.9f, 1, 1}},
+    {"6.TruckWash", "", {0.70f, 0.90f, 0.95f, 1}},
     {"7.TrainAssembly", "Build the train", {0.80f, 0.90f, 0.75f, 1}},
-    {"7.BalloonCutscene2", "Pop the balloons", {0.65f, 0.82f, 1.0f, 1}},
-    {"9.WoodCutting", "Saw the wood", {0.90f, 0.82f, 0.68f, 1}},
-    {"10.HouseAssembly", "Build the bird house", {0.82f, 0.93f, 0.80f, 1}},
-    {"11.Mining", "Mining", {0.78f, 0.74f, 0.70f, 1}},
-    {"12.RustGrinding", "Grind the rust", {0.86f, 0.86f, 0.92f, 1}},
+    {"7.BalloonCutscene2", "", {0.65f, 0.82f, 1.0f, 1}},
+    {"9.WoodCutting", "", {0.90f, 0.82f, 0.68f, 1}},
+    {"10.HouseAssembly", "", {0.72f, 0.88f, 0.98f, 1}},
+    {"11.Mining", "", {0.78f, 0.74f, 0.70f, 1}},
+    {"12.RustGrinding", "", {0.86f, 0.86f, 0.92f, 1}},
 };
+
+void build(const SceneSetup& s) {
+  switch (s.index) {
+    case 0:
+      return buildMenuScene(s);
+    case 1:
+      return buildSelectionScene(s, false);
+    case 2:
+      return buildSelectionScene(s, true);
+    case 3:
+      return buildAssemblyScene(s, false);
+    case 4:
+      return buildFuelScene(s);
+    case 6:
+      return buildWashScene(s, false);
+    case 7:
+      return buildAssemblyScene(s, true);
+    case 8:
+      return buildBalloonScene(s);
+    case 5:
+      return buildSiteScene(s);
+    case 9:
+      return buildWoodCuttingScene(s);
+    case 10:
+      return buildBirdHouseScene(s);
+    case 11:
+      return buildMiningScene(s);
+    case 12:
+      return buildWashScene(s, true);
+    default:
+      buildCommon(s);
+  }
+}
 
 }  // namespace
 
@@ -36,43 +70,11 @@ std::vector<SceneDef> gameBuildList() {
   std::vector<SceneDef> list;
   for (int i = 0; i < int(std::size(kScenes)); ++i) {
     const Entry e = kScenes[i];
-    list.push_back({e.name, [i, e] {
-                      switch (i) {
-                        case 0:
-                          return buildMenuScene();
-                        case 3:
-                          return buildAssemblyScene(false);
-                        case 7:
-                          return buildAssemblyScene(true);
-                        case 8:
-                          return buildBalloonScene();
-                        case 1:
-                          return buildSelectionScene(false);
-                        case 2:
-                          return buildSelectionScene(true);
-                        case 4:
-                          return buildFuelScene();
-                        case 5:
-                          return buildSiteScene();
-                        case 9:
-                          return buildWoodCuttingScene();
-                        case 10:
-                          return buildBirdHouseScene();
-                        case 11:
-                          return buildMiningScene();
-                        case 6:
-                          return buildWashScene(false);
-                        case 12:
-                          return buildWashScene(true);
-                        default:
-                          break;
-                      }
-                      SceneSetup s;
-                      s.index = i;
-                      s.title = e.title;
-                      s.background = e.background;
-                      buildCommon(s);
-                    }});
+    SceneSetup s;
+    s.index = i;
+    s.title = e.title;
+    s.background = e.background;
+    list.push_back({e.name, [s] { build(s); }});
   }
   return list;
 }

@@ -1,9 +1,14 @@
 #include "scenes/common.h"
 
+#include "components/ambient.h"
+#include "components/indication.h"
+#include "components/truck_control.h"
 #include "core/loading.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
 #include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/particles.h"
 #include "platform/prefs.h"
 #include "scenes/ad_services.h"
 
@@ -57,6 +62,7 @@ GameObject* makeSprite(GameObject* parent, std::string name, const SpriteDef& d)
   r->sprite = d.sprite;
   r->size = d.size;
   r->tint = d.tint;
+  r->flipX = d.flipX;
   r->sortingLayer = d.layer;
   r->sortingOrder = d.order;
   return o;
@@ -120,26 +126,215 @@ AnimState spinState(const char* name, float degrees, float seconds) {
                    {animTrack("", AnimProperty::Rotation, {{0, 0, {}}, {seconds, degrees, {}}})});
 }
 
-GameObject* makeWheel(GameObject* parent, int n, Vec2 at, const std::string& sprite, float size) {
-  GameObject* w = makeSprite(parent, "Wheel" + std::to_string(n),
-                             {sprite, {at.x, at.y, 0}, {size, size}, {}, "Default", 12});
+ParticleSystem* makeParticles(GameObject* parent, std::string name, const ParticleDef& d) {
+  GameObject* o = createObject(std::move(name), parent);
+  auto* ps = o->addComponent<ParticleSystem>();
+  // What a particle looks like and how it moves.
+  ps->sprite = d.sprite;
+  ps->startColor = d.color;
+  ps->startSize = d.size.x;
+  ps->endSize = d.size.y;
+  ps->fadeOut = d.fadeOut;
+  ps->lifetime = d.lifetime;
+  ps->speed = d.speed.x;
+  ps->speedMax = d.speed.y;
+  ps->direction = d.direction;
+  ps->spread = d.spread;
+  ps->gravity = d.gravity;
+  // When and where particles are made, and where they draw.
+  ps->burst = d.burst;
+  ps->rate = d.rate;
+  ps->duration = d.duration;
+  ps->looping = d.looping;
+  o->setLocalPosition(d.position);
+  ps->playOnAwake = d.playOnAwake;
+  ps->sendCollisions = d.sendCollisions;
+  ps->sortingLayer = d.layer;
+  ps->sortingOrder = d.order;
+  return ps;
+}
+
+ParticleDef confetti(Vec3 at, Color color) {
+  return {.position = at,
+          .color = color,
+          .burst = 30,
+          .speed = {3, 6},
+          .lifetime = 1.4f,
+          .spread = 120,
+          .gravity = {0, -6},
+          .size = {0.35f, 0.15f},
+          .layer = "drag",
+          .order = 80};
+}
+
+ParticleDef puff(std::string sprite, int count) {
+  return {.sprite = std::move(sprite),
+          .burst = count,
+          .speed = {1.5f, 3},
+          .lifetime = 0.5f,
+          .spread = 360,
+          .size = {0.3f, 0.15f}};
+}
+
+ParticleDef stream(std::string sprite, float rate) {
+  return {.sprite = std::move(sprite), .rate = rate, .looping = true, .direction = 180};
+}
+
+GameObject* makeWheel(GameObject* parent, std::string name, const WheelDef& d) {
+  GameObject* w = makeSprite(parent, std::move(name),
+                             {.sprite = d.sprite,
+                              .position = d.position,
+                              .size = {d.size, d.size},
+                              .layer = d.layer,
+                              .order = d.order});
   auto* a = w->addComponent<Animator>();
-  a->states = {spinState("tyreforward", -360), spinState("tyreback", 360)};
+  a->states = {spinState("tyreforward", -360, d.turn), spinState("tyreback", 360, d.turn)};
   a->setEnabled(false);
   return w;
+}
+
+std::string vehicleLook(std::string_view layout, bool driving) {
+  std::string look = std::string(layout) + (driving ? "_body_drive" : "_body_park");
+  return Sprites::find(look) ? look : std::string(layout);
+}
+
+float standingY(std::string_view layout, float groundY) {
+  const VehicleLayout* v = Sprites::vehicle(layout);
+  if (!v || v->wheels.empty()) return groundY;
+  const SpriteInfo* wheel = Sprites::find(v->wheel);
+  const float radius = wheel ? wheel->height * 0.5f : v->wheelRadius;
+  return groundY + radius - v->wheels.front().y;
+}
+
+Vehicle buildVehicle(const VehicleDef& d) {
+  Vehicle v;
+  v.object = d.into ? d.into : createObject(d.name, d.parent);
+  if (!d.into) v.object->setLocalPosition(d.position);
+  for (const LookDef& l : d.looks) {
+    GameObject* look = makeSprite(v.object, l.name, {.sprite = l.sprite, .order = l.order});
+    look->setActive(l.shown);
+    v.looks.push_back(look);
+  }
+  v.layout = Sprites::vehicle(d.layout);
+  if (!v.layout) Log::error("scenes: the sprite manifest has no layout for " + d.layout);
+  if (v.layout) {
+    for (size_t i = 0; i < v.layout->wheels.size(); ++i)
+      v.wheels.push_back(makeWheel(v.object, "Wheel" + std::to_string(i + 1),
+                                   {.sprite = v.layout->wheel,
+                                    .position = v.layout->wheels[i],
+                                    .layer = d.wheelLayer,
+                                    .order = d.wheelOrder,
+                                    .turn = d.turn}));
+  }
+  if (d.control) {
+    v.control = v.object->addComponent<TruckControl>();
+    for (GameObject* w : v.wheels) v.control->Tyres.push_back(w);
+  }
+  if (!d.shown) v.object->setActive(false);
+  return v;
+}
+
+Vec3 handTip() {
+  return Vec3(Sprites::anchor("ui/hand_hint", "tip"));
 }
 
 GameObject* makeHandHint(GameObject* parent, std::string name, Vec3 tip) {
   GameObject* hint = createObject(std::move(name), parent);
   hint->setPosition(tip);
-  const Vec3 c = Vec3{0, 0, 0} - kHandTip;
-  GameObject* hand = makeSprite(hint, "Hand", {"ui/hand_hint", c, {}, {}, "drag", 60});
+  const Vec3 c = Vec3{0, 0, 0} - handTip();
+  GameObject* hand = makeSprite(
+      hint, "Hand", {.sprite = "ui/hand_hint", .position = c, .layer = "drag", .order = 60});
   auto* a = hand->addComponent<Animator>();
   a->states = {animState("bob", 0.8f, true,
                          {animTrack("", AnimProperty::PosY,
                                     {{0, c.y, {}}, {0.4f, c.y - 0.25f, {}}, {0.8f, c.y, {}}})})};
   hint->setActive(false);
   return hint;
+}
+
+GameObject* makeHint(std::string name, const HintDef& d) {
+  GameObject* target = d.target;
+  if (!target) {
+    target = createObject(name + "Target", d.parent);
+    target->setPosition(d.targetAt);
+  }
+  GameObject* hint = createObject(std::move(name), d.parent);
+  hint->setPosition(d.at);
+  // The hand hangs from its fingertip, so the pointer's own position is what it points at.
+  makeSprite(hint, "Hand",
+             {.sprite = "ui/hand_hint",
+              .position = Vec3{0, 0, 0} - handTip(),
+              .layer = d.layer,
+              .order = d.order});
+  hint->addComponent<indication>()->indipos = target;
+  hint->setActive(false);
+  return hint;
+}
+
+GameObject* makePulseHint(GameObject* parent, std::string name, const SpriteDef& d) {
+  GameObject* hint = makeSprite(parent, std::move(name), d);
+  const float s = d.scale;
+  auto* a = hint->addComponent<Animator>();
+  a->states = {animState(
+      "pulse", 0.8f, true,
+      {animTrack("", AnimProperty::ScaleX, {{0, s, {}}, {0.4f, 1.25f * s, {}}, {0.8f, s, {}}}),
+       animTrack("", AnimProperty::ScaleY, {{0, s, {}}, {0.4f, 1.25f * s, {}}, {0.8f, s, {}}})})};
+  hint->setActive(false);
+  return hint;
+}
+
+Clouds* addClouds(const CloudsDef& d) {
+  GameObject* sky = createObject("Sky", d.parent);
+  sky->setLocalPosition(d.position);
+  auto* c = sky->addComponent<Clouds>();
+  c->single = d.single;
+  std::vector<std::string> sprites = d.sprites;
+  if (d.single) sprites = {"scenery/cloud_big"};
+  int n = 0;
+  for (const std::string& sprite : sprites) {
+    // Each waits off to the left until its drift places it.
+    GameObject* cloud = makeSprite(
+        sky, "Cloud" + std::to_string(++n),
+        {.sprite = sprite, .position = {-30, 4, 0}, .layer = d.layer, .order = d.order + n});
+    c->clouds.push_back(cloud);
+  }
+  return c;
+}
+
+spawner* addTraffic(const TrafficDef& d) {
+  GameObject* road = createObject("Traffic", d.parent);
+  road->setLocalPosition(d.position);
+  if (!d.road.empty())
+    if (const SpriteInfo* r = Sprites::find(d.road))
+      makeSprite(road, "Road",
+                 {.sprite = d.road,
+                  .size = {r->width, r->height * d.scale},
+                  .layer = d.layer,
+                  .order = d.order});
+  auto* s = road->addComponent<spawner>();
+  for (size_t i = 0; i < d.cars.size(); ++i) {
+    // The back lane drives right, the front lane comes back.
+    const bool back = i < 2;
+    const float from = back ? -d.halfLength : d.halfLength;
+    const float y = (back ? 0.04f : -0.14f) * d.scale;
+    const SpriteInfo* info = Sprites::find(d.cars[i]);
+    const float lift = (info ? info->height : 1) * 0.5f * d.scale;
+    GameObject* car = makeSprite(road, "Car" + std::to_string(i + 1),
+                                 {.sprite = d.cars[i],
+                                  .position = {from, y + lift, 0},
+                                  .layer = d.layer,
+                                  .order = d.order + (back ? 2 : 4),
+                                  .scale = d.scale,
+                                  .flipX = !back});
+    auto* a = car->addComponent<Animator>();
+    a->states = {
+        animState("drive", d.seconds, false,
+                  {animTrack("", AnimProperty::PosX, {{0, from, {}}, {d.seconds, -from, {}}})})};
+    car->addComponent<ForCars>();
+    car->setActive(false);
+    s->cars.push_back(car);
+  }
+  return s;
 }
 
 void configureClips(SoundManager& sm) {
@@ -227,13 +422,11 @@ loading* buildCurtain(const SceneSetup& s) {
   l->customloader = s.customloader;
   l->IsNot = s.curtainOpen;
   const float w = kUIReferenceWidth / float(s.curtainPieces);
-  for (int i = 0; i < s.curtainPieces; ++i) {
-    UIDef d;
-    d.anchor = {(float(i) + 0.5f) / float(s.curtainPieces), 0.5f};
-    d.size = {w + 2, kUIReferenceHeight};
-    d.sprite = i % 2 ? "ui/curtain_piece_alt" : "ui/curtain_piece";
-    l->items.push_back(makeImage(canvas, "piece" + std::to_string(i), d));
-  }
+  for (int i = 0; i < s.curtainPieces; ++i)
+    l->items.push_back(makeImage(canvas, "piece" + std::to_string(i),
+                                 {.anchor = {(float(i) + 0.5f) / float(s.curtainPieces), 0.5f},
+                                  .size = {w + 2, kUIReferenceHeight},
+                                  .sprite = i % 2 ? "ui/curtain_piece_alt" : "ui/curtain_piece"}));
   return l;
 }
 
@@ -247,12 +440,16 @@ void buildSettings(SceneParts& p) {
       if (SettingPopup* s = ref.get()) (s->*op)();
     };
   };
-  sp->set_btn_main =
-      makeButton(canvas, "SettingsButton", {{1, 1}, {-120, -250}, {170, 170}, "ui/settings_button"},
-                 call(&SettingPopup::settingPanelOpen));
-  GameObject* next =
-      makeButton(canvas, "NextButton", {{1, 0}, {-140, 140}, {190, 190}, "ui/btn_next"},
-                 call(&SettingPopup::next));
+  sp->set_btn_main = makeButton(canvas, "SettingsButton",
+                                {.anchor = {1, 1},
+                                 .position = {-120, -250},
+                                 .size = {170, 170},
+                                 .sprite = "ui/settings_button"},
+                                call(&SettingPopup::settingPanelOpen));
+  GameObject* next = makeButton(
+      canvas, "NextButton",
+      {.anchor = {1, 0}, .position = {-140, 140}, .size = {190, 190}, .sprite = "ui/btn_next"},
+      call(&SettingPopup::next));
   next->setActive(false);
   sp->next_btn = next;
 
@@ -262,13 +459,14 @@ void buildSettings(SceneParts& p) {
     r->size = {kUIReferenceWidth, kUIReferenceHeight};
   }
   makeImage(panel, "Dim",
-            {{0.5f, 0.5f}, {0, 0}, {kUIReferenceWidth, kUIReferenceHeight}, "", {0, 0, 0, 0.45f}});
-  makeImage(panel, "Panel", {{0.5f, 0.5f}, {0, 0}, {980, 760}, "ui/pause_panel"});
+            {.size = {kUIReferenceWidth, kUIReferenceHeight}, .tint = {0, 0, 0, 0.45f}});
+  makeImage(panel, "Panel", {.size = {980, 760}, .sprite = "ui/pause_panel"});
 
   auto slider = [&](const char* name, float y, const char* icon, void (SettingPopup::*onChange)()) {
-    makeImage(panel, std::string(name) + "Icon", {{0.5f, 0.5f}, {-360, y}, {120, 120}, icon});
-    GameObject* track =
-        makeImage(panel, name, {{0.5f, 0.5f}, {60, y}, {620, 70}, "ui/slider_track"});
+    makeImage(panel, std::string(name) + "Icon",
+              {.position = {-360, y}, .size = {120, 120}, .sprite = icon});
+    GameObject* track = makeImage(
+        panel, name, {.position = {60, y}, .size = {620, 70}, .sprite = "ui/slider_track"});
     auto* s = track->addComponent<UISlider>();
     s->minValue = 0;
     s->maxValue = 10;
@@ -277,8 +475,7 @@ void buildSettings(SceneParts& p) {
     s->onValueChanged = [ref, onChange](float) {
       if (SettingPopup* p2 = ref.get()) (p2->*onChange)();
     };
-    GameObject* knob =
-        makeImage(track, "Knob", {{0.5f, 0.5f}, {0, 0}, {110, 110}, "ui/slider_knob"});
+    GameObject* knob = makeImage(track, "Knob", {.size = {110, 110}, .sprite = "ui/slider_knob"});
     knob->getComponent<UIImage>()->raycastTarget = false;
     auto* k = knob->addComponent<SliderKnob>();
     k->slider = s;
@@ -291,7 +488,7 @@ void buildSettings(SceneParts& p) {
 
   auto toggle = [&](const char* name, float x, const char* key, const char* look,
                     void (SettingPopup::*op)()) {
-    GameObject* b = makeButton(panel, name, {{0.5f, 0.5f}, {x, -90}, {150, 150}, ""}, call(op));
+    GameObject* b = makeButton(panel, name, {.position = {x, -90}, .size = {150, 150}}, call(op));
     auto* t = b->addComponent<ToggleLook>();
     t->key = key;
     t->onSprite = std::string("ui/toggle_") + look + "_on";
@@ -314,8 +511,10 @@ void buildSettings(SceneParts& p) {
              {"ReplayButton", "ui/btn_replay", 100, &SettingPopup::re},
              {"PanelNextButton", "ui/btn_next", 300, &SettingPopup::nextforload}};
   for (auto& n : nav)
-    makeButton(panel, n.name, {{0.5f, 0.5f}, {n.x, -260}, {150, 150}, n.sprite}, call(n.op));
-  makeButton(panel, "CloseButton", {{0.5f, 0.5f}, {440, 330}, {130, 130}, "ui/btn_close"},
+    makeButton(panel, n.name, {.position = {n.x, -260}, .size = {150, 150}, .sprite = n.sprite},
+               call(n.op));
+  makeButton(panel, "CloseButton",
+             {.position = {440, 330}, .size = {130, 130}, .sprite = "ui/btn_close"},
              call(&SettingPopup::settingPanelClose));
   sp->SettingPanelPopup = panel;
   panel->setActive(false);
@@ -332,10 +531,14 @@ SceneParts buildCommon(const SceneSetup& s) {
   p.settings->Bg1 = s.music1;
   p.settings->Bg2 = s.music2;
   p.sound = buildSoundManager();
-  makeSprite(nullptr, "Background", {"", {0, 0, 0}, {60, 14}, s.background, "Default", -1000});
+  makeSprite(nullptr, "Background", {.size = {60, 14}, .tint = s.background, .order = -1000});
   buildSettings(p);
   if (!s.title.empty())
-    makeText(p.ui, "Title", {{0.5f, 1}, {0, -90}, {1200, 120}, "", {0.15f, 0.2f, 0.36f, 1}},
+    makeText(p.ui, "Title",
+             {.anchor = {0.5f, 1},
+              .position = {0, -90},
+              .size = {1200, 120},
+              .tint = {0.15f, 0.2f, 0.36f, 1}},
              s.title, 72);
   p.curtain = buildCurtain(s);
   return p;

@@ -210,12 +210,8 @@ ParticleSystem* stars(const char* name, Vec3 at, float direction) {
 
 }  // namespace
 
-void buildWoodCuttingScene() {
-  SceneSetup s;
-  s.index = 9;
-  s.title = "Saw the wood";
-  s.background = {0.90f, 0.82f, 0.68f, 1};
-  SceneParts common = buildCommon(s);
+void buildWoodCuttingScene(const SceneSetup& setup) {
+  SceneParts common = buildCommon(setup);
   auto* cut = common.camera->addComponent<CutMain>();
   cut->load = common.curtain;
   makeSprite(nullptr, "Workbench",

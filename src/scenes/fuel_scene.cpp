@@ -30,28 +30,17 @@ constexpr Vec3 kGauge{9.1f, 4.35f, 0};
 constexpr float kTruckStartX = -10.5f;
 // The cap of every truck stops here, under the pump's hose.
 constexpr float kCapX = 3.2f;
-// Fingertip of ui/hand_hint from its centre.
+// The trucks' wheels stand on this line of the road.
+constexpr float kRoadY = 0;
+// Where the hints' fingertips rest before they glide onto the nozzle and the pump button.
+constexpr Vec3 kNozzleHintRest{6.6f, 4.4f, 0};
+constexpr Vec3 kButtonHintRest{9.8f, 1.2f, 0};
 // The nozzle's spout tip from its centre once it has tilted into the tank; the hose leaves from
 // its back end.
 constexpr Vec3 kSettledTip{-0.75f, -0.25f, 0};
 constexpr Vec2 kHoseEnd{0.72f, -0.3f};
 constexpr Vec3 kHoseOutlet{8.05f, 1.4f, 0};
-
-struct TruckArt {
-  float y;  // body centre height that puts the wheels on the road
-  float wheel;
-  int wheels;
-  Vec2 at[3];
-  Vec2 cap;  // the tank cap, from the body centre
-};
-constexpr TruckArt kTrucks[6] = {
-    {1.26f, 1.18f, 3, {{-1.42f, -0.67f}, {-0.27f, -0.67f}, {1.63f, -0.67f}}, {0.66f, -0.28f}},
-    {1.31f, 1.18f, 3, {{-1.37f, -0.72f}, {-0.22f, -0.72f}, {1.73f, -0.72f}}, {0.72f, -0.33f}},
-    {1.41f, 1.18f, 3, {{-1.41f, -0.82f}, {-0.26f, -0.82f}, {1.69f, -0.82f}}, {0.70f, -0.43f}},
-    {1.32f, 1.18f, 2, {{-1.22f, -0.73f}, {1.48f, -0.73f}, {0, 0}}, {0.14f, -0.33f}},
-    {1.44f, 1.42f, 2, {{-1.24f, -0.73f}, {0.96f, -0.73f}, {0, 0}}, {-0.14f, -0.05f}},
-    {1.26f, 1.18f, 3, {{-1.41f, -0.67f}, {-0.26f, -0.67f}, {1.74f, -0.67f}}, {0.73f, -0.28f}},
-};
+constexpr Color kLeaf{0.36f, 0.79f, 0.32f, 1};
 
 // Draws the pump's hose from its outlet to the back of the nozzle, sagging between them.
 class Hose : public Component {
@@ -84,44 +73,24 @@ class PumpButton : public Component {
   }
 };
 
-ParticleSystem* celebration(std::string name, Vec3 at, Color c) {
-  GameObject* o = createObject(std::move(name));
-  o->setPosition(at);
-  auto* ps = o->addComponent<ParticleSystem>();
-  ps->sprite = "fx/particle_star";
-  ps->playOnAwake = false;
-  ps->looping = false;
-  ps->duration = 0.4f;
-  ps->rate = 20;
-  ps->burst = 24;
-  ps->speed = 3;
-  ps->speedMax = 6;
-  ps->lifetime = 1.4f;
-  ps->spread = 120;
-  ps->gravity = {0, -6};
-  ps->startSize = 0.35f;
-  ps->endSize = 0.15f;
-  ps->startColor = c;
-  ps->sortingLayer = "drag";
-  ps->sortingOrder = 80;
-  return ps;
-}
-
 void buildScenery(ForFuel& f) {
-  makeSprite(nullptr, "Station", {"fuel/station_bg", {2.5f, 4.1f, 0}, {}, {}, "Default", -20});
-  makeSprite(nullptr, "Road", {"fuel/road", {2.5f, -0.75f, 0}, {}, {}, "Default", -10});
+  makeSprite(nullptr, "Station",
+             {.sprite = "fuel/station_bg", .position = {2.5f, 4.1f, 0}, .order = -20});
+  makeSprite(nullptr, "Road", {.sprite = "fuel/road", .position = {2.5f, -0.75f, 0}, .order = -10});
   makeSprite(nullptr, "ParkingPlace",
-             {"fuel/parking_bay", {kCapX - 0.6f, -0.2f, 0}, {}, {}, "Default", -9});
+             {.sprite = "fuel/parking_bay", .position = {kCapX - 0.6f, -0.2f, 0}, .order = -9});
   GameObject* rails = createObject("Rails");
   for (int i = 0; i < 4; ++i)
-    makeSprite(rails, "Rail" + std::to_string(i + 1),
-               {"fuel/rails", {-4.5f + 6.0f * float(i), 0.72f, 0}, {}, {}, "Default", -12});
+    makeSprite(
+        rails, "Rail" + std::to_string(i + 1),
+        {.sprite = "fuel/rails", .position = {-4.5f + 6.0f * float(i), 0.72f, 0}, .order = -12});
   rails->setActive(false);
   f.rails = rails;
 }
 
 void buildPump(ForFuel& f, Ref<ForFuel> self) {
-  GameObject* pump = makeSprite(nullptr, "Pump", {"fuel/pump", kPump, {}, {}, "Default", 2});
+  GameObject* pump =
+      makeSprite(nullptr, "Pump", {.sprite = "fuel/pump", .position = kPump, .order = 2});
   auto* pa = pump->addComponent<Animator>();
   pa->states = {
       animState("idle", 1, true, {}),
@@ -136,18 +105,19 @@ void buildPump(ForFuel& f, Ref<ForFuel> self) {
   pa->states[1].next = "idle";
   f.pump = pump;
 
-  makeSprite(nullptr, "Gauge", {"fuel/gauge", kGauge, {}, {}, "Default", 4});
+  makeSprite(nullptr, "Gauge", {.sprite = "fuel/gauge", .position = kGauge, .order = 4});
   // Three runs of one second sweep the needle from empty to full; it rests between runs.
-  GameObject* needle =
-      makeSprite(nullptr, "Needle", {"fuel/needle", kGauge, {}, {}, "Default", 5, 70});
+  GameObject* needle = makeSprite(
+      nullptr, "Needle", {.sprite = "fuel/needle", .position = kGauge, .order = 5, .rotation = 70});
   auto* na = needle->addComponent<Animator>();
   na->states = {animState("fill", 3, false,
                           {animTrack("", AnimProperty::Rotation, {{0, 70, {}}, {3, -70, {}}})})};
   na->setEnabled(false);
   f.needle = needle;
 
-  GameObject* lamp = makeSprite(nullptr, "PumpLamp",
-                                {"fuel/pump_lamp", {kPump.x, 6.25f, 0}, {}, {}, "Default", 4});
+  GameObject* lamp =
+      makeSprite(nullptr, "PumpLamp",
+                 {.sprite = "fuel/pump_lamp", .position = {kPump.x, 6.25f, 0}, .order = 4});
   auto* la = lamp->addComponent<Animator>();
   la->states = {animState(
       "blink", 0.4f, true,
@@ -155,32 +125,34 @@ void buildPump(ForFuel& f, Ref<ForFuel> self) {
   la->setEnabled(false);
   f.animitem1 = lamp;
 
-  GameObject* counter = makeSprite(
-      nullptr, "PumpCounter", {"fuel/counter_wheel", {kPump.x, 5.35f, 0}, {}, {}, "Default", 4});
+  GameObject* counter =
+      makeSprite(nullptr, "PumpCounter",
+                 {.sprite = "fuel/counter_wheel", .position = {kPump.x, 5.35f, 0}, .order = 4});
   auto* ca = counter->addComponent<Animator>();
   ca->states = {spinState("count", -360)};
   ca->setEnabled(false);
   f.animitem2 = counter;
 
-  GameObject* button =
-      makeSprite(nullptr, "PumpButton", {"fuel/big_button", kPumpButton, {}, {}, "Default", 20});
+  GameObject* button = makeSprite(
+      nullptr, "PumpButton", {.sprite = "fuel/big_button", .position = kPumpButton, .order = 20});
   button->addComponent<CircleCollider2D>()->radius = 0.7f;
   button->addComponent<PumpButton>()->fuel = self;
   button->setActive(false);
   f.pumpbtn = button;
-  f.indibtn = makeHandHint(nullptr, "ButtonHint", kPumpButton);
+  f.indibtn = makeHint("ButtonHint", {.at = kButtonHintRest, .target = button});
 }
 
 GameObject* buildNozzle(ForFuel& f) {
   GameObject* nozzle =
-      makeSprite(nullptr, "Nozzle", {"fuel/nozzle", kNozzleRest, {}, {}, "brush", 30});
+      makeSprite(nullptr, "Nozzle",
+                 {.sprite = "fuel/nozzle", .position = kNozzleRest, .layer = "brush", .order = 30});
   auto* box = nozzle->addComponent<BoxCollider2D>();
   box->size = {1.7f, 1.15f};
   box->setEnabled(false);
   auto* drag = nozzle->addComponent<FuelDrag>();
   drag->isfuel = true;
   f.filler = nozzle;
-  f.indifiller = makeHandHint(nullptr, "NozzleHint", kNozzleRest + Vec3{0.1f, -0.1f, 0});
+  f.indifiller = makeHint("NozzleHint", {.at = kNozzleHintRest, .target = nozzle});
   drag->indi1 = f.indifiller;
 
   GameObject* hose = createObject("Hose");
@@ -192,60 +164,55 @@ GameObject* buildNozzle(ForFuel& f) {
   hose->addComponent<Hose>()->nozzle = nozzle;
 
   GameObject* holder = createObject("FuelIndiHolder");
-  GameObject* glide =
-      makeSprite(holder, "FuelIndi", {"ui/hand_hint", kNozzleRest - kHandTip, {}, {}, "drag", 60});
+  GameObject* glide = makeSprite(holder, "FuelIndi",
+                                 {.sprite = "ui/hand_hint",
+                                  .position = kNozzleRest - handTip(),
+                                  .layer = "drag",
+                                  .order = 60});
   f.FuelIndi = glide;
   return nozzle;
 }
 
 void buildTruck(ForFuel& f, int i, Collider2D* nozzle) {
-  const TruckArt& a = kTrucks[i];
   const std::string id = "trucks/truck" + std::to_string(i + 1);
-  const float parkX = kCapX - a.cap.x;
-  GameObject* truck = createObject("Truck" + std::to_string(i + 1));
-  truck->setPosition({kTruckStartX, a.y, 0});
+  const float y = standingY(id, kRoadY);
   // Child order matters: ForFuel swaps child 0 (parked) and child 1 (driving) by their place.
-  makeSprite(truck, "Park", {id + "_body_park", {}, {}, {}, "Default", 10});
-  makeSprite(truck, "Drive", {id + "_body_drive", {}, {}, {}, "Default", 10})->setActive(false);
-  auto* tc = truck->addComponent<TruckControl>();
-  for (int w = 0; w < a.wheels; ++w)
-    tc->Tyres.push_back(makeWheel(truck, w + 1, a.at[w], id + "_wheel", a.wheel));
+  Vehicle v =
+      buildVehicle({.layout = id,
+                    .name = "Truck" + std::to_string(i + 1),
+                    .position = {kTruckStartX, y, 0},
+                    .looks = {{.name = "Park", .sprite = vehicleLook(id, false)},
+                              {.name = "Drive", .sprite = vehicleLook(id, true), .shown = false}}});
+  GameObject* truck = v.object;
 
-  const Vec3 capLocal{a.cap.x, a.cap.y, 0};
-  GameObject* cap = makeSprite(truck, "Cap", {"fuel/tank_cap", capLocal, {}, {}, "Default", 13});
+  const Vec3 capLocal = Vec3(Sprites::anchor(id, "tank"));
+  GameObject* cap =
+      makeSprite(truck, "Cap", {.sprite = "fuel/tank_cap", .position = capLocal, .order = 13});
   auto* trigger = cap->addComponent<CircleCollider2D>();
   trigger->radius = 0.4f;
   trigger->isTrigger = true;
   auto* cc = cap->addComponent<Capcolission>();
   cc->Tocollide = nozzle;
-  const Vec3 capWorld{kCapX, a.y + a.cap.y, 0};
+  const Vec3 capWorld{kCapX, y + capLocal.y, 0};
   cc->pos = capWorld - kSettledTip;
   cc->pos2 = cc->pos + Vec3{0.35f, 0.55f, 0};
 
-  GameObject* hint =
-      makeSprite(truck, "TankHint", {"fuel/tank_hint", capLocal, {}, {}, "drag", 55});
-  auto* ha = hint->addComponent<Animator>();
-  ha->states = {animState(
-      "pulse", 0.8f, true,
-      {animTrack("", AnimProperty::ScaleX, {{0, 1, {}}, {0.4f, 1.25f, {}}, {0.8f, 1, {}}}),
-       animTrack("", AnimProperty::ScaleY, {{0, 1, {}}, {0.4f, 1.25f, {}}, {0.8f, 1, {}}})})};
-  hint->setActive(false);
+  GameObject* hint = makePulseHint(
+      truck, "TankHint",
+      {.sprite = "fuel/tank_hint", .position = capLocal, .layer = "drag", .order = 55});
   GameObject* mark = createObject("TankMark", truck);
-  mark->setLocalPosition(capLocal - kHandTip);
+  mark->setLocalPosition(capLocal - handTip());
 
   truck->setActive(false);
   f.Trucks.push_back(truck);
   f.TankIndi.push_back(hint);
   f.Tankindidumy.push_back(mark);
-  f.TruckPosx.push_back(parkX);
+  f.TruckPosx.push_back(kCapX - capLocal.x);
 }
 
 }  // namespace
 
-void buildFuelScene() {
-  SceneSetup s;
-  s.index = 4;
-  s.background = {0.85f, 0.92f, 0.98f, 1};
+void buildFuelScene(const SceneSetup& s) {
   SceneParts parts = buildCommon(s);
   parts.camera->setPosition(kCamera);
 
@@ -256,8 +223,8 @@ void buildFuelScene() {
   GameObject* nozzle = buildNozzle(*f);
   auto* nozzleCollider = nozzle->getComponent<Collider2D>();
   for (int i = 0; i < 6; ++i) buildTruck(*f, i, nozzleCollider);
-  f->win1 = celebration("Win1", {kCapX - 1.5f, 6.5f, 0}, {1, 0.79f, 0.2f, 1});
-  f->win2 = celebration("Win2", {kCapX + 2.5f, 6.5f, 0}, {0.36f, 0.79f, 0.32f, 1});
+  f->win1 = makeParticles(nullptr, "Win1", confetti({kCapX - 1.5f, 6.5f, 0}));
+  f->win2 = makeParticles(nullptr, "Win2", confetti({kCapX + 2.5f, 6.5f, 0}, kLeaf));
 }
 
 }  // namespace hh

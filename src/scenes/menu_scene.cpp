@@ -21,21 +21,9 @@ constexpr int kTiles = 3;
 constexpr float kTileOverlap = 0.04f;
 // Rail height: the wheels of the train roll on it.
 constexpr float kRailY = -3.7f;
-
-// A wheel that turns through the "tyreforward" and "tyreback" states; still until driven.
-GameObject* wheel(GameObject* parent, const char* name, Vec2 at, const char* sprite, int order) {
-  GameObject* w = makeSprite(parent, name, {sprite, {at.x, at.y, 0}, {}, {}, "Default", order});
-  auto* a = w->addComponent<Animator>();
-  a->states = {spinState("tyreforward", -360), spinState("tyreback", 360)};
-  a->setEnabled(false);
-  return w;
-}
-
-struct Car {
-  const char* sprite;
-  float x, y;
-  std::vector<Vec2> wheels;
-};
+// The traffic's road lies in the meadow between the hills and the rails.
+constexpr Vec3 kRoad{0, -2.75f, 0};
+constexpr float kTrafficScale = 0.8f;
 
 GameObject* buildTrain(GameObject* camera, mainemenu* menu) {
   // A child of the camera, so the train rides along while the camera travels.
@@ -45,24 +33,29 @@ GameObject* buildTrain(GameObject* camera, mainemenu* menu) {
   auto* tc = train->addComponent<TruckControl>();
   train->addComponent<trainstop>();
 
-  const Car cars[] = {
-      {"train/train_wagon", -8.6f, -0.3f, {{-0.91f, -0.72f}, {0.89f, -0.72f}}},
-      {"train/train_wagon", -4.5f, -0.3f, {{-0.91f, -0.72f}, {0.89f, -0.72f}}},
-      {"train/train_engine", 0, 0, {{-1.41f, -1.02f}, {-0.31f, -1.02f}, {0.99f, -1.02f}}},
+  const struct {
+    const char* name;
+    const char* layout;
+    Vec2 at;
+  } cars[] = {
+      {"Wagon", "train/train_wagon", {-8.6f, -0.3f}},
+      {"Wagon", "train/train_wagon", {-4.5f, -0.3f}},
+      {"Engine", "train/train_engine", {0, 0}},
   };
-  int n = 0;
-  for (const Car& c : cars) {
-    makeSprite(train, c.sprite == std::string("train/train_engine") ? "Engine" : "Wagon",
-               {c.sprite, {c.x, c.y, 0}, {}, {}, "Default", 10});
-    for (Vec2 w : c.wheels)
-      tc->Tyres.push_back(wheel(train, ("Wheel" + std::to_string(n++)).c_str(),
-                                {c.x + w.x, c.y + w.y}, "train/train_wheel", 12));
+  for (const auto& c : cars) {
+    Vehicle v = buildVehicle({.layout = c.layout,
+                              .name = c.name,
+                              .parent = train,
+                              .position = c.at,
+                              .looks = {{.name = "Body", .sprite = vehicleLook(c.layout, true)}},
+                              .control = false});
+    for (GameObject* w : v.wheels) tc->Tyres.push_back(w);
   }
   // The driving look puffs smoke; the waiting look lets off steam at the station.
-  GameObject* look1 =
-      makeSprite(train, "train1", {"menu/train_smoke", {0.36f, 2.1f, 0}, {}, {}, "Default", 9});
-  GameObject* look2 =
-      makeSprite(train, "train2", {"menu/train_steam", {0.3f, -1.0f, 0}, {}, {}, "Default", 14});
+  GameObject* look1 = makeSprite(
+      train, "train1", {.sprite = "menu/train_smoke", .position = {0.36f, 2.1f, 0}, .order = 9});
+  GameObject* look2 = makeSprite(
+      train, "train2", {.sprite = "menu/train_steam", .position = {0.3f, -1.0f, 0}, .order = 14});
   look2->setActive(false);
   menu->train = train;
   menu->train1 = look1;
@@ -75,8 +68,9 @@ GameObject* buildLastTrain(Ref<trainstop> stop) {
   GameObject* last = createObject("LastTrain");
   last->setPosition({37, -1.2f, 0});
   last->setLocalScale({0.35f, 0.35f, 1});
-  makeSprite(last, "Engine", {"train/train_engine", {0, 0, 0}, {}, {}, "Default", -880});
-  makeSprite(last, "Wagon", {"train/train_wagon", {-4.3f, -0.3f, 0}, {}, {}, "Default", -880});
+  makeSprite(last, "Engine", {.sprite = "train/train_engine", .order = -880});
+  makeSprite(last, "Wagon",
+             {.sprite = "train/train_wagon", .position = {-4.3f, -0.3f, 0}, .order = -880});
   auto* a = last->addComponent<Animator>();
   AnimState s;
   s.name = "arrive";
@@ -96,11 +90,8 @@ GameObject* buildLastTrain(Ref<trainstop> stop) {
 
 }  // namespace
 
-void buildMenuScene() {
+void buildMenuScene(const SceneSetup& s) {
   buildServices();
-  SceneSetup s;
-  s.index = 0;
-  s.background = {0.56f, 0.82f, 0.98f, 1};
   SceneParts p = buildCommon(s);
   auto* menu = p.camera->addComponent<mainemenu>();
   Ref<mainemenu> ref(menu);
@@ -110,16 +101,18 @@ void buildMenuScene() {
     GameObject* bg = createObject("Bg" + std::to_string(b));
     for (int t = 0; t < kTiles; ++t)
       makeSprite(bg, "Tile" + std::to_string(t),
-                 {looks[b],
-                  {float(t) * kTileWidth, 0, 0},
-                  {kTileWidth + kTileOverlap, 10},
-                  {},
-                  "Default",
-                  -900});
+                 {.sprite = looks[b],
+                  .position = {float(t) * kTileWidth, 0, 0},
+                  .size = {kTileWidth + kTileOverlap, 10},
+                  .order = -900});
     bg->setActive(false);
     menu->Bgs.push_back(bg);
   }
 
+  // The sky and a road in the meadow travel with the camera, like the train; both stay behind
+  // the buttons and below the top banner.
+  addClouds({.parent = p.camera});
+  addTraffic({.parent = p.camera, .position = kRoad, .scale = kTrafficScale});
   GameObject* train = buildTrain(p.camera, menu);
   menu->LastTrain = buildLastTrain(train->getComponent<trainstop>());
   menu->settingpanel = p.settings->SettingPanelPopup;
@@ -127,11 +120,14 @@ void buildMenuScene() {
 
   GameObject* canvas = makeCanvas("MenuCanvas", 10);
   // Everything a child taps stays clear of the banner along the top edge.
-  makeImage(canvas, "Logo", {{0.5f, 1}, {0, -275}, {440, 220}, "menu/logo"});
+  makeImage(
+      canvas, "Logo",
+      {.anchor = {0.5f, 1}, .position = {0, -275}, .size = {440, 220}, .sprite = "menu/logo"});
   menu->playbtn =
-      makeButton(canvas, "PlayButton", {{0.5f, 0.5f}, {0, -10}, {320, 320}, "ui/btn_play"}, [ref] {
-        if (mainemenu* m = ref.get()) m->OnPlay();
-      });
+      makeButton(canvas, "PlayButton",
+                 {.position = {0, -10}, .size = {320, 320}, .sprite = "ui/btn_play"}, [ref] {
+                   if (mainemenu* m = ref.get()) m->OnPlay();
+                 });
   auto op = [ref](void (mainemenu::*f)()) {
     return [ref, f] {
       if (mainemenu* m = ref.get()) (m->*f)();
@@ -166,7 +162,9 @@ void buildMenuScene() {
       {"NoAdsButton", "menu/btn_noads", {1, 0.5f}, {-130, -90}, &mainemenu::NoAds, click},
   };
   for (const auto& b : buttons)
-    menu->*b.field = makeButton(canvas, b.name, {b.anchor, b.at, {170, 170}, b.sprite}, b.action);
+    menu->*b.field = makeButton(
+        canvas, b.name,
+        {.anchor = b.anchor, .position = b.at, .size = {170, 170}, .sprite = b.sprite}, b.action);
   // The scene's settings button joins the others, in the menu's look.
   if (GameObject* set = p.settings->set_btn_main.get()) {
     auto* r = set->getComponent<UIRect>();

@@ -263,11 +263,8 @@ void buildFinale(MiningMain& m) {
 
 }  // namespace
 
-void buildMiningScene() {
-  SceneSetup s;
-  s.index = 11;
-  s.background = {0.78f, 0.74f, 0.70f, 1};
-  SceneParts parts = buildCommon(s);
+void buildMiningScene(const SceneSetup& setup) {
+  SceneParts parts = buildCommon(setup);
   parts.camera->setPosition(kCamera);
 
   auto* m = parts.camera->addComponent<MiningMain>();

@@ -3,6 +3,7 @@
 #include "core/loading.h"
 #include "platform/animator.h"
 #include "platform/particles.h"
+#include "platform/render.h"
 #include "scenes/common.h"
 #include "scenes/scenes.h"
 #include "selection/coins.h"
@@ -32,23 +33,9 @@ constexpr float kTruckScale = 92;
 constexpr Color kInk{0.149f, 0.2f, 0.361f, 1};
 constexpr Color kLockedTruckTint{0.36f, 0.4f, 0.52f, 1};
 
-struct WheelSpot {
-  float x, y;
-};
-struct TruckArt {
-  float bodyW, bodyH, wheel;
-  int wheels;
-  WheelSpot at[3];
-};
-// Body canvas sizes and wheel centres of the six trucks, in world units from the body centre.
-constexpr TruckArt kTruckArt[kTrucks] = {
-    {5.36f, 2.5f, 1.18f, 3, {{-1.42f, -0.67f}, {-0.27f, -0.67f}, {1.63f, -0.67f}}},
-    {5.56f, 2.6f, 1.18f, 3, {{-1.37f, -0.72f}, {-0.22f, -0.72f}, {1.73f, -0.72f}}},
-    {5.54f, 2.8f, 1.18f, 3, {{-1.41f, -0.82f}, {-0.26f, -0.82f}, {1.69f, -0.82f}}},
-    {5.36f, 2.62f, 1.18f, 2, {{-1.22f, -0.73f}, {1.48f, -0.73f}, {0, 0}}},
-    {5.8f, 2.9f, 1.42f, 2, {{-1.24f, -0.73f}, {0.96f, -0.73f}, {0, 0}}},
-    {5.64f, 2.5f, 1.18f, 3, {{-1.41f, -0.67f}, {-0.26f, -0.67f}, {1.74f, -0.67f}}},
-};
+// The house map's road runs along the far hills behind the houses.
+constexpr Vec3 kMapRoad{0, -0.5f, 0};
+constexpr float kMapTrafficScale = 0.55f;
 
 GameObject* makeBox(GameObject* parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 pos,
                     Vec2 size) {
@@ -93,10 +80,13 @@ Callback onController(Ref<mapselection> m, F f) {
 }
 
 GameObject* buildCoinCounter(GameObject* canvas, Coins* coins) {
-  GameObject* frame =
-      makeDecor(canvas, "CoinCounter", {{0, 1}, {230, -90}, {360, 120}, "selection/coin_frame"});
+  GameObject* frame = makeDecor(canvas, "CoinCounter",
+                                {.anchor = {0, 1},
+                                 .position = {230, -90},
+                                 .size = {360, 120},
+                                 .sprite = "selection/coin_frame"});
   GameObject* text =
-      makeText(frame, "CoinText", {{0.5f, 0.5f}, {40, 0}, {250, 100}, "", kInk}, "0", 64);
+      makeText(frame, "CoinText", {.position = {40, 0}, .size = {250, 100}, .tint = kInk}, "0", 64);
   coins->Cointext = text->getComponent<UIText>();
   return frame;
 }
@@ -133,38 +123,26 @@ AdPanel buildAdPanel(std::string name, std::string line) {
   GameObject* root = makeBox(canvas, std::move(name), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
                              {kUIReferenceWidth, kUIReferenceHeight});
   makeImage(root, "Dim",
-            {{0.5f, 0.5f}, {0, 0}, {kUIReferenceWidth, kUIReferenceHeight}, "", {0, 0, 0, 0.45f}});
-  makeImage(root, "Panel", {{0.5f, 0.5f}, {0, 0}, {1000, 700}, "selection/ad_panel"});
-  makeText(root, "Line", {{0.5f, 0.5f}, {0, 100}, {860, 100}, "", kInk}, std::move(line), 52);
+            {.size = {kUIReferenceWidth, kUIReferenceHeight}, .tint = {0, 0, 0, 0.45f}});
+  makeImage(root, "Panel", {.size = {1000, 700}, .sprite = "selection/ad_panel"});
+  makeText(root, "Line", {.position = {0, 100}, .size = {860, 100}, .tint = kInk}, std::move(line),
+           52);
   AdPanel p{
       root,
-      makeButton(root, "WatchButton", {{0.5f, 0.5f}, {0, -170}, {300, 200}, "selection/btn_video"},
-                 {}),
-      makeButton(root, "CloseButton", {{0.5f, 0.5f}, {440, 300}, {140, 140}, "ui/btn_close"}, {})};
+      makeButton(root, "WatchButton",
+                 {.position = {0, -170}, .size = {300, 200}, .sprite = "selection/btn_video"}, {}),
+      makeButton(root, "CloseButton",
+                 {.position = {440, 300}, .size = {140, 140}, .sprite = "ui/btn_close"}, {})};
   root->setActive(false);
   return p;
 }
 
+// Confetti all around a house that has just opened.
 ParticleSystem* buildCelebration(int n) {
-  GameObject* o = createObject("Celebration" + std::to_string(n));
-  auto* p = o->addComponent<ParticleSystem>();
-  p->sprite = "fx/particle_star";
-  p->playOnAwake = false;
-  p->looping = false;
-  p->duration = 0.3f;
-  p->rate = 0;
-  p->burst = 40;
-  p->speed = 3;
-  p->speedMax = 7;
-  p->lifetime = 1.4f;
-  p->direction = 90;
-  p->spread = 360;
-  p->gravity = {0, -5};
-  p->startSize = 0.5f;
-  p->endSize = 0.2f;
-  p->startColor = {1, 0.79f, 0.2f, 1};
-  p->sortingLayer = "drag";
-  return p;
+  ParticleDef d = confetti({0, 0, 0});
+  d.burst = 40;
+  d.spread = 360;
+  return makeParticles(nullptr, "Celebration" + std::to_string(n), d);
 }
 
 AnimState houseHighlight() {
@@ -209,31 +187,36 @@ void buildHouse(GameObject* content, int i, mapselection* ms) {
   const std::string name = "house" + std::to_string(n);
   Ref<mapselection> m(ms);
   const int bg = kHouseBackground[i];
-  GameObject* house =
-      makeButton(content, name, {{0, 0.5f}, {x, y}, {kHouseSize, kHouseSize}, "selection/" + name},
-                 onController(m, [i, bg](mapselection& c) {
-                   // A press that is going to be ignored leaves the background.
-                   if (!c.pickBlocked()) c.SetBG(bg);
-                   c.SelectHouse(i);
-                 }));
+  GameObject* house = makeButton(content, name,
+                                 {.anchor = {0, 0.5f},
+                                  .position = {x, y},
+                                  .size = {kHouseSize, kHouseSize},
+                                  .sprite = "selection/" + name},
+                                 onController(m, [i, bg](mapselection& c) {
+                                   // A press that is going to be ignored leaves the background.
+                                   if (!c.pickBlocked()) c.SetBG(bg);
+                                   c.SelectHouse(i);
+                                 }));
   house->getComponent<UIButton>()->interactable = false;
 
   // Child 0: mapunlock and mapselection hide the lock by its place.
   GameObject* lock = makeButton(
-      house, "Lock", {{0.5f, 0.5f}, {0, 0}, {kHouseSize, kHouseSize}, "selection/house_lock"}, {});
+      house, "Lock", {.size = {kHouseSize, kHouseSize}, .sprite = "selection/house_lock"}, {});
   ObjectRef lockRef(lock);
   lock->getComponent<UIButton>()->addListener(onController(m, [lockRef](mapselection& c) {
     c.pressedButton = lockRef;
     c.ToUnlock();
   }));
   makeDecor(house, "Glow",
-            {{0.5f, 0.5f},
-             {0, 0},
-             {kHouseSize + 60, kHouseSize + 60},
-             "selection/house_glow",
-             {1, 1, 1, 0}});
-  GameObject* arrow = makeDecor(
-      house, "Arrow", {{0.5f, 1}, {0, 10}, {120, 140}, "selection/map_arrow", {1, 1, 1, 0}});
+            {.size = {kHouseSize + 60, kHouseSize + 60},
+             .sprite = "selection/house_glow",
+             .tint = {1, 1, 1, 0}});
+  GameObject* arrow = makeDecor(house, "Arrow",
+                                {.anchor = {0.5f, 1},
+                                 .position = {0, 10},
+                                 .size = {120, 140},
+                                 .sprite = "selection/map_arrow",
+                                 .tint = {1, 1, 1, 0}});
   arrow->getComponent<UIRect>()->pivot = {0.5f, 0};
 
   addAttention(house, houseHighlight());
@@ -249,16 +232,19 @@ void buildRoad(GameObject* content) {
     const bool up = i % 2 == 0;
     const float y = (kHouseLowY + kHouseHighY) * 0.5f - kHouseSize * 0.32f;
     makeDecor(content, "Road" + std::to_string(i + 1),
-              {{0, 0.5f},
-               {x, y},
-               {kHouseStep + 40, 300},
-               up ? "selection/map_road_up" : "selection/map_road_down"});
+              {.anchor = {0, 0.5f},
+               .position = {x, y},
+               .size = {kHouseStep + 40, 300},
+               .sprite = up ? "selection/map_road_up" : "selection/map_road_down"});
   }
 }
 
 void buildHouseMap(mapselection* ms, Coins* coins) {
   makeSprite(nullptr, "MapBackground",
-             {"selection/map_bg", {0, 0, 0}, {17.78f, 10}, {1, 1, 1, 1}, "Default", -900});
+             {.sprite = "selection/map_bg", .size = {17.78f, 10}, .order = -900});
+  // Behind the map's canvas, so nothing here ever covers a house.
+  addClouds({});
+  addTraffic({.position = kMapRoad, .scale = kMapTrafficScale});
   GameObject* canvas = makeCanvas("MapCanvas", 10);
   const float width = kHouseFirstX * 2 + kHouseStep * float(kHouses - 1);
   ScrollParts s = buildScroll(canvas, width);
@@ -281,23 +267,20 @@ void buildHouseMap(mapselection* ms, Coins* coins) {
 
 // One truck drawn from its body and wheel sprites, inside a box centred on the card.
 GameObject* buildTruckLook(GameObject* card, std::string name, int t, Color tint) {
-  const TruckArt& a = kTruckArt[t - 1];
   const std::string id = "trucks/truck" + std::to_string(t);
-  GameObject* look = makeBox(card, std::move(name), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10},
-                             {a.bodyW * kTruckScale, a.bodyH * kTruckScale});
-  makeDecor(look, "Body",
-            {{0.5f, 0.5f},
-             {0, 0},
-             {a.bodyW * kTruckScale, a.bodyH * kTruckScale},
-             id + "_body_park",
-             tint});
-  for (int w = 0; w < a.wheels; ++w)
-    makeDecor(look, "Wheel" + std::to_string(w + 1),
-              {{0.5f, 0.5f},
-               {a.at[w].x * kTruckScale, a.at[w].y * kTruckScale},
-               {a.wheel * kTruckScale, a.wheel * kTruckScale},
-               id + "_wheel",
-               tint});
+  const std::string body = vehicleLook(id, false);
+  const SpriteInfo* info = Sprites::find(body);
+  const Vec2 size = Vec2{info ? info->width : 5.4f, info ? info->height : 2.5f} * kTruckScale;
+  GameObject* look = makeBox(card, std::move(name), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 10}, size);
+  makeDecor(look, "Body", {.size = size, .sprite = body, .tint = tint});
+  const VehicleLayout* v = Sprites::vehicle(id);
+  if (!v) return look;
+  const SpriteInfo* wheel = Sprites::find(v->wheel);
+  const float d = (wheel ? wheel->width : 1.18f) * kTruckScale;
+  for (size_t w = 0; w < v->wheels.size(); ++w)
+    makeDecor(
+        look, "Wheel" + std::to_string(w + 1),
+        {.position = v->wheels[w] * kTruckScale, .size = {d, d}, .sprite = v->wheel, .tint = tint});
   return look;
 }
 
@@ -305,18 +288,24 @@ void buildTruck(GameObject* content, int i, mapselection* ms) {
   const int t = i + 1;
   Ref<mapselection> m(ms);
   GameObject* card = makeButton(content, "Truck" + std::to_string(t),
-                                {{0, 0.5f},
-                                 {kCardFirstX + kCardStep * float(i), -40},
-                                 {kCardW, kCardH},
-                                 "selection/truck_card"},
+                                {.anchor = {0, 0.5f},
+                                 .position = {kCardFirstX + kCardStep * float(i), -40},
+                                 .size = {kCardW, kCardH},
+                                 .sprite = "selection/truck_card"},
                                 onController(m, [i](mapselection& c) { c.SelectTruck(i); }));
   card->getComponent<UIButton>()->interactable = false;
   // Child order matters: mapunlock and mapselection show child 0 (open) and hide child 1 (lock).
   GameObject* open = buildTruckLook(card, "Open", t, {1, 1, 1, 1});
   open->setActive(false);
   GameObject* lock = buildTruckLook(card, "Lock", t, kLockedTruckTint);
-  makeDecor(lock, "Padlock", {{0.5f, 0.5f}, {0, 20}, {160, 190}, "selection/padlock"});
-  makeDecor(card, "Hand", {{1, 0}, {-70, 60}, {150, 170}, "ui/hand_hint", {1, 1, 1, 0}});
+  makeDecor(lock, "Padlock",
+            {.position = {0, 20}, .size = {160, 190}, .sprite = "selection/padlock"});
+  makeDecor(card, "Hand",
+            {.anchor = {1, 0},
+             .position = {-70, 60},
+             .size = {150, 170},
+             .sprite = "ui/hand_hint",
+             .tint = {1, 1, 1, 0}});
   addAttention(card, truckInvitation());
   auto* u = card->addComponent<mapunlock>();
   u->IsTruck = true;
@@ -325,7 +314,7 @@ void buildTruck(GameObject* content, int i, mapselection* ms) {
 
 void buildTruckSelection(mapselection* ms, Coins* coins) {
   makeSprite(nullptr, "MapBackground",
-             {"selection/map_bg", {0, 0, 0}, {17.78f, 10}, {1, 1, 1, 1}, "Default", -900});
+             {.sprite = "selection/map_bg", .size = {17.78f, 10}, .order = -900});
   GameObject* canvas = makeCanvas("TruckCanvas", 10);
   canvas->addComponent<truckselection>();
   const float width = kCardFirstX * 2 + kCardStep * float(kTrucks - 1);
@@ -336,15 +325,17 @@ void buildTruckSelection(mapselection* ms, Coins* coins) {
   buildCoinCounter(canvas, coins);
 
   Ref<mapselection> m(ms);
-  GameObject* adsButton =
-      makeButton(canvas, "AdsButton", {{0, 0}, {200, 150}, {260, 180}, "selection/btn_video"},
-                 onController(m, [](mapselection& c) { c.OnAdbtnClicked(); }));
+  GameObject* adsButton = makeButton(canvas, "AdsButton",
+                                     {.anchor = {0, 0},
+                                      .position = {200, 150},
+                                      .size = {260, 180},
+                                      .sprite = "selection/btn_video"},
+                                     onController(m, [](mapselection& c) { c.OnAdbtnClicked(); }));
   adsButton->setActive(false);
   ms->Adsbutton = adsButton;
 
   AdPanel ad = buildAdPanel("AdPopup", "Watch 3 videos to open every truck!");
-  GameObject* count =
-      makeText(ad.root, "Counter", {{0.5f, 0.5f}, {0, 0}, {860, 90}, "", kInk}, "", 56);
+  GameObject* count = makeText(ad.root, "Counter", {.size = {860, 90}, .tint = kInk}, "", 56);
   ms->counter = count->getComponent<UIText>();
   ad.watch->getComponent<UIButton>()->addListener(
       onController(m, [](mapselection& c) { c.OnWatchAdClicked(); }));
@@ -356,11 +347,7 @@ void buildTruckSelection(mapselection* ms, Coins* coins) {
 
 }  // namespace
 
-void buildSelectionScene(bool trucks) {
-  SceneSetup s;
-  s.index = trucks ? 2 : 1;
-  s.title = trucks ? "Pick a truck" : "Pick a house";
-  s.background = trucks ? Color{0.98f, 0.86f, 0.55f, 1} : Color{0.62f, 0.86f, 0.55f, 1};
+void buildSelectionScene(const SceneSetup& s, bool trucks) {
   SceneParts p = buildCommon(s);
   // The wallet and the controller start before the items, so a newly opened house is still
   // unmarked when the controller looks at it.

@@ -575,11 +575,8 @@ void buildAdPopup(WorkingMain& m, GameObject* canvas) {
 
 }  // namespace
 
-void buildSiteScene() {
-  SceneSetup s;
-  s.index = 5;
-  s.background = {0.75f, 0.9f, 1, 1};
-  SceneParts parts = buildCommon(s);
+void buildSiteScene(const SceneSetup& setup) {
+  SceneParts parts = buildCommon(setup);
   parts.camera->setPosition(kSiteCamera);
 
   auto* m = parts.camera->addComponent<WorkingMain>();

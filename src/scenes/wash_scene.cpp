@@ -24,7 +24,6 @@ namespace {
 
 // The bay floor; wheels stand on it.
 constexpr float kFloorY = -1.6f;
-// Fingertip of ui/hand_hint from its centre.
 // Where the tools wait off screen before they slide in.
 constexpr Vec3 kFoamerStart{16, 1.32f, 0};
 constexpr Vec3 kBrushStart{-14, 0, 0};
@@ -32,24 +31,20 @@ constexpr Vec3 kSprayerStart{16, 0, 0};
 constexpr Vec3 kGrinderStart{14, -3, 0};
 constexpr Vec3 kPaintGunStart{16, -3, 0};
 constexpr float kDriverStartX = -11;
+// Where the tool hints' fingertips rest before they glide onto the tools, and where the target
+// rings pulse over the truck.
+constexpr Vec3 kFoamerHintRest{7.4f, 0.2f, 0};
+constexpr Vec3 kBrushHintRest{-7.6f, -1.1f, 0};
+constexpr Vec3 kSprayerHintRest{7.6f, -1.2f, 0};
+constexpr Vec3 kGrinderHintRest{5.6f, -3.7f, 0};
+constexpr Vec3 kPaintGunHintRest{7.2f, -3.8f, 0};
+constexpr Vec3 kOverTruck{0.2f, -0.2f, 0};
 
-struct TruckArt {
-  float y;  // body centre above the floor that puts the wheels on it
-  float wheel;
-  int wheels;
-  Vec2 at[3];
-  Vec2 cab;
-  // Rust and primer patches of the rust scene.
+// Rust and primer patches of each truck in the rust scene.
+struct Patches {
   int rust, grey;
 };
-constexpr TruckArt kTrucks[6] = {
-    {1.26f, 1.18f, 3, {{-1.42f, -0.67f}, {-0.27f, -0.67f}, {1.63f, -0.67f}}, {1.59f, 0.27f}, 3, 2},
-    {1.31f, 1.18f, 3, {{-1.37f, -0.72f}, {-0.22f, -0.72f}, {1.73f, -0.72f}}, {1.74f, 0.22f}, 2, 3},
-    {1.41f, 1.18f, 3, {{-1.41f, -0.82f}, {-0.26f, -0.82f}, {1.69f, -0.82f}}, {1.72f, 0.1f}, 3, 2},
-    {1.32f, 1.18f, 2, {{-1.22f, -0.73f}, {1.48f, -0.73f}, {0, 0}}, {1.4f, 0.24f}, 2, 3},
-    {1.44f, 1.42f, 2, {{-1.24f, -0.73f}, {0.96f, -0.73f}, {0, 0}}, {0.435f, 0.33f}, 3, 2},
-    {1.26f, 1.18f, 3, {{-1.41f, -0.67f}, {-0.26f, -0.67f}, {1.74f, -0.67f}}, {1.82f, 0.25f}, 3, 3},
-};
+constexpr Patches kPatches[6] = {{3, 2}, {2, 3}, {3, 2}, {2, 3}, {3, 2}, {3, 3}};
 
 // Wash areas: vertical strips across the body, so a brush or spray pass crosses them in turn.
 constexpr float kAreaX[3] = {-1.45f, 0.05f, 1.55f};
@@ -59,41 +54,12 @@ constexpr Vec2 kAreaSize{1.45f, 1.9f};
 constexpr Vec2 kPatchSpots[6] = {{-1.6f, 0.35f},  {-0.6f, 0.4f},  {0.4f, 0.35f},
                                  {-1.1f, -0.25f}, {0.0f, -0.25f}, {1.5f, -0.2f}};
 
-struct Burst {
-  std::string sprite;
-  Color color{1, 1, 1, 1};
-  int burst = 12;
-  float rate = 0;
-  bool looping = false;
-  float speed = 1.5f, speedMax = 3;
-  float lifetime = 1;
-  float direction = 90, spread = 360;
-  Vec2 gravity{0, 0};
-  float startSize = 0.3f, endSize = 0.15f;
-};
-
-ParticleSystem* particles(GameObject* parent, std::string name, Vec3 at, const Burst& b) {
-  GameObject* o = createObject(std::move(name), parent);
-  o->setLocalPosition(at);
-  auto* ps = o->addComponent<ParticleSystem>();
-  ps->sprite = b.sprite;
-  ps->playOnAwake = false;
-  ps->looping = b.looping;
-  ps->duration = 0.4f;
-  ps->burst = b.burst;
-  ps->rate = b.rate;
-  ps->speed = b.speed;
-  ps->speedMax = b.speedMax;
-  ps->lifetime = b.lifetime;
-  ps->direction = b.direction;
-  ps->spread = b.spread;
-  ps->gravity = b.gravity;
-  ps->startSize = b.startSize;
-  ps->endSize = b.endSize;
-  ps->startColor = b.color;
-  ps->sortingLayer = "drag";
-  ps->sortingOrder = 70;
-  return ps;
+// The wash's effects draw over the tools, at `at` on their parent.
+ParticleSystem* effect(GameObject* parent, std::string name, ParticleDef d, Vec3 at = {}) {
+  d.position = at;
+  d.layer = "drag";
+  d.order = 70;
+  return makeParticles(parent, std::move(name), d);
 }
 
 BoxCollider2D* box(GameObject* o, Vec2 size, Vec2 offset, bool trigger, bool enabled = true) {
@@ -105,6 +71,22 @@ BoxCollider2D* box(GameObject* o, Vec2 size, Vec2 offset, bool trigger, bool ena
   return c;
 }
 
+// A tool the child drags: it waits off screen at `start`, its collider (around where a finger
+// holds it) off until it has slid in.
+struct ToolDef {
+  std::string sprite{};
+  Vec3 start{0, 0, 0};
+  Vec2 size{1, 1};
+  Vec2 grip{0, 0};
+};
+GameObject* tool(std::string name, const ToolDef& d) {
+  GameObject* t =
+      makeSprite(nullptr, std::move(name),
+                 {.sprite = d.sprite, .position = d.start, .layer = "brush", .order = 30});
+  box(t, d.size, d.grip, false, false);
+  return t;
+}
+
 // Sparkles that twinkle over the truck once it is clean; still until switched on.
 GameObject* cleanLook(GameObject* truck) {
   GameObject* clean = createObject("Clean", truck);
@@ -113,7 +95,7 @@ GameObject* cleanLook(GameObject* truck) {
   for (int i = 0; i < 3; ++i) {
     const std::string name = "Sparkle" + std::to_string(i + 1);
     makeSprite(clean, name,
-               {"wash/sparkle", {spots[i].x, spots[i].y, 0}, {}, {1, 1, 1, 0}, "Default", 20});
+               {.sprite = "wash/sparkle", .position = spots[i], .tint = {1, 1, 1, 0}, .order = 20});
     const float s = 0.2f * float(i);
     tracks.push_back(animTrack(name, AnimProperty::Alpha,
                                {{0, 0, {}}, {0.3f + s, 1, {}}, {0.7f + s, 0, {}}, {1.2f, 0, {}}}));
@@ -131,21 +113,34 @@ struct TruckParts {
   GameObject* moving;
 };
 
+// A fine spray from a nozzle: bubbles from the foam gun, paint from the paint gun.
+ParticleDef mist(std::string sprite, float rate) {
+  ParticleDef d = stream(std::move(sprite), rate);
+  d.color.a = 0.9f;
+  d.spread = 35;
+  return d;
+}
+
+// Where a finger holds a tool: the middle of its collider, which its hint glides to.
+GameObject* grip(GameObject* tool) {
+  GameObject* g = createObject("Grip", tool);
+  if (auto* c = tool->getComponent<BoxCollider2D>()) g->setLocalPosition(Vec3(c->offset));
+  return g;
+}
+
 // Child 0 holds the wash areas (empty in the rust scene); the drive look covers the parked one.
 TruckParts buildTruck(int i, bool rust) {
-  const TruckArt& a = kTrucks[i];
   const std::string id = "trucks/truck" + std::to_string(i + 1);
   GameObject* truck = createObject("Truck" + std::to_string(i + 1));
-  truck->setPosition({0, kFloorY + a.y, 0});
+  truck->setPosition({0, standingY(id, kFloorY), 0});
   GameObject* areas = createObject("Areas", truck);
-  makeSprite(truck, "Park", {id + "_body_park", {}, {}, {}, "Default", 10});
-  GameObject* moving = makeSprite(truck, "Drive", {id + "_body_drive", {}, {}, {}, "Default", 11});
-  moving->setActive(false);
-  auto* tc = truck->addComponent<TruckControl>();
-  for (int w = 0; w < a.wheels; ++w)
-    tc->Tyres.push_back(makeWheel(truck, w + 1, a.at[w], id + "_wheel", a.wheel));
-  GameObject* dirt = makeSprite(
-      truck, "Dirt", {"wash/dirt_truck" + std::to_string(i + 1), {}, {}, {}, "Default", 13});
+  Vehicle v = buildVehicle(
+      {.layout = id,
+       .into = truck,
+       .looks = {{.name = "Park", .sprite = vehicleLook(id, false)},
+                 {.name = "Drive", .sprite = vehicleLook(id, true), .order = 11, .shown = false}}});
+  GameObject* dirt =
+      makeSprite(truck, "Dirt", {.sprite = "wash/dirt_truck" + std::to_string(i + 1), .order = 13});
   GameObject* clean = cleanLook(truck);
 
   if (!rust) {
@@ -154,34 +149,32 @@ TruckParts buildTruck(int i, bool rust) {
       area->setLocalPosition({kAreaX[k], 0.05f, 0});
       area->setTag("bubble");
       box(area, kAreaSize, {0, 0}, false);
-      makeSprite(area, "Foam1", {"wash/foam_blob", {0, 0.45f, 0}, {}, {}, "Default", 16, 0, 0.72f});
-      makeSprite(area, "Foam2",
-                 {"wash/foam_blob", {0.05f, -0.4f, 0}, {}, {}, "Default", 16, 0, 0.66f});
+      makeSprite(
+          area, "Foam1",
+          {.sprite = "wash/foam_blob", .position = {0, 0.45f, 0}, .order = 16, .scale = 0.72f});
+      makeSprite(
+          area, "Foam2",
+          {.sprite = "wash/foam_blob", .position = {0.05f, -0.4f, 0}, .order = 16, .scale = 0.66f});
       area->addComponent<Washcol>();
     }
   } else {
     dirt->setActive(false);
   }
   truck->setActive(false);
-  return {truck, dirt, clean, moving};
+  return {truck, dirt, clean, v.looks[1]};
 }
 
 void buildPatches(GameObject* truck, int i, GameObject* grinder, GameObject* paintGun,
                   ParticleSystem* sparks, ParticleSystem* dust) {
-  const TruckArt& a = kTrucks[i];
+  const Patches& a = kPatches[i];
   GameObject* group = createObject("Patches", truck);
   for (int k = 0; k < a.rust + a.grey; ++k) {
-    const Vec2 at = kPatchSpots[k];
     const bool isRust = k < a.rust;
     GameObject* p = makeSprite(group, (isRust ? "Rust" : "Grey") + std::to_string(k + 1),
-                               {isRust ? "wash/rust_patch" : "wash/primer_patch",
-                                {at.x, at.y, 0},
-                                {},
-                                {},
-                                "Default",
-                                15,
-                                0,
-                                0.75f});
+                               {.sprite = isRust ? "wash/rust_patch" : "wash/primer_patch",
+                                .position = kPatchSpots[k],
+                                .order = 15,
+                                .scale = 0.75f});
     box(p, {0.8f, 0.7f}, {0, 0}, true);
     if (isRust) {
       auto* r = p->addComponent<RustRemove>();
@@ -198,13 +191,18 @@ void buildPatches(GameObject* truck, int i, GameObject* grinder, GameObject* pai
 }
 
 void buildDriver(Washing& w) {
-  GameObject* driver =
-      makeSprite(nullptr, "Driver",
-                 {"characters/driver", {kDriverStartX, kFloorY + 0.85f, 0}, {}, {}, "Default", 25});
+  GameObject* driver = makeSprite(nullptr, "Driver",
+                                  {.sprite = "characters/driver",
+                                   .position = {kDriverStartX, kFloorY + 0.85f, 0},
+                                   .order = 25});
   w.character1 = driver;
-  for (const TruckArt& a : kTrucks) {
-    w.ForX.push_back(a.cab.x - 1.1f);
-    w.JumPos.push_back({a.cab.x, kFloorY + a.y + a.cab.y, 0});
+  for (int i = 0; i < 6; ++i) {
+    const std::string id = "trucks/truck" + std::to_string(i + 1);
+    const VehicleLayout* v = Sprites::vehicle(id);
+    const VehiclePart* cab = v ? v->part("cab") : nullptr;
+    const Vec2 at = cab ? cab->at : Vec2{};
+    w.ForX.push_back(at.x - 1.1f);
+    w.JumPos.push_back({at.x, standingY(id, kFloorY) + at.y, 0});
   }
 }
 
@@ -218,79 +216,69 @@ void buildTrucks(Washing& w, bool rust, std::vector<GameObject*>* out) {
     if (out) out->push_back(t.truck);
   }
   GameObject* rails = createObject("Rails");
-  makeSprite(rails, "Rail", {"assembly/rails", {0, kFloorY - 0.25f, 0}, {}, {}, "Default", 1});
+  makeSprite(rails, "Rail",
+             {.sprite = "assembly/rails", .position = {0, kFloorY - 0.25f, 0}, .order = 1});
   rails->setActive(false);
   w.Rails = rails;
   buildDriver(w);
-  Burst star{"fx/particle_star", {1, 0.79f, 0.2f, 1}, 30};
-  star.speed = 3;
-  star.speedMax = 6;
-  star.lifetime = 1.4f;
-  star.spread = 120;
-  star.gravity = {0, -6};
-  star.startSize = 0.35f;
-  w.win1 = particles(nullptr, "Win1", {0, 3.5f, 0}, star);
+  w.win1 = makeParticles(nullptr, "Win1", confetti({0, 3.5f, 0}));
 }
 
 GameObject* buildFoamer(Washing& w) {
-  GameObject* gun =
-      makeSprite(nullptr, "Foamer", {"wash/foam_gun", kFoamerStart, {}, {}, "brush", 30});
-  box(gun, {1.3f, 1.3f}, {0.45f, -0.05f}, false, false);
+  GameObject* gun = tool("Foamer", {.sprite = "wash/foam_gun",
+                                    .start = kFoamerStart,
+                                    .size = {1.3f, 1.3f},
+                                    .grip = {0.45f, -0.05f}});
   auto* drag = gun->addComponent<FuelDrag>();
   drag->isfoam = true;
   // Child order matters: FuelDrag shows child 1 (the jet) and plays children 3 and 5 (mist and
   // foam); Washing stops child 5 when the foaming is done.
   createObject("Tank", gun);
-  GameObject* jet =
-      makeSprite(gun, "Forcolfoam", {"wash/foam_jet", {-1.85f, 0, 0}, {}, {}, "brush", 29});
+  GameObject* jet = makeSprite(
+      gun, "Forcolfoam",
+      {.sprite = "wash/foam_jet", .position = {-1.85f, 0, 0}, .layer = "brush", .order = 29});
   // The foam flies on past the jet's contact box, so it lands on the areas beyond it.
   box(jet, {1.0f, 1.1f}, {0.3f, 0}, true);
   jet->setActive(false);
-  createObject("Nozzle", gun)->setLocalPosition({-1, 0, 0});
-  Burst mist{"fx/bubble", {1, 1, 1, 0.9f}, 0, 10, true};
-  mist.direction = 180;
-  mist.spread = 40;
-  mist.speed = 2;
-  mist.speedMax = 3.5f;
-  mist.lifetime = 0.8f;
-  mist.startSize = 0.25f;
-  mist.endSize = 0.1f;
-  particles(gun, "FoamMist", {-1, 0, 0}, mist);
+  constexpr Vec3 kNozzle{-1, 0, 0};
+  createObject("Nozzle", gun)->setLocalPosition(kNozzle);
+  ParticleDef bubbles = mist("fx/bubble", 10);
+  bubbles.speed = {2, 3.5f};
+  bubbles.lifetime = 0.8f;
+  bubbles.size = {0.25f, 0.1f};
+  effect(gun, "FoamMist", bubbles, kNozzle);
   createObject("Gauge", gun);
-  Burst foam{"wash/foam_puff", {1, 1, 1, 1}, 0, 14, true};
-  foam.direction = 180;
-  foam.spread = 25;
-  foam.speed = 4;
-  foam.speedMax = 5;
+  ParticleDef foam = stream("wash/foam_puff", 14);
+  foam.speed = {4, 5};
   foam.lifetime = 0.3f;
-  foam.startSize = 0.35f;
-  foam.endSize = 0.45f;
-  ParticleSystem* emitter = particles(gun, "Foam", {-1, 0, 0}, foam);
-  emitter->sendCollisions = true;
+  foam.spread = 25;
+  foam.size = {0.35f, 0.45f};
+  foam.sendCollisions = true;
+  ParticleSystem* emitter = effect(gun, "Foam", foam, kNozzle);
   auto* tp = emitter->gameObject()->addComponent<TempPartiCol>();
-  Burst splash{"wash/foam_puff", {1, 1, 1, 1}, 8};
-  splash.lifetime = 0.5f;
-  splash.startSize = 0.3f;
-  tp->OnCol = particles(nullptr, "FoamSplash", {0, 0, 0}, splash);
+  tp->OnCol = effect(nullptr, "FoamSplash", puff("wash/foam_puff", 8));
   w.foamer = gun;
 
-  // The gun's own hint, and a short flash over the truck where the foam should go.
-  w.inditrucks = makeHandHint(nullptr, "FoamerHint", {7.9f, 1.1f, 0});
+  // The gun's own hint, and a short pulse over the truck where the foam should go.
+  w.inditrucks = makeHint("FoamerHint", {.at = kFoamerHintRest, .target = grip(gun)});
   drag->indi1 = w.inditrucks;
   GameObject* intro = createObject("FoamHintGroup");
-  w.indifoam = makeHandHint(intro, "FoamHint", {1.5f, 1.0f, 0});
+  w.indifoam = makePulseHint(
+      intro, "FoamHint",
+      {.sprite = "ui/target_ring", .position = kOverTruck, .layer = "drag", .order = 55});
   w.indifoam->setActive(true);
   return gun;
 }
 
 GameObject* buildBrush(Washing& w) {
-  GameObject* brush =
-      makeSprite(nullptr, "Brush", {"wash/brush", kBrushStart, {}, {}, "brush", 30});
-  box(brush, {1.6f, 1.2f}, {-0.35f, 0}, false, false);
+  GameObject* brush = tool(
+      "Brush",
+      {.sprite = "wash/brush", .start = kBrushStart, .size = {1.6f, 1.2f}, .grip = {-0.35f, 0}});
   brush->addComponent<FuelDrag>();
   // Child 0: FuelDrag and Washing show and hide the suds by their place.
-  GameObject* suds =
-      makeSprite(brush, "Brushcol", {"wash/brush_suds", {1.0f, 0, 0}, {}, {}, "brush", 31});
+  GameObject* suds = makeSprite(
+      brush, "Brushcol",
+      {.sprite = "wash/brush_suds", .position = {1.0f, 0, 0}, .layer = "brush", .order = 31});
   box(suds, {0.9f, 2.2f}, {0, 0}, true);
   suds->setActive(false);
   auto* a = brush->addComponent<Animator>();
@@ -299,102 +287,114 @@ GameObject* buildBrush(Washing& w) {
       {animTrack("", AnimProperty::Rotation, {{0, -4, {}}, {0.15f, 4, {}}, {0.3f, -4, {}}})})};
   a->setEnabled(false);
   w.Brusher = brush;
-  w.indibrush = makeHandHint(nullptr, "BrushHint", {-8.4f, -0.1f, 0});
+  w.indibrush = makeHint("BrushHint", {.at = kBrushHintRest, .target = grip(brush)});
   brush->getComponent<FuelDrag>()->indi1 = w.indibrush;
   return brush;
 }
 
 GameObject* buildSprayer(Washing& w) {
-  GameObject* spray =
-      makeSprite(nullptr, "Sprayer", {"wash/sprayer", kSprayerStart, {}, {}, "brush", 30});
-  box(spray, {1.2f, 1.2f}, {0.5f, -0.1f}, false, false);
+  GameObject* spray = tool("Sprayer", {.sprite = "wash/sprayer",
+                                       .start = kSprayerStart,
+                                       .size = {1.2f, 1.2f},
+                                       .grip = {0.5f, -0.1f}});
   spray->addComponent<FuelDrag>();
   // Child 0: FuelDrag and Washing show and hide the jet by its place.
-  GameObject* jet =
-      makeSprite(spray, "Spraycol", {"wash/water_jet", {-2.0f, 0.1f, 0}, {}, {}, "brush", 29});
+  GameObject* jet = makeSprite(
+      spray, "Spraycol",
+      {.sprite = "wash/water_jet", .position = {-2.0f, 0.1f, 0}, .layer = "brush", .order = 29});
   box(jet, {1.4f, 2.2f}, {-0.2f, 0}, true);
   jet->setActive(false);
   w.sprayer = spray;
-  w.indispray = makeHandHint(nullptr, "SprayerHint", {8.5f, -0.2f, 0});
+  w.indispray = makeHint("SprayerHint", {.at = kSprayerHintRest, .target = grip(spray)});
   spray->getComponent<FuelDrag>()->indi1 = w.indispray;
   return spray;
 }
 
 void buildWashHints(Washing& w) {
-  const Vec3 overTruck{0.2f, 1.4f, 0};
-  w.indirt = makeHandHint(nullptr, "DirtHint", overTruck);
-  w.indilt = makeHandHint(nullptr, "BrushTargetHint", overTruck);
-  w.inditrucks2 = makeHandHint(nullptr, "SprayTargetHint", overTruck);
+  auto ring = [](const char* name) {
+    return makePulseHint(
+        nullptr, name,
+        {.sprite = "ui/target_ring", .position = kOverTruck, .layer = "drag", .order = 55});
+  };
+  w.indirt = ring("DirtHint");
+  w.indilt = ring("BrushTargetHint");
+  w.inditrucks2 = ring("SprayTargetHint");
   if (auto* d = w.foamer->getComponent<FuelDrag>()) d->indi2 = w.indirt;
   if (auto* d = w.Brusher->getComponent<FuelDrag>()) d->indi2 = w.indilt;
   if (auto* d = w.sprayer->getComponent<FuelDrag>()) d->indi2 = w.inditrucks2;
-  Burst b{"fx/bubble", {1, 1, 1, 0.9f}, 10};
-  b.speed = 1;
-  b.speedMax = 2.5f;
+  // Bubbles rise from the foam; drops fall from the rinse.
+  ParticleDef b = puff("fx/bubble", 10);
+  b.color.a = 0.9f;
+  b.speed = {1, 2.5f};
   b.lifetime = 1.4f;
   b.gravity = {0, 1.5f};
-  w.bubbles = particles(nullptr, "Bubbles", {0, 0, 0}, b);
+  w.bubbles = effect(nullptr, "Bubbles", b);
   b.sprite = "wash/water_drop";
   b.gravity = {0, -5};
   b.burst = 8;
-  w.bubbles2 = particles(nullptr, "Bubbles2", {0, 0, 0}, b);
+  w.bubbles2 = effect(nullptr, "Bubbles2", b);
 }
 
 void buildRustTools(RustMain& r, const std::vector<GameObject*>& trucks) {
-  GameObject* grinder =
-      makeSprite(nullptr, "Grinder", {"wash/grinder", kGrinderStart, {}, {}, "brush", 30});
-  box(grinder, {1.4f, 1.1f}, {0.5f, -0.05f}, false, false);
+  GameObject* grinder = tool("Grinder", {.sprite = "wash/grinder",
+                                         .start = kGrinderStart,
+                                         .size = {1.4f, 1.1f},
+                                         .grip = {0.5f, -0.05f}});
   auto* gd = grinder->addComponent<RustDrag>();
   const Vec3 wheelAt{-0.63f, 0.25f, 0};
   // Child order matters: RustRemove stops the wheel as child 1.
   GameObject* contact = createObject("RustMachine", grinder);
   contact->setLocalPosition(wheelAt);
   contact->addComponent<CircleCollider2D>()->radius = 0.38f;
-  GameObject* w =
-      makeSprite(grinder, "Wheel", {"wash/grinder_wheel", wheelAt, {}, {}, "brush", 31, 0, 0.8f});
+  GameObject* w = makeSprite(grinder, "Wheel",
+                             {.sprite = "wash/grinder_wheel",
+                              .position = wheelAt,
+                              .layer = "brush",
+                              .order = 31,
+                              .scale = 0.8f});
   auto* wa = w->addComponent<Animator>();
   wa->states = {animState("wheelidle", 1, true, {}), spinState("wheelturn", -360, 0.2f)};
   gd->grinderwheel = w;
-  Burst spark{"wash/spark", {1, 1, 1, 1}, 6, 30, true};
-  spark.direction = 250;
-  spark.spread = 70;
-  spark.speed = 3;
-  spark.speedMax = 6;
-  spark.lifetime = 0.4f;
-  spark.gravity = {0, -8};
-  spark.startSize = 0.25f;
-  spark.endSize = 0.05f;
-  ParticleSystem* sparks = particles(grinder, "Sparks", wheelAt, spark);
-  Burst dustDef{"wash/dust", {1, 1, 1, 0.8f}, 3, 8, true};
-  dustDef.speed = 0.5f;
-  dustDef.speedMax = 1.2f;
+  ParticleSystem* sparks = effect(grinder, "Sparks",
+                                  {.sprite = "wash/spark",
+                                   .burst = 6,
+                                   .rate = 30,
+                                   .looping = true,
+                                   .speed = {3, 6},
+                                   .lifetime = 0.4f,
+                                   .direction = 250,
+                                   .spread = 70,
+                                   .gravity = {0, -8},
+                                   .size = {0.25f, 0.05f}},
+                                  wheelAt);
+  ParticleDef dustDef = puff("wash/dust", 3);
+  dustDef.color.a = 0.8f;
+  dustDef.rate = 8;
+  dustDef.looping = true;
+  dustDef.speed = {0.5f, 1.2f};
   dustDef.lifetime = 0.9f;
-  dustDef.startSize = 0.3f;
-  dustDef.endSize = 0.7f;
-  ParticleSystem* dust = particles(nullptr, "Dust", {0, 0, 0}, dustDef);
+  dustDef.size = {0.3f, 0.7f};
+  ParticleSystem* dust = effect(nullptr, "Dust", dustDef);
   r.rustGun = grinder;
-  r.rustGunIndi = makeHandHint(nullptr, "GrinderHint", {6.7f, -3.25f, 0});
+  r.rustGunIndi = makeHint("GrinderHint", {.at = kGrinderHintRest, .target = grip(grinder)});
   gd->indi1 = r.rustGunIndi;
 
-  GameObject* gun =
-      makeSprite(nullptr, "PaintGun", {"wash/paint_gun", kPaintGunStart, {}, {}, "brush", 30});
-  box(gun, {1.3f, 1.3f}, {0.15f, -0.1f}, false, false);
+  GameObject* gun = tool("PaintGun", {.sprite = "wash/paint_gun",
+                                      .start = kPaintGunStart,
+                                      .size = {1.3f, 1.3f},
+                                      .grip = {0.15f, -0.1f}});
   auto* pd = gun->addComponent<RustDrag>();
   pd->isSprayGun = true;
   GameObject* nozzle = createObject("PaintMachine", gun);
   nozzle->setLocalPosition({-1.3f, 0, 0});
   nozzle->addComponent<BoxCollider2D>()->size = {0.9f, 0.9f};
-  Burst mist{"wash/paint_mist", {1, 1, 1, 0.9f}, 0, 30, true};
-  mist.direction = 180;
-  mist.spread = 35;
-  mist.speed = 2.5f;
-  mist.speedMax = 4;
-  mist.lifetime = 0.35f;
-  mist.startSize = 0.2f;
-  mist.endSize = 0.45f;
-  pd->parti = particles(gun, "Spray", {-0.75f, 0, 0}, mist);
+  ParticleDef paint = mist("wash/paint_mist", 30);
+  paint.speed = {2.5f, 4};
+  paint.lifetime = 0.35f;
+  paint.size = {0.2f, 0.45f};
+  pd->parti = effect(gun, "Spray", paint, {-0.75f, 0, 0});
   r.paintGun = gun;
-  r.paintGunIndi = makeHandHint(nullptr, "PaintGunHint", {8.3f, -3.3f, 0});
+  r.paintGunIndi = makeHint("PaintGunHint", {.at = kPaintGunHintRest, .target = grip(gun)});
   pd->indi1 = r.paintGunIndi;
 
   for (int i = 0; i < int(trucks.size()); ++i)
@@ -403,12 +403,9 @@ void buildRustTools(RustMain& r, const std::vector<GameObject*>& trucks) {
 
 }  // namespace
 
-void buildWashScene(bool rust) {
-  SceneSetup s;
-  s.index = rust ? 12 : 6;
-  s.background = rust ? Color{0.86f, 0.86f, 0.92f, 1} : Color{0.70f, 0.90f, 0.95f, 1};
+void buildWashScene(const SceneSetup& s, bool rust) {
   SceneParts parts = buildCommon(s);
-  makeSprite(nullptr, "WashBay", {"wash/wash_bay", {0, 0, 0}, {}, {}, "Default", -20});
+  makeSprite(nullptr, "WashBay", {.sprite = "wash/wash_bay", .order = -20});
 
   auto* w = parts.camera->addComponent<Washing>();
   w->loading = parts.curtain;

@@ -9,6 +9,14 @@ PEACH = "#FFD1A4"; LAMP = "#FFF09A"
 SIL_FILL = "#FFFFFF"; SIL_EDGE = "#AEB9CA"
 OUT = 6  # standard outline
 
+# Named points of generated sprites (manifest "anchors"), filled as the sprites are drawn.
+SPRITE_ANCHORS = {}
+
+
+def anchor_units(x, y, W, H):
+    """A point of a W x H canvas as world units from its centre, y up."""
+    return {"x": round((x - W / 2) / 100, 3), "y": round(-(y - H / 2) / 100, 3)}
+
 
 def f(v):
     v = round(v, 1)

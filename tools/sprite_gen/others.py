@@ -313,6 +313,13 @@ def ui_sprites():
          rpoly([(46, 150), (18, 116), (28, 102), (72, 132)], 12, PEACH, rot=rot),
          rect(48, 18, 16, 16, 8, CLOUD, sw=0, opacity=0.6, rot=rot)]
     S["ui/hand_hint"] = doc(170, 196, "<g transform=\"translate(10 4)\">" + render(h) + "</g>")
+    # the pad of the pointing finger, which hints put on their target
+    SPRITE_ANCHORS["ui/hand_hint"] = {"tip": anchor_units(30 + 10, 24 + 4, 170, 196)}
+    # where a tool should go: a thick ring that pulses over its target
+    S["ui/target_ring"] = doc(150, 150, render([circle(75, 75, 56, None, sw=24, stroke=INK),
+                                                circle(75, 75, 56, None, sw=13, stroke=SUN),
+                                                path("M36 52 Q48 30 74 25", [(36, 25), (74, 52)], None,
+                                                     sw=6, stroke=CLOUD, opacity=0.7)]))
     S["ui/coin_icon"] = coin(80)
     return S
 

@@ -47,7 +47,7 @@ montage $(lab r/ui__slider_track.png r/ui__pause_panel.png) -geometry '+20+8' -t
 /usr/bin/convert u1.png u2.png -background "$BG" -gravity west -append -resize 75% $D/ui.png
 # misc.png: train, characters, fx, curtain pieces
 montage $(lab a/train_engine__assembled.png a/train_engine__from_parts.png a/train_engine__outlines.png a/train_wagon__assembled.png) -geometry '500x320>+12+8' -tile 4x -background "$BG" -pointsize 18 m1.png
-montage $(lab r/train__*.png r/characters__*.png r/fx__*.png) -geometry '250x250>+12+8' -tile 8x -background "$BG" -pointsize 18 m2.png
+montage $(lab r/train__*.png r/characters__*.png r/fx__*.png r/scenery__*.png) -geometry '250x250>+12+8' -tile 8x -background "$BG" -pointsize 18 m2.png
 montage $(lab r/ui__curtain*.png) -geometry '+12+8' -tile 2x -background "$BG" -pointsize 18 -resize 50% m3.png
 /usr/bin/convert m1.png m2.png -background "$BG" -gravity west -append m12.png
 /usr/bin/convert m12.png m3.png -background "$BG" -gravity north +append -resize 70% $D/misc.png

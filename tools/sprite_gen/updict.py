@@ -11,9 +11,15 @@ out += ["}", "", "# Wheels: assembly id -> (wheel sprite, radius in units, [(x, 
 for k,w in L['wheels'].items():
     pts=", ".join(f"({a['x']}, {a['y']})" for a in w['at'])
     out.append(f'    "{k}": ("{w["sprite"]}", {w["radius"]}, [{pts}]),')
+out.append("}\n")
+out += ["# Named points inside a sprite (or on a vehicle's body), relative to its centre (units, y up).",
+        "ANCHORS = {"]
+for k,pts in sorted(L['anchors'].items()):
+    inner=", ".join(f'"{n}": ({a["x"]}, {a["y"]})' for n,a in pts.items())
+    out.append(f'    "{k}": {{{inner}}},')
 out.append("}\n\n")
 p=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'make_sprite_manifest')
 s=open(p).read()
-a=s.index("PARTS = {"); b=s.index("# Named points")
+a=s.index("PARTS = {"); b=s.index("FORBIDDEN = [")
 s=s[:a]+"\n".join(out)+s[b:]
 open(p,'w').write(s)

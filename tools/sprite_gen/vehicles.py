@@ -10,6 +10,7 @@ class Vehicle:
         self.color, self.wheel_r, self.hub = color, wheel_r, hub
         self.parts = []   # (name, [El])
         self.wheels = []  # (x, y) in drawing coords
+        self.anchors = {}  # name -> (x, y) in drawing coords
         self.sx = SHIFT
         self.sy = 0
 
@@ -22,6 +23,10 @@ class Vehicle:
             self.parts[-1][1].extend(els)
             return
         self.parts.append((name, els))
+
+    def anchor(self, name, x, y):
+        """A named point on the body that scenes place things at (a tank cap, a badge)."""
+        self.anchors[name] = (x, y)
 
     def all_els(self):
         return [e for _, els in self.parts for e in els]
@@ -86,7 +91,10 @@ class Vehicle:
         els.append(circle(c - r * 0.07, c - r * 0.07, r * 0.07, CLOUD, sw=0, opacity=0.6))
         return doc(s, s, render(els))
 
-    def emit(self, root, wheel_name, manifest_parts, manifest_wheels, single=False):
+    def units(self, x, y):
+        return {"x": round((x + self.sx - self.W / 2) / 100, 3), "y": round(-(y + self.sy - self.H / 2) / 100, 3)}
+
+    def emit(self, root, wheel_name, manifest_parts, manifest_wheels, single=False, manifest_anchors=None):
         d = self.folder
         self.fit()
         if single:
@@ -112,8 +120,9 @@ class Vehicle:
         manifest_wheels[f"{d}/{self.key}"] = {
             "sprite": f"{d}/{wheel_name or self.key + '_wheel'}",
             "radius": round((self.wheel_r + OUT / 2) / 100, 3),
-            "at": [{"x": round((x + self.sx - self.W / 2) / 100, 3), "y": round(-(y + self.sy - self.H / 2) / 100, 3)}
-                   for x, y in self.wheels]}
+            "at": [self.units(x, y) for x, y in self.wheels]}
+        if self.anchors and manifest_anchors is not None:
+            manifest_anchors[f"{d}/{self.key}"] = {n: self.units(x, y) for n, (x, y) in self.anchors.items()}
 
 
 def well(x, y, r_in=60, col=SUN):
@@ -158,6 +167,9 @@ def make_trucks():
     t.part("truck1_fenders", well(70, wy, col=TANGERINE)[:1] + well(185, wy, col=TANGERINE)[:1] +
            well(70, wy, col=TANGERINE)[1:] + well(185, wy, col=TANGERINE)[1:] + well(375, wy))
     t.part("truck1_bumper", [rect(436, 150, 36, 36, 12, STEEL), rect(444, 160, 20, 8, 4, CONCRETE, sw=0)])
+    t.anchor("tank", 278, 153)  # fuel cap on the chassis, under the bed
+    t.anchor("star", 159, 97)  # badge on the bed
+    t.anchor("mirror", 448, 73)  # wing mirror beside the windscreen
     V.append((t, "truck1_wheel"))
 
     # ---- truck2: cement mixer (leaf green, striped drum) ----------------------------
@@ -187,6 +199,7 @@ def make_trucks():
     t.part("truck2_fenders", well(85, wy, col=LEAF)[:1] + well(200, wy, col=LEAF)[:1] + well(85, wy, col=LEAF)[1:] +
            well(200, wy, col=LEAF)[1:] + well(395, wy, col=LEAF))
     t.part("truck2_bumper", [rect(456, 160, 36, 36, 12, STEEL), rect(464, 170, 20, 8, 4, CONCRETE, sw=0)])
+    t.anchor("tank", 294, 163)
     V.append((t, "truck2_wheel"))
 
     # ---- truck3: crane truck (sky blue, yellow boom) ---------------------------------
@@ -218,6 +231,7 @@ def make_trucks():
     t.part("truck3_fenders", well(80, wy, col=SKY)[:1] + well(195, wy, col=SKY)[:1] + well(80, wy, col=SKY)[1:] +
            well(195, wy, col=SKY)[1:] + well(390, wy, col=SKY))
     t.part("truck3_bumper", [rect(454, 180, 36, 36, 12, STEEL), rect(462, 190, 20, 8, 4, CONCRETE, sw=0)])
+    t.anchor("tank", 291, 183)
     V.append((t, "truck3_wheel"))
 
     # ---- truck4: tow truck (grape, yellow hook arm) -------------------------------
@@ -240,6 +254,7 @@ def make_trucks():
            [rect(282, 12, 90, 22, 10, "#FFB98A", role="beacon", sw=5), line(296, 23, 358, 23, sw=5, stroke=CLOUD, deco=True, opacity=0.6)])
     t.part("truck4_fenders", well(90, wy, col=GRAPE) + well(360, wy, col=GRAPE))
     t.part("truck4_bumper", [rect(436, 150, 36, 36, 12, STEEL), rect(444, 160, 20, 8, 4, CONCRETE, sw=0)])
+    t.anchor("tank", 226, 152)
     V.append((t, "truck4_wheel"))
 
     # ---- truck5: wheel loader (tangerine, big wheels, steel bucket) --------------
@@ -267,6 +282,7 @@ def make_trucks():
                              rpoly([(402, 132, 12), (440, 126, 10), (496, 224, 6), (496, 248, 8), (414, 248, 16),
                                     (400, 234, 10)], fill=STEEL),
                              hl(412, 140, 12, 90), rect(420, 236, 72, 8, 4, CONCRETE, sw=0)])
+    t.anchor("tank", 220, 130)  # on the engine cover
     V.append((t, "truck5_wheel"))
 
     # ---- truck6: fire truck (tomato, white ladder) --------------------------------
@@ -294,5 +310,6 @@ def make_trucks():
     t.part("truck6_fenders", well(85, wy, col=TOMATO)[:1] + well(200, wy, col=TOMATO)[:1] + well(85, wy, col=TOMATO)[1:] +
            well(200, wy, col=TOMATO)[1:] + well(400, wy, col=TOMATO))
     t.part("truck6_bumper", [rect(462, 150, 38, 36, 12, CONCRETE), rect(470, 160, 22, 8, 4, CLOUD, sw=0)])
+    t.anchor("tank", 299, 153)
     V.append((t, "truck6_wheel"))
     return V
