@@ -308,7 +308,13 @@ class Child : public DriverProcess {
         break;
       }
       if (object("MainBtn").value("active", false)) {
-        tap("MainBtn");
+        closeAds();
+        const json a = ok({{"cmd", "tap"}, {"object", "MainBtn"}});
+        // Nothing may lie over the button where a finger taps it.
+        std::string hit;
+        for (const char* key : {"pressedUI", "pressed"})
+          if (hit.empty() && a[key].is_string()) hit = a[key];
+        EXPECT_NE(hit.find("MainBtn"), std::string::npos) << "job " << t << ": " << a.dump();
         ++taps;
       }
     }
