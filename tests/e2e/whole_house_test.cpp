@@ -258,7 +258,7 @@ class Child : public DriverProcess {
     }
   }
 
-  // Game time passes the way `wait` lets it, closing ads.
+  // The shared play scripts let time pass through `wait`, so an ad that opens meanwhile is closed.
   PassTime waiting() {
     return [this](double s) { wait(s); };
   }
