@@ -23,7 +23,7 @@ inline double distance2d(const json& a, const json& b) {
 // Scene 9: the saw onto the waiting marker nearest to it, so that its way there crosses no other
 // line; then the cut's length in seconds plus 1.3 s for the saw to come back. Returns the lines
 // cut.
-inline int sawWholeHouse(DriverProcess& g) {
+inline int sawWholeHouse(DriverProcess& g, const PassTime& pass = {}) {
   const json saw = activeObjects(g, "name", "Saw");
   if (saw.empty()) {
     ADD_FAILURE() << "no saw";
@@ -40,7 +40,7 @@ inline int sawWholeHouse(DriverProcess& g) {
     const double len = end.empty() ? 4 : distance2d(end[0]["position"], m["position"]);
     const json a = g.ok({{"cmd", "drag"}, {"object", "Saw"}, {"to", m["path"]}, {"seconds", 0.5}});
     EXPECT_EQ(a["pressed"], "Saw") << m["path"];
-    g.ok({{"cmd", "advance"}, {"seconds", len + 1.3}});
+    passTime(g, pass, len + 1.3);
     if (++lines > 20) {
       ADD_FAILURE() << "the lines never run out";
       break;
@@ -49,10 +49,17 @@ inline int sawWholeHouse(DriverProcess& g) {
   return lines;
 }
 
+// The bird house on show in scene 10 (0 to 3), or -1 when none is.
+inline int shownBirdHouse(DriverProcess& g) {
+  for (int house = 0; house < 4; ++house)
+    if (!activeObjects(g, "path", "BirdHouse" + std::to_string(house + 1)).empty()) return house;
+  return -1;
+}
+
 // Scene 10, bird house `house` (0 to 3): each part onto its slot (BirdHouseN/Parts/<part> onto
 // BirdHouseN/Slots/<part>), then the paint gun onto each spot still unpainted
 // (BirdHouseNPaint/Spots/SpotK) until the house is painted.
-inline void buildAndPaintHouse(DriverProcess& g, int house) {
+inline void buildAndPaintHouse(DriverProcess& g, int house, const PassTime& pass = {}) {
   const std::string prefix = "BirdHouse" + std::to_string(house + 1);
   for (const json& p : activeObjects(g, "component", "HouseAssembleDtag")) {
     const std::string name = p["name"];
@@ -60,7 +67,7 @@ inline void buildAndPaintHouse(DriverProcess& g, int house) {
           {"object", prefix + "/Parts/" + name},
           {"to", prefix + "/Slots/" + name},
           {"seconds", 0.5}});
-    g.ok({{"cmd", "advance"}, {"seconds", 0.6}});
+    passTime(g, pass, 0.6);
   }
   for (int guard = 0; guard < 40; ++guard) {
     const json spots = activeObjects(g, "component", "SpriteMask");
@@ -68,7 +75,7 @@ inline void buildAndPaintHouse(DriverProcess& g, int house) {
                              [](const json& s) { return s["collider"]["enabled"].get<bool>(); });
     if (todo == spots.end()) return;
     g.ok({{"cmd", "drag"}, {"object", "PaintGun"}, {"to", (*todo)["path"]}, {"seconds", 0.4}});
-    g.ok({{"cmd", "advance"}, {"seconds", 0.35}});
+    passTime(g, pass, 0.35);
   }
   ADD_FAILURE() << "the spots never run out";
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -97,5 +98,15 @@ class DriverProcess {
   std::filesystem::path dir_;
   std::optional<DriverPipe> pipe_;
 };
+
+// How a play script lets game time pass: empty sends plain `advance` commands; a script that
+// must close a full-screen ad whenever one opens passes its own.
+using PassTime = std::function<void(double seconds)>;
+inline void passTime(DriverProcess& g, const PassTime& pass, double seconds) {
+  if (pass)
+    pass(seconds);
+  else
+    g.ok({{"cmd", "advance"}, {"seconds", seconds}});
+}
 
 }  // namespace hh::test

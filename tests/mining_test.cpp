@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver_client.h"
+#include "mining_play.h"
 
 namespace hh::test {
 namespace {
@@ -56,25 +57,6 @@ class Mining : public DriverProcess {
     advance(0.05);
     move(kClear);
   }
-
-  // Drags the rock shovel over the first rock left until none is left.
-  int clearRocks() {
-    int drags = 0;
-    for (; drags < 60; ++drags) {
-      const json left = ok({{"cmd", "objects"}, {"tag", "cross"}, {"active", true}})["objects"];
-      if (left.empty()) break;
-      EXPECT_EQ(drag("Shovel", left[0]["path"])["pressed"], "Shovel");
-      advance(0.4);
-    }
-    return drags;
-  }
-  // Digs both spots, spot 2 first: the way to spot 1 crosses spot 2.
-  void digBoth() {
-    for (const char* spot : {"dig2", "dig1"}) {
-      EXPECT_EQ(drag("shovel2", spot, 0.5)["pressed"], "shovel2") << spot;
-      advance(3);
-    }
-  }
 };
 
 void expectPhase(Mining& g, bool rocks) {
@@ -106,7 +88,7 @@ TEST(MiningDriver, TruckOneRoadRockPhaseOnceThenMudPhaseOnly) {
   EXPECT_NEAR(home[0].get<double>(), 7, 1e-4);
   EXPECT_NEAR(home[1].get<double>(), -4.47, 1e-4);
   EXPECT_TRUE(g.active("ShovelHint"));
-  const int drags = g.clearRocks();
+  const int drags = clearRocks(g);
   EXPECT_GT(drags, 4);
   EXPECT_FALSE(g.active("ShovelHint")) << "gone with the first press";
   json s = g.game();
@@ -128,7 +110,7 @@ TEST(MiningDriver, TruckOneRoadRockPhaseOnceThenMudPhaseOnly) {
   EXPECT_EQ(s["miningCompleted"], false);
   EXPECT_TRUE(g.object("shovel2")["collider"]["enabled"].get<bool>());
 
-  g.digBoth();
+  digBothSpots(g);
   s = g.game();
   EXPECT_EQ(s["miningCounter"], 2);
   EXPECT_EQ(s["miningCompleted"], true);
@@ -153,7 +135,7 @@ TEST(MiningDriver, TruckOneRoadRockPhaseOnceThenMudPhaseOnly) {
   EXPECT_EQ(g.scene(), 11);
   EXPECT_EQ(g.game()["re"], 1) << "replayed";
   expectPhase(g, false);
-  g.digBoth();
+  digBothSpots(g);
   g.advance(8.5);
   EXPECT_EQ(g.scene(), 5);
 }

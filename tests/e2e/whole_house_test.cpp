@@ -1,9 +1,9 @@
 // One whole house played as a child would, through the real executable and its automation
 // driver: the menu's play button, house 1 on the map, the first truck, then all six trucks with
 // every scene on their road, closing each full-screen ad as a viewer would, until the house map
-// comes back with house 2 open. Each scene is played by its own function below; a scene that is
-// not built yet is stepped over with `set` and `load` the way it would hand over, and the test
-// says which it stepped over.
+// comes back with house 2 open. Each scene is played by its own function below; while the
+// construction site is still a bare stand-in it is stepped over with `set` and `load` the way it
+// would hand over, and the test says so.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "birdhouse_play.h"
 #include "driver_client.h"
+#include "mining_play.h"
 
 namespace hh::test {
 namespace {
@@ -256,36 +258,80 @@ class Child : public DriverProcess {
     }
   }
 
-  // ---- scenes not built yet: stepped over the way they hand over ----
+  // The shared play scripts let time pass through `wait`, so an ad that opens meanwhile is closed.
+  PassTime waiting() {
+    return [this](double s) { wait(s); };
+  }
 
+  // The rocks first, on the first visit of the run only (the rock shovel shows); then the mud.
+  void playMining() {
+    wait(0.6);
+    if (object("Shovel").value("active", false)) {
+      EXPECT_GT(clearRocks(*this, waiting()), 4);
+      wait(3.5);
+    }
+    ASSERT_TRUE(waitUsable("shovel2", 5)) << "the mud shovel never came";
+    digBothSpots(*this, waiting());
+  }
+
+  void playWoodCutting() {
+    wait(1);
+    EXPECT_GT(sawWholeHouse(*this, waiting()), 0);
+  }
+
+  void playBirdHouse() {
+    wait(1);
+    const int house = shownBirdHouse(*this);
+    ASSERT_GE(house, 0) << "no bird house on show";
+    buildAndPaintHouse(*this, house, waiting());
+  }
+
+  // The site's job as a child plays it: the main work button tapped whenever it shows; in job 1
+  // the sand, then the stones dragged onto the truck once each may be picked up; in job 5 the
+  // cement, then one tap per house piece. Returns the taps on the button.
+  int playSiteJob() {
+    const int t = game()["TruckChoosed"];
+    const std::string truck = "Truck" + std::to_string(t + 1);
+    std::vector<const char*> loads;
+    if (t == 1) loads = {"sand", "stones"};
+    if (t == 5) loads = {"Cement"};
+    int drags = 0, taps = 0;
+    for (double waited = 0; waited < 150; waited += 0.25) {
+      wait(0.25);
+      if (scene() != 5) return taps;
+      // A load that missed the truck is back in its place and is simply dragged again.
+      for (const char* load : loads) {
+        if (!usable(load)) continue;
+        closeAds();
+        ok({{"cmd", "drag"}, {"object", load}, {"to", truck}, {"seconds", 0.6}});
+        ++drags;
+        break;
+      }
+      if (object("MainBtn").value("active", false)) {
+        closeAds();
+        const json a = ok({{"cmd", "tap"}, {"object", "MainBtn"}});
+        // Nothing may lie over the button where a finger taps it.
+        std::string hit;
+        for (const char* key : {"pressedUI", "pressed"})
+          if (hit.empty() && a[key].is_string()) hit = a[key];
+        EXPECT_NE(hit.find("MainBtn"), std::string::npos) << "job " << t << ": " << a.dump();
+        ++taps;
+      }
+    }
+    ADD_FAILURE() << "the job of truck " << t << " never ended; drags " << drags << ", taps "
+                  << taps;
+    return taps;
+  }
+  bool siteBuilt() { return !objects({{"component", "WorkingMain"}}).empty(); }
+  // Taps on the main work button per job, for jobs 0 to 4; job 5 takes one more per house piece.
+  std::vector<int> siteTaps;
+
+  // Steps over a scene the way it hands over to `next`.
   void skip(const std::string& what, int next) {
     skipped.push_back(what);
     ok({{"cmd", "set"}, {"field", "loading"}, {"value", next}});
     ok({{"cmd", "load"}, {"scene", next}});
   }
-  void playMining() {
-    ok({{"cmd", "set"}, {"field", "miningrock"}, {"value", false}});
-    skip("11 mining", 5);
-  }
-  void playWoodCutting() { skip("9 wood cutting", 10); }
-  void playBirdHouse() {
-    const int b = game()["BirdHouseChoosed"];
-    ok({{"cmd", "set"}, {"field", "BirdHouseChoosed"}, {"value", b >= 3 ? 0 : b + 1}});
-    skip("10 house assembly", 5);
-  }
-  // The site's job: loads dragged onto the truck when they may be, the main work button pressed
-  // whenever it shows. Played once the site's controller is in the scene.
-  void playSiteJob() {
-    const int t = game()["TruckChoosed"];
-    const std::string truck = "Truck" + std::to_string(t + 1);
-    for (double waited = 0; waited < 120 && scene() == 5; waited += 0.25) {
-      wait(0.25);
-      for (const char* load : {"sand", "stones", "Cement"})
-        if (usable(load)) ok({{"cmd", "drag"}, {"object", load}, {"to", truck}, {"seconds", 0.6}});
-      if (object("MainBtn").value("active", false)) tap("MainBtn");
-    }
-  }
-  bool siteBuilt() { return !objects({{"component", "WorkingMain"}}).empty(); }
 
   // Until the site is built: it ends its job by going on to the rust scene and the wash in turn.
   void playSite() {
@@ -316,8 +362,12 @@ class Child : public DriverProcess {
         playFuel();
         break;
       case 5:
-        playSite();
-        return;
+        if (!siteBuilt()) {
+          playSite();
+          return;
+        }
+        siteTaps.push_back(playSiteJob());
+        break;
       case 6:
         playWash();
         break;
@@ -329,13 +379,13 @@ class Child : public DriverProcess {
         break;
       case 9:
         playWoodCutting();
-        return;
+        break;
       case 10:
         playBirdHouse();
-        return;
+        break;
       case 11:
         playMining();
-        return;
+        break;
       case 12:
         playRust();
         break;
@@ -368,6 +418,13 @@ TEST(WholeHouse, HouseOnePlayedFromThePlayButtonToTheMapWithHouseTwoOpen) {
   std::printf("ads closed: %d\n", child.adsClosed);
   for (const std::string& s : child.skipped)
     std::printf("skipped (not built yet): %s\n", s.c_str());
+  if (!child.siteTaps.empty()) {
+    // Two taps for jobs 0 to 3, two digs and the bars for job 4, the cement and the house pieces.
+    ASSERT_EQ(child.siteTaps.size(), 6u);
+    EXPECT_EQ(std::vector<int>(child.siteTaps.begin(), child.siteTaps.begin() + 5),
+              (std::vector<int>{2, 2, 2, 2, 3}));
+    EXPECT_GE(child.siteTaps[5], 2);
+  }
 
   const json prefs = child.prefs();
   EXPECT_EQ(prefs.value("house2unlocked", 0), 1);
