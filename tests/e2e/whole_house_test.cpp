@@ -310,11 +310,8 @@ class Child : public DriverProcess {
       if (object("MainBtn").value("active", false)) {
         closeAds();
         const json a = ok({{"cmd", "tap"}, {"object", "MainBtn"}});
-        // Nothing may lie over the button where a finger taps it.
-        std::string hit;
-        for (const char* key : {"pressedUI", "pressed"})
-          if (hit.empty() && a[key].is_string()) hit = a[key];
-        EXPECT_NE(hit.find("MainBtn"), std::string::npos) << "job " << t << ": " << a.dump();
+        // The button hides itself when pressed: still showing, the tap landed on something over it.
+        EXPECT_FALSE(object("MainBtn").value("active", true)) << "job " << t << ": " << a.dump();
         ++taps;
       }
     }
