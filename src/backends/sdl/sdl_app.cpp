@@ -218,7 +218,12 @@ class SdlApp {
   bool paceFrames_ = false;
   std::chrono::steady_clock::time_point due_{};
   std::chrono::duration<double> refresh_{1.0 / 60.0};
-  int earlySwaps_ = 0;
+  // Swapped frames and their time since the window of frames began, to tell whether vsync holds.
+  int swapsSeen_ = 0;
+  std::chrono::steady_clock::time_point swapsSince_{};
+  // The scene whose sprites the atlas holds.
+  int atlasScene_ = -1;
+  bool preloaded_ = false;
   // What is on screen, so an unchanged frame is not drawn again; cleared to force a draw.
   DrawList shown_;
   bool redraw_ = true;
@@ -232,6 +237,8 @@ class SdlApp {
   Vec2 lastPointer_{0, 0};
   double frameMs_ = 16.7;
   double startupMs_ = -1, startupExecMs_ = -1;
+  // The steady clock's reading at the first present, to compare with a launcher's own clock.
+  double firstPresentClockMs_ = -1;
   int firstDrawCalls_ = 0;
   struct Phase {
     const char* name;
@@ -472,12 +479,15 @@ void SdlApp::addOverlay() {
 void SdlApp::pace(std::chrono::steady_clock::time_point frameStart, bool swapped) {
   using Clock = std::chrono::steady_clock;
   const auto now = Clock::now();
-  // A display that holds each swap to its refresh never sees ten frames in a row this short.
+  // A display that holds each swap to its refresh never shows 30 frames in less than 27 periods.
   if (!paceFrames_ && swapped) {
-    earlySwaps_ = now - frameStart < refresh_ * 0.75 ? earlySwaps_ + 1 : 0;
-    if (earlySwaps_ >= 10) {
-      paceFrames_ = true;
-      Log::info("sdl: vsync does not hold the frame rate back, pacing to 60 frames a second");
+    if (swapsSeen_ == 0) swapsSince_ = frameStart;
+    if (++swapsSeen_ == 31) {
+      if (now - swapsSince_ < refresh_ * 27) {
+        paceFrames_ = true;
+        Log::info("sdl: vsync does not hold the frame rate back, pacing to 60 frames a second");
+      }
+      swapsSeen_ = 0;
     }
   }
   const bool minimised = SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED;
@@ -497,11 +507,11 @@ void SdlApp::report() {
   const long kb = statusKb("VmHWM");
   std::printf(
       "hh-report startup_ms=%.1f startup_since_exec_ms=%.1f draw_calls=%d sprites_loaded=%d "
-      "atlas_pages=%d atlas_mb=%.1f peak_rss_mb=%.1f\n",
+      "atlas_pages=%d atlas_mb=%.1f peak_rss_mb=%.1f first_present_clock_ms=%.3f\n",
       startupMs_, startupExecMs_, firstDrawCalls_, atlas_ ? atlas_->spriteCount() : 0,
       atlas_ ? atlas_->pageCount() : 0,
       atlas_ ? double(atlas_->textureBytes()) / (1024.0 * 1024.0) : 0.0,
-      kb >= 0 ? double(kb) / 1024.0 : -1.0);
+      kb >= 0 ? double(kb) / 1024.0 : -1.0, firstPresentClockMs_);
   // The loop's own cost: CPU per frame and per second of play, from the first frame on.
   const double loopMs = msSince(kProcessStart) - loopStartMs_;
   const double loopCpu = cpuMs() - loopStartCpuMs_;
@@ -523,6 +533,7 @@ int SdlApp::run() {
   if (envFlag("HH_PRELOAD_SPRITES")) {
     atlas_->setDensity(float(box_.h) / (2 * 5.0f));
     atlas_->preloadAll();
+    preloaded_ = true;
     phase("preload");
   }
 
@@ -560,6 +571,11 @@ int SdlApp::run() {
     buildDrawList(list_);
     engine_.drawOverlays(list_);
     if (overlay_) addOverlay();
+    // Pages hold the sprites of the scene on screen only: a new scene starts from none.
+    if (engine_.activeScene() != atlasScene_) {
+      if (atlasScene_ >= 0 && !preloaded_) atlas_->clear();
+      atlasScene_ = engine_.activeScene();
+    }
     const float viewHeight = list_.view.maxY - list_.view.minY;
     if (viewHeight > 0) atlas_->setDensity(float(box_.h) / viewHeight);
     // A shot reads back this frame's own drawing.
@@ -590,6 +606,9 @@ int SdlApp::run() {
     if (startupMs_ < 0) {
       startupMs_ = msSince(kProcessStart);
       startupExecMs_ = msSinceExec();
+      firstPresentClockMs_ = std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
       firstDrawCalls_ = renderer_->drawCalls();
       phase("first-present");
       pinLoadedLibraries();
