@@ -5,9 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/tween_manager.h"
@@ -122,6 +124,90 @@ BENCHMARK(BM_TweenFrame)
     ->Arg(64000)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
+
+// The baseline of the tween figures: the same mix of moves, scales and restarts as a plain
+// struct-of-arrays loop over dense transforms, with no objects, handles or callbacks.
+struct PlainTweens {
+  std::vector<float> fromX, fromY, fromZ, toX, toY, toZ, elapsed, invDuration, duration;
+  std::vector<int> target;
+  std::vector<unsigned char> ease, yoyo, axes;
+  std::vector<Vec3> transforms;
+
+  void add(int object, Vec3 from, Vec3 to, float seconds, unsigned char e, bool bounce,
+           unsigned char axisMask) {
+    fromX.push_back(from.x), fromY.push_back(from.y), fromZ.push_back(from.z);
+    toX.push_back(to.x), toY.push_back(to.y), toZ.push_back(to.z);
+    elapsed.push_back(0), duration.push_back(seconds), invDuration.push_back(1 / seconds);
+    target.push_back(object), ease.push_back(e), yoyo.push_back(bounce), axes.push_back(axisMask);
+  }
+
+  void update(float dt) {
+    const size_t n = target.size();
+    for (size_t i = 0; i < n; ++i) {
+      float e = elapsed[i] + dt;
+      if (e >= duration[i]) {
+        e -= duration[i];
+        if (yoyo[i]) {
+          std::swap(fromX[i], toX[i]);
+          std::swap(fromY[i], toY[i]);
+          std::swap(fromZ[i], toZ[i]);
+        }
+      }
+      elapsed[i] = e;
+      const float t = std::min(e * invDuration[i], 1.0f);
+      float k = t;
+      if (ease[i] == 1) {
+        k = t * (2 - t);
+      } else if (ease[i] == 2) {
+        const float t2 = t * t;
+        k = t2 * t2 * t;
+      }
+      Vec3& out = transforms[size_t(target[i])];
+      if (axes[i] & 1) out.x = fromX[i] + (toX[i] - fromX[i]) * k;
+      if (axes[i] & 2) out.y = fromY[i] + (toY[i] - fromY[i]) * k;
+      if (axes[i] & 4) out.z = fromZ[i] + (toZ[i] - fromZ[i]) * k;
+    }
+  }
+};
+
+void BM_PlainTweenLoop(benchmark::State& state) {
+  const int n = int(state.range(0));
+  PlainTweens p;
+  p.transforms.resize(size_t(n) * 2);
+  for (int i = 0; i < n; ++i) {
+    const Vec3 at{float(i % 100) * 0.1f, 0, 0};
+    switch (i % 5) {
+      case 0:
+        p.add(i, at, {3, 2, 0}, 1.0f, 1, true, 7);
+        break;
+      case 1:
+        p.add(i, at, {at.x, 4, 0}, 0.7f, 0, false, 2);
+        break;
+      case 2:
+        p.add(n + i, {1, 1, 1}, {2, 2, 2}, 0.9f, 2, true, 7);
+        break;
+      case 3:
+        p.add(i, at, {5, 0, 0}, 0.05f + 0.01f * float(i % 7), 1, true, 1);
+        break;
+      default:
+        p.add(i, at, {-5, 0, 0}, 0.3f, 1, true, 1);
+        break;
+    }
+  }
+  for (int i = 0; i < 120; ++i) p.update(float(kFrame));
+  const long before = gAllocs.load();
+  long frames = 0;
+  for (auto _ : state) {
+    p.update(float(kFrame));
+    benchmark::DoNotOptimize(p.transforms.data());
+    benchmark::ClobberMemory();
+    ++frames;
+  }
+  state.counters["AllocsPerFrame"] = double(gAllocs.load() - before) / double(frames);
+  state.counters["ns_per_tween"] = benchmark::Counter(
+      double(n) * double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlainTweenLoop)->Arg(1000)->Arg(10000)->Arg(64000)->Unit(benchmark::kMicrosecond);
 
 struct Pinger : Component {
   long calls = 0;

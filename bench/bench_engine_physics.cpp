@@ -6,7 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -112,6 +114,48 @@ void BM_ContactStep(benchmark::State& state) {
 BENCHMARK(BM_ContactStep)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // Pointer and particle routing ask for the colliders under a point many times a frame.
+// The baseline of the contact figures: a plain sort-and-sweep over the same colliders' bounding
+// boxes, counting overlapping pairs, with no shapes, notices or bookkeeping.
+void BM_PlainSweep(benchmark::State& state) {
+  Log::setEcho(false);
+  const int n = int(state.range(0));
+  Engine engine;
+  std::vector<Mover> movers = setUpColliders(n);
+  struct Box {
+    float minX, minY, maxX, maxY;
+  };
+  std::vector<float> radius;
+  for (const Mover& m : movers) {
+    const Collider2D* c = m.object->getComponent<Collider2D>();
+    const Rect r = c->bounds();
+    const Vec2 s = r.size();
+    radius.push_back(std::max(s.x, s.y) * 0.5f);
+  }
+  std::vector<Box> boxes(movers.size());
+  long steps = 0;
+  double pairs = 0;
+  for (auto _ : state) {
+    drift(movers);
+    for (size_t i = 0; i < movers.size(); ++i) {
+      const Vec3 p = movers[i].object->localPosition();
+      boxes[i] = {p.x - radius[i], p.y - radius[i], p.x + radius[i], p.y + radius[i]};
+    }
+    std::sort(boxes.begin(), boxes.end(),
+              [](const Box& a, const Box& b) { return a.minX < b.minX; });
+    long found = 0;
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size() && boxes[j].minX <= boxes[i].maxX; ++j)
+        found += boxes[j].minY <= boxes[i].maxY && boxes[i].minY <= boxes[j].maxY;
+    benchmark::DoNotOptimize(found);
+    pairs += double(found);
+    ++steps;
+  }
+  state.counters["ns_per_collider"] = benchmark::Counter(
+      double(n) * double(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["pairs"] = pairs / double(steps);
+}
+BENCHMARK(BM_PlainSweep)->Arg(200)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
 void BM_OverlapPoint(benchmark::State& state) {
   Log::setEcho(false);
   const int n = int(state.range(0));

@@ -19,6 +19,7 @@ struct DrawQuad {
   MaskInteraction mask = MaskInteraction::None;
   // Mirror the image inside the quad; the transform itself is never mirrored.
   bool flipX = false, flipY = false;
+  bool operator==(const DrawQuad&) const = default;
 };
 
 struct DrawLine {
@@ -26,6 +27,7 @@ struct DrawLine {
   std::vector<Vec2> strip;
   std::vector<Color> colors;
   MaskInteraction mask = MaskInteraction::None;
+  bool operator==(const DrawLine&) const = default;
 };
 
 struct DrawText {
@@ -34,6 +36,7 @@ struct DrawText {
   float pixelSize = 32;
   Color color;
   int align = 1;  // 0 left, 1 centre, 2 right
+  bool operator==(const DrawText&) const = default;
 };
 
 struct DrawItem {
@@ -42,6 +45,7 @@ struct DrawItem {
   DrawQuad quad;
   DrawLine line;
   DrawText text;
+  bool operator==(const DrawItem&) const = default;
 };
 
 struct DrawList {
@@ -52,6 +56,8 @@ struct DrawList {
   // Shapes of every active mask (world units), drawn into the stencil before the items.
   std::vector<DrawQuad> masks;
   std::vector<DrawItem> items;
+  // Same items in the same order: the frame would look the same.
+  bool operator==(const DrawList&) const = default;
   void clearAll() {
     masks.clear();
     items.clear();

@@ -162,7 +162,14 @@ Engine::Engine()
 Engine::~Engine() {
   // Components may reach the engine while they are torn down.
   world_->clear();
-  subsystems_.clear();
+  // In order, each out of the list before it goes, so none finds one already gone.
+  while (!subsystems_.empty()) {
+    std::unique_ptr<Subsystem> first = std::move(subsystems_.front());
+    subsystems_.erase(subsystems_.begin());
+    lookups_.clear();
+    first.reset();
+    lookups_.clear();
+  }
   flushStores();
   gEngine = previous_;
 }

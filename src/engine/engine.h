@@ -102,13 +102,20 @@ class Engine {
   T* addSubsystem(std::unique_ptr<T> s) {
     T* raw = s.get();
     subsystems_.push_back(std::move(s));
+    lookups_.clear();
     return raw;
   }
+  // Looked up per sound source and collider every frame: the scan runs once per type.
   template <class T>
   T* subsystem() const {
+    const size_t id = subsystemTypeId<T>();
+    if (id < lookups_.size() && lookups_[id].known) return static_cast<T*>(lookups_[id].found);
+    T* found = nullptr;
     for (auto& s : subsystems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    return nullptr;
+      if ((found = dynamic_cast<T*>(s.get()))) break;
+    if (id >= lookups_.size()) lookups_.resize(id + 1);
+    lookups_[id] = {true, found};
+    return found;
   }
 
   // Scenes.
@@ -158,7 +165,23 @@ class Engine {
   Rng rng_;
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<PreferenceStore> serviceStore_;
+  static size_t nextSubsystemTypeId() {
+    static size_t next = 0;
+    return next++;
+  }
+  template <class T>
+  static size_t subsystemTypeId() {
+    static const size_t id = nextSubsystemTypeId();
+    return id;
+  }
+  struct Lookup {
+    bool known = false;
+    void* found = nullptr;
+  };
+
   std::vector<std::unique_ptr<Subsystem>> subsystems_;
+  // By subsystem type id: what subsystem<T>() found, filled on first use.
+  mutable std::vector<Lookup> lookups_;
   std::vector<SceneDef> scenes_;
   std::vector<std::function<void()>> frameEnd_;
   std::vector<Overlay*> overlays_;

@@ -71,11 +71,13 @@ struct Rect {
   }
   constexpr Vec2 center() const { return {(minX + maxX) * 0.5f, (minY + maxY) * 0.5f}; }
   constexpr Vec2 size() const { return {maxX - minX, maxY - minY}; }
+  constexpr bool operator==(const Rect&) const = default;
 };
 
 // 2D affine transform: p' = (a c; b d) p + (tx, ty).
 struct Affine2 {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  constexpr bool operator==(const Affine2&) const = default;
   static Affine2 trs(Vec2 t, float degrees, Vec2 s) {
     const float r = degrees * kDegToRad;
     const float cs = std::cos(r), sn = std::sin(r);

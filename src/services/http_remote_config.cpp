@@ -1,6 +1,7 @@
 #include "services/http_remote_config.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <charconv>
@@ -169,44 +170,108 @@ size_t writeBody(char* ptr, size_t size, size_t count, void* user) {
   return n;
 }
 
+// libcurl and its TLS and directory stack are loaded at the first request, so a game with no
+// remote-config address never maps them.
+struct CurlApi {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&curl_multi_poll) multi_poll = nullptr;
+  decltype(&curl_multi_strerror) multi_strerror = nullptr;
+};
+
+// The loaded library, or nullptr with the reason it could not be loaded.
+const CurlApi* curlApi(std::string& reason) {
+  static CurlApi api;
+  static std::string failure;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      failure = std::string("libcurl cannot be loaded: ") + (why ? why : "unknown error");
+      return;
+    }
+    bool ok = true;
+    auto get = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      if (!fn) ok = false;
+    };
+    get(api.global_init, "curl_global_init");
+    get(api.easy_init, "curl_easy_init");
+    get(api.easy_cleanup, "curl_easy_cleanup");
+    get(api.easy_setopt, "curl_easy_setopt");
+    get(api.easy_getinfo, "curl_easy_getinfo");
+    get(api.easy_strerror, "curl_easy_strerror");
+    get(api.multi_init, "curl_multi_init");
+    get(api.multi_cleanup, "curl_multi_cleanup");
+    get(api.multi_add_handle, "curl_multi_add_handle");
+    get(api.multi_remove_handle, "curl_multi_remove_handle");
+    get(api.multi_perform, "curl_multi_perform");
+    get(api.multi_info_read, "curl_multi_info_read");
+    get(api.multi_poll, "curl_multi_poll");
+    get(api.multi_strerror, "curl_multi_strerror");
+    if (!ok)
+      failure = "libcurl is too old: a function it must have is missing";
+    else if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      failure = "libcurl could not start";
+  });
+  if (!failure.empty()) {
+    reason = failure;
+    return nullptr;
+  }
+  return &api;
+}
+
 // One request on the calling (worker) thread. Polls `cancel` every 50 ms so that a service being
 // destroyed never waits for a slow server.
 WorkerResult runRequest(const Request& req, const std::atomic<bool>& cancel) {
   WorkerResult out;
-  CURL* easy = curl_easy_init();
-  CURLM* multi = curl_multi_init();
+  const CurlApi* c = curlApi(out.reason);
+  if (!c) return out;
+  CURL* easy = c->easy_init();
+  CURLM* multi = c->multi_init();
   if (!easy || !multi) {
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
+    if (easy) c->easy_cleanup(easy);
+    if (multi) c->multi_cleanup(multi);
     out.reason = "libcurl could not start a transfer";
     return out;
   }
   Body body;
   body.maxBytes = req.maxBytes;
   char errorText[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(easy, CURLOPT_URL, req.url.c_str());
+  c->easy_setopt(easy, CURLOPT_URL, req.url.c_str());
 #if LIBCURL_VERSION_NUM >= 0x075500
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  c->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  c->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 #else
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+  c->easy_setopt(easy, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+  c->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 3L);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, req.timeoutMs);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, req.timeoutMs);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  c->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  c->easy_setopt(easy, CURLOPT_MAXREDIRS, 3L);
+  c->easy_setopt(easy, CURLOPT_TIMEOUT_MS, req.timeoutMs);
+  c->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, req.timeoutMs);
+  c->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   // A proxy from the environment never sees loopback traffic.
-  curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(req.maxBytes));
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "honkhaul-remote-config/1");
-  curl_multi_add_handle(multi, easy);
+  c->easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  c->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  c->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  c->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(req.maxBytes));
+  c->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
+  c->easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  c->easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+  c->easy_setopt(easy, CURLOPT_USERAGENT, "honkhaul-remote-config/1");
+  c->multi_add_handle(multi, easy);
 
   // A second guard beside libcurl's own time-out, in case a phase escapes it.
   const auto deadline = Clock::now() + std::chrono::milliseconds(req.timeoutMs + 250);
@@ -214,13 +279,13 @@ WorkerResult runRequest(const Request& req, const std::atomic<bool>& cancel) {
   CURLcode code = CURLE_OK;
   while (true) {
     int running = 0;
-    const CURLMcode mc = curl_multi_perform(multi, &running);
+    const CURLMcode mc = c->multi_perform(multi, &running);
     if (mc != CURLM_OK) {
-      out.reason = curl_multi_strerror(mc);
+      out.reason = c->multi_strerror(mc);
       break;
     }
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = c->multi_info_read(multi, &left)) {
       if (msg->msg == CURLMSG_DONE) {
         code = msg->data.result;
         finished = true;
@@ -239,19 +304,19 @@ WorkerResult runRequest(const Request& req, const std::atomic<bool>& cancel) {
       out.reason = "timed out";
       break;
     }
-    curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    c->multi_poll(multi, nullptr, 0, 50, nullptr);
   }
   long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  curl_multi_remove_handle(multi, easy);
-  curl_easy_cleanup(easy);
-  curl_multi_cleanup(multi);
+  c->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  c->multi_remove_handle(multi, easy);
+  c->easy_cleanup(easy);
+  c->multi_cleanup(multi);
 
   if (!finished) return out;
   if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     out.reason = "the document is larger than " + std::to_string(req.maxBytes) + " bytes";
   } else if (code != CURLE_OK) {
-    out.reason = errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
+    out.reason = errorText[0] ? std::string(errorText) : std::string(c->easy_strerror(code));
   } else if (status < 200 || status > 299) {
     out.reason = "HTTP status " + std::to_string(status);
   } else if (auto doc = parseDocument(body.data, out.reason)) {
@@ -334,8 +399,6 @@ HttpRemoteConfigSettings remoteConfigSettingsFromEnvironment(const std::string& 
 
 HttpRemoteConfig::HttpRemoteConfig(HttpRemoteConfigSettings settings)
     : settings_(std::move(settings)), state_(std::make_shared<State>()) {
-  static std::once_flag curlReady;
-  std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   if (!(settings_.timeoutSeconds > 0) || settings_.timeoutSeconds > 5.0)
     settings_.timeoutSeconds = 5.0;
   if (!settings_.defaultsPath.empty()) {

@@ -1,5 +1,7 @@
 // SDL2 frontend:
 // - landscape 1280x720 resizable window, F11 fullscreen, high-DPI drawable size, vsync
+// - paced to 60 frames a second where vsync does not hold the loop back (swaps return early)
+// - a frame that would look like the one on screen is not drawn again
 // - OpenGL ES 2.0 context through SDL (EGL on X11) with an 8-bit stencil buffer
 // - the 16:9 view letterboxed into any window; Screen::setSize gets the view in pixels
 // - mouse and one touch finger as pointer events, mapped through the letterbox
@@ -28,6 +30,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/common/desktop_app.h"
@@ -47,6 +50,7 @@
 #include "platform/render.h"
 
 #if defined(__linux__)
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 #if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
@@ -123,6 +127,18 @@ long statusKb(const char* field) {
   return -1;
 }
 
+// CPU time of this process (all threads), in milliseconds, or -1.
+double cpuMs() {
+#if defined(__linux__)
+  rusage u{};
+  if (getrusage(RUSAGE_SELF, &u) != 0) return -1;
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+#else
+  return -1;
+#endif
+}
+
 bool envFlag(const char* name) {
   const char* v = std::getenv(name);
   return v && *v && std::strcmp(v, "0") != 0;
@@ -175,6 +191,8 @@ class SdlApp {
   void report();
   void phase(const char* name);
   void keepScreenAwake();
+  // Sleeps to the next frame's due time when the loop is paced.
+  void pace(std::chrono::steady_clock::time_point frameStart, bool swapped);
 
   Engine& engine_;
   const SdlRunOptions& opt_;
@@ -195,8 +213,22 @@ class SdlApp {
   int drawableW_ = 1, drawableH_ = 1, windowW_ = 1, windowH_ = 1;
   bool running_ = true;
   bool overlay_ = false;
-  // Without vsync (or while minimised) the loop sleeps to keep to about 60 frames a second.
+  // Without vsync, where vsync does not throttle, while minimised or while nothing changes, the
+  // loop sleeps to keep to 60 frames a second.
   bool paceFrames_ = false;
+  std::chrono::steady_clock::time_point due_{};
+  std::chrono::duration<double> refresh_{1.0 / 60.0};
+  // Swapped frames and their time since the window of frames began, to tell whether vsync holds.
+  int swapsSeen_ = 0;
+  std::chrono::steady_clock::time_point swapsSince_{};
+  // The scene whose sprites the atlas holds.
+  int atlasScene_ = -1;
+  bool preloaded_ = false;
+  // What is on screen, so an unchanged frame is not drawn again; cleared to force a draw.
+  DrawList shown_;
+  bool redraw_ = true;
+  long loopFrames_ = 0, drawnFrames_ = 0;
+  double loopStartCpuMs_ = -1, loopStartMs_ = 0;
   std::string overlayText_;
   int overlayAge_ = 0;
   bool mouseHeld_ = false;
@@ -205,6 +237,8 @@ class SdlApp {
   Vec2 lastPointer_{0, 0};
   double frameMs_ = 16.7;
   double startupMs_ = -1, startupExecMs_ = -1;
+  // The steady clock's reading at the first present, to compare with a launcher's own clock.
+  double firstPresentClockMs_ = -1;
   int firstDrawCalls_ = 0;
   struct Phase {
     const char* name;
@@ -299,6 +333,9 @@ bool SdlApp::open() {
     SDL_GL_SetSwapInterval(0);
     paceFrames_ = !shooting;
   }
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 30)
+    refresh_ = std::chrono::duration<double>(1.0 / mode.refresh_rate);
 
   renderer_ = std::make_unique<GlRenderer>();
   std::string err;
@@ -325,6 +362,7 @@ void SdlApp::layout() {
   SDL_GetWindowSize(window_, &windowW_, &windowH_);
   box_ = letterbox(drawableW_, drawableH_);
   if (Screen::width() != box_.w || Screen::height() != box_.h) Screen::setSize(box_.w, box_.h);
+  redraw_ = true;
 }
 
 void SdlApp::releasePointer() {
@@ -348,6 +386,8 @@ void SdlApp::handle(const SDL_Event& e) {
       running_ = false;
       break;
     case SDL_WINDOWEVENT:
+      // Shown, exposed, restored: what was on screen may be gone.
+      redraw_ = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_.appFocus(true);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         releasePointer();
@@ -436,17 +476,51 @@ void SdlApp::addOverlay() {
   list_.items.push_back(screenText(overlayText_, {px * 0.4f, 0, w, h}, px, {1, 1, 0.4f, 1}, 0));
 }
 
+void SdlApp::pace(std::chrono::steady_clock::time_point frameStart, bool swapped) {
+  using Clock = std::chrono::steady_clock;
+  const auto now = Clock::now();
+  // A display that holds each swap to its refresh never shows 30 frames in less than 27 periods.
+  if (!paceFrames_ && swapped) {
+    if (swapsSeen_ == 0) swapsSince_ = frameStart;
+    if (++swapsSeen_ == 31) {
+      if (now - swapsSince_ < refresh_ * 27) {
+        paceFrames_ = true;
+        Log::info("sdl: vsync does not hold the frame rate back, pacing to 60 frames a second");
+      }
+      swapsSeen_ = 0;
+    }
+  }
+  const bool minimised = SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED;
+  if (!paceFrames_ && !minimised && swapped) return;
+  const auto period = std::chrono::duration_cast<Clock::duration>(
+      std::max(refresh_, std::chrono::duration<double>(1.0 / 60.0)));
+  if (due_ > now && due_ - now <= period)
+    std::this_thread::sleep_until(due_);
+  else
+    due_ = now;
+  due_ += period;
+}
+
 void SdlApp::report() {
   for (const Phase& p : phases_)
     std::printf("hh-phase %-14s %7.1f ms  rss %6.1f MB\n", p.name, p.ms, double(p.rssKb) / 1024.0);
   const long kb = statusKb("VmHWM");
   std::printf(
       "hh-report startup_ms=%.1f startup_since_exec_ms=%.1f draw_calls=%d sprites_loaded=%d "
-      "atlas_pages=%d atlas_mb=%.1f peak_rss_mb=%.1f\n",
+      "atlas_pages=%d atlas_mb=%.1f peak_rss_mb=%.1f first_present_clock_ms=%.3f\n",
       startupMs_, startupExecMs_, firstDrawCalls_, atlas_ ? atlas_->spriteCount() : 0,
       atlas_ ? atlas_->pageCount() : 0,
       atlas_ ? double(atlas_->textureBytes()) / (1024.0 * 1024.0) : 0.0,
-      kb >= 0 ? double(kb) / 1024.0 : -1.0);
+      kb >= 0 ? double(kb) / 1024.0 : -1.0, firstPresentClockMs_);
+  // The loop's own cost: CPU per frame and per second of play, from the first frame on.
+  const double loopMs = msSince(kProcessStart) - loopStartMs_;
+  const double loopCpu = cpuMs() - loopStartCpuMs_;
+  const long frames = loopFrames_;
+  std::printf(
+      "hh-loop frames=%ld drawn=%ld paced=%d seconds=%.2f cpu_ms=%.1f cpu_ms_per_frame=%.3f "
+      "cores=%.3f\n",
+      frames, drawnFrames_, paceFrames_ ? 1 : 0, loopMs / 1000.0, loopCpu,
+      frames > 0 ? loopCpu / double(frames) : 0.0, loopMs > 0 ? loopCpu / loopMs : 0.0);
   std::fflush(stdout);
 }
 
@@ -459,6 +533,7 @@ int SdlApp::run() {
   if (envFlag("HH_PRELOAD_SPRITES")) {
     atlas_->setDensity(float(box_.h) / (2 * 5.0f));
     atlas_->preloadAll();
+    preloaded_ = true;
     phase("preload");
   }
 
@@ -477,25 +552,38 @@ int SdlApp::run() {
   int exitCode = 0;
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = double(SDL_GetPerformanceFrequency());
+  loopStartCpuMs_ = cpuMs();
+  loopStartMs_ = msSince(kProcessStart);
 
   while (running_) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
     if (!running_) break;
 
+    const auto frameStart = std::chrono::steady_clock::now();
     const Uint64 now = SDL_GetPerformanceCounter();
     const double realDt = double(now - last) / freq;
     last = now;
     frameMs_ = frame == 0 ? realDt * 1000 : frameMs_ * 0.9 + realDt * 100;
     engine_.frame(shooting ? fixedDt : std::min(realDt, 0.25));
-    ++frame;
+    loopFrames_ = ++frame;
 
     buildDrawList(list_);
     engine_.drawOverlays(list_);
     if (overlay_) addOverlay();
+    // Pages hold the sprites of the scene on screen only: a new scene starts from none.
+    if (engine_.activeScene() != atlasScene_) {
+      if (atlasScene_ >= 0 && !preloaded_) atlas_->clear();
+      atlasScene_ = engine_.activeScene();
+    }
     const float viewHeight = list_.view.maxY - list_.view.minY;
     if (viewHeight > 0) atlas_->setDensity(float(box_.h) / viewHeight);
-    renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
+    // A shot reads back this frame's own drawing.
+    const bool draw = redraw_ || shooting || !(list_ == shown_);
+    if (draw) {
+      renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
+      ++drawnFrames_;
+    }
     if (frame == 1) phase("first-draw");
 
     if (frame == shotFrame) {
@@ -509,19 +597,23 @@ int SdlApp::run() {
       }
       running_ = false;
     }
-    SDL_GL_SwapWindow(window_);
+    if (draw) {
+      SDL_GL_SwapWindow(window_);
+      shown_ = list_;
+      redraw_ = false;
+      text_->endFrame();
+    }
     if (startupMs_ < 0) {
       startupMs_ = msSince(kProcessStart);
       startupExecMs_ = msSinceExec();
+      firstPresentClockMs_ = std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
       firstDrawCalls_ = renderer_->drawCalls();
       phase("first-present");
       pinLoadedLibraries();
     }
-    text_->endFrame();
-    if (!shooting && (paceFrames_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED))) {
-      const double spentMs = double(SDL_GetPerformanceCounter() - now) * 1000.0 / freq;
-      if (spentMs < 16.0) SDL_Delay(Uint32(16.0 - spentMs));
-    }
+    if (!shooting) pace(frameStart, draw);
     keepScreenAwake();
     if (App::quitRequested()) running_ = false;
     if (!shooting && opt_.seconds > 0 && engine_.time().unscaledTime >= opt_.seconds)
