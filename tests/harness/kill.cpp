@@ -110,11 +110,17 @@ class Trials {
       hh::Log::setEcho(false);
       hh::FilePrefs p(file);
       std::mt19937 r(unsigned(::getpid()));
+      // Keys are built with append: gcc 12's -O3 warns falsely (restrict) on "literal" + string.
+      const auto key = [](const char* prefix, unsigned n) {
+        std::string k(prefix);
+        k.append(std::to_string(n));
+        return k;
+      };
       for (int b = p.getInt("batch", 0) + 1;; ++b) {
-        for (int k = 0; k < kBatchKeys; ++k) p.setInt("k" + std::to_string(k), b);
+        for (int k = 0; k < kBatchKeys; ++k) p.setInt(key("k", unsigned(k)), b);
         p.setInt("batch", b);
-        p.setInt("extra" + std::to_string(r() % 50), b);
-        p.deleteKey("extra" + std::to_string(r() % 50));
+        p.setInt(key("extra", unsigned(r() % 50)), b);
+        p.deleteKey(key("extra", unsigned(r() % 50)));
         p.flush();
         if (::write(fds[1], &b, sizeof b) != sizeof b) ::_exit(3);
       }
