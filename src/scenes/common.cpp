@@ -312,7 +312,7 @@ void buildSettings(SceneParts& p) {
   } nav[] = {{"HomeButton", "ui/btn_home", -300, &SettingPopup::HomeBtn},
              {"SelectionButton", "ui/btn_selection", -100, &SettingPopup::SelectionScene},
              {"ReplayButton", "ui/btn_replay", 100, &SettingPopup::re},
-             {"PanelNextButton", "ui/btn_next", 300, &SettingPopup::nextforload}};
+             {"PanelNextButton", "ui/btn_next", 300, &SettingPopup::next}};
   for (auto& n : nav)
     makeButton(panel, n.name, {{0.5f, 0.5f}, {n.x, -260}, {150, 150}, n.sprite}, call(n.op));
   makeButton(panel, "CloseButton", {{0.5f, 0.5f}, {440, 330}, {130, 130}, "ui/btn_close"},

@@ -30,6 +30,10 @@ void playWheel(const ObjectRef& wheel, const char* state) {
 
 }  // namespace
 
+void RustDrag::setLayer(const std::string& layer) {
+  for (auto* r : gameObject()->getComponentsInChildren<SpriteRenderer>()) r->sortingLayer = layer;
+}
+
 bool RustDrag::ignoring() const {
   return GameManager::Instance()->ForPause || placed;
 }
@@ -48,6 +52,11 @@ void RustDrag::onPointerDown() {
   }
   pos = o->localPosition();
   show(indi1, false);
+  // A held tool draws above everything else.
+  if (auto* r = o->getComponent<SpriteRenderer>()) {
+    if (r->sortingLayer != "drag") restLayer = r->sortingLayer;
+  }
+  setLayer("drag");
 }
 
 void RustDrag::onPointerDrag() {
@@ -75,6 +84,7 @@ void RustDrag::onPointerUp() {
     RustDrag* d = self.get();
     if (!d) return;
     show(d->indi1, true);
+    d->setLayer(d->restLayer);
     if (auto* col = d->gameObject()->getComponent<Collider2D>()) col->setEnabled(true);
   });
 }
