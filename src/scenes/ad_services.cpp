@@ -15,6 +15,7 @@
 #include "platform/animator.h"
 #include "platform/consent.h"
 #include "platform/log.h"
+#include "platform/render.h"
 #include "scenes/common.h"
 
 namespace hh {
@@ -263,6 +264,7 @@ json describeAdServices() {
     j["ads"] = net->inspect();
     j["inspector"] = net->inspectorOpen();
   }
+  j["view"] = {Screen::width(), Screen::height()};
   if (const AdsManager* a = AdsManager::instance.get()) {
     j["service"] = {{"initialized", a->initialized()},  {"startupPending", a->startupPending()},
                     {"isShowing", a->isShowing},        {"AppOpenCounter", a->AppOpenCounter},

@@ -26,7 +26,9 @@ constexpr float kTrainX = 0.6f;
 // The side bar along the left edge and its three slots, top to bottom.
 constexpr float kBarX = -7.45f;
 constexpr float kBarWidth = 2.9f;
-constexpr float kSlotY[3] = {2.9f, 0, -2.9f};
+// The top frame stays clear of the banner strip (its top at 3.4 of the view's 3.5).
+constexpr float kSlotY[3] = {2.15f, -0.65f, -3.45f};
+constexpr float kSlotStep = 2.8f;
 constexpr float kSlotFit = 2.3f;
 // A finger needs this much to hold a part, however small it is drawn.
 constexpr float kMinTouch = 1.2f;
@@ -236,7 +238,7 @@ Built buildVehicle(const VehicleDef& v, float x, const std::vector<Vec3>& slots)
 
     const float s = std::min({1.0f, kSlotFit / size.x, kSlotFit / size.y});
     // The first three wait in the slots, the rest below the bar, out of the mask.
-    const Vec3 at = i < 3 ? slots[i] : Vec3{kBarX, kSlotY[2] - kSlotY[0] * float(i - 2), 0};
+    const Vec3 at = i < 3 ? slots[i] : Vec3{kBarX, kSlotY[2] - kSlotStep * float(i - 2), 0};
     SpriteDef sd{d.sprite, at, size, {1, 1, 1, 1}, "Default", kBarPieceOrder};
     sd.scale = s;
     GameObject* part = makeSprite(parts, d.name, sd);
@@ -324,6 +326,7 @@ void buildAssemblyScene(bool train) {
     slots.push_back({kBarX, kSlotY[i], 0});
   }
   GameObject* maskObj = createObject("Mask", bar);
+  maskObj->setLocalPosition({0, kSlotY[1], 0});
   auto* mask = maskObj->addComponent<SpriteMask>();
   mask->sprite = "ui/white";
   mask->size = {kBarWidth, 8.6f};

@@ -231,10 +231,12 @@ void buildBalloonScene() {
   const Color ink{0.15f, 0.2f, 0.36f, 1};
   makeImage(canvas, "Board", {{0, 1}, {300, -150}, {560, 260}, "ui/pause_panel"});
   cs->target =
-      makeText(canvas, "Target", {{0, 1}, {300, -118}, {520, 90}, "", ink}, "Target : ", 64)
+      makeText(canvas, "Target", {{0, 1}, {300, -(safeTopReference() + 60)}, {520, 90}, "", ink},
+               "Target : ", 64)
           ->getComponent<UIText>();
   cs->current =
-      makeText(canvas, "Popped", {{0, 1}, {300, -200}, {520, 90}, "", ink}, "Popped : 0", 64)
+      makeText(canvas, "Popped", {{0, 1}, {300, -(safeTopReference() + 145)}, {520, 90}, "", ink},
+               "Popped : 0", 64)
           ->getComponent<UIText>();
   GameObject* images = createObject("Images", canvas);
   {

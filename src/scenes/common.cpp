@@ -335,7 +335,8 @@ SceneParts buildCommon(const SceneSetup& s) {
   makeSprite(nullptr, "Background", {"", {0, 0, 0}, {60, 14}, s.background, "Default", -1000});
   buildSettings(p);
   if (!s.title.empty())
-    makeText(p.ui, "Title", {{0.5f, 1}, {0, -90}, {1200, 120}, "", {0.15f, 0.2f, 0.36f, 1}},
+    makeText(p.ui, "Title",
+             {{0.5f, 1}, {0, -(safeTopReference() + 75)}, {1200, 120}, "", {0.15f, 0.2f, 0.36f, 1}},
              s.title, 72);
   p.curtain = buildCurtain(s);
   return p;

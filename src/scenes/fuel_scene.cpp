@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "components/hint_gate.h"
 #include "components/truck_control.h"
 #include "core/game_manager.h"
 #include "core/loading.h"
@@ -255,6 +256,8 @@ void buildFuelScene() {
   GameObject* nozzle = buildNozzle(*f);
   auto* nozzleCollider = nozzle->getComponent<Collider2D>();
   for (int i = 0; i < 6; ++i) buildTruck(*f, i, nozzleCollider);
+  // One hand at a time: the glide first, then the grab on the nozzle, then the pump button.
+  parts.camera->addComponent<HintGate>()->hints = {f->FuelIndi, f->indifiller, f->indibtn};
   f->win1 = celebration("Win1", {kCapX - 1.5f, 6.5f, 0}, {1, 0.79f, 0.2f, 1});
   f->win2 = celebration("Win2", {kCapX + 2.5f, 6.5f, 0}, {0.36f, 0.79f, 0.32f, 1});
 }

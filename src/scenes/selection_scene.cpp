@@ -94,7 +94,8 @@ Callback onController(Ref<mapselection> m, F f) {
 
 GameObject* buildCoinCounter(GameObject* canvas, Coins* coins) {
   GameObject* frame =
-      makeDecor(canvas, "CoinCounter", {{0, 1}, {230, -90}, {360, 120}, "selection/coin_frame"});
+      makeDecor(canvas, "CoinCounter",
+                {{0, 1}, {230, -(safeTopReference() + 75)}, {360, 120}, "selection/coin_frame"});
   GameObject* text =
       makeText(frame, "CoinText", {{0.5f, 0.5f}, {40, 0}, {250, 100}, "", kInk}, "0", 64);
   coins->Cointext = text->getComponent<UIText>();

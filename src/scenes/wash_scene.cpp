@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "components/hint_gate.h"
 #include "components/truck_control.h"
 #include "core/loading.h"
 #include "minigames/truck/fuel_drag.h"
@@ -56,8 +57,11 @@ constexpr float kAreaX[3] = {-1.45f, 0.05f, 1.55f};
 constexpr Vec2 kAreaSize{1.45f, 1.9f};
 
 // Patch spots on the body, kept apart so that one patch never touches another.
-constexpr Vec2 kPatchSpots[6] = {{-1.6f, 0.35f},  {-0.6f, 0.4f},  {0.4f, 0.35f},
-                                 {-1.1f, -0.25f}, {0.0f, -0.25f}, {1.5f, -0.2f}};
+constexpr Vec2 kPatchSpots[6] = {{-1.65f, 0.3f},  {-0.35f, 0.3f}, {0.95f, 0.3f},
+                                 {-1.3f, -0.85f}, {0.0f, -0.85f}, {1.6f, -0.85f}};
+// A patch, from its spot: over 1.1 world units each way, a finger's width.
+constexpr float kPatchScale = 1.4f;
+constexpr Vec2 kPatchSize{0.9f, 0.8f};
 
 struct Burst {
   std::string sprite;
@@ -181,8 +185,8 @@ void buildPatches(GameObject* truck, int i, GameObject* grinder, GameObject* pai
                                 "Default",
                                 15,
                                 0,
-                                0.75f});
-    box(p, {0.8f, 0.7f}, {0, 0}, true);
+                                kPatchScale});
+    box(p, kPatchSize, {0, 0}, true);
     if (isRust) {
       auto* r = p->addComponent<RustRemove>();
       r->rustGun = grinder;
@@ -235,7 +239,7 @@ void buildTrucks(Washing& w, bool rust, std::vector<GameObject*>* out) {
 GameObject* buildFoamer(Washing& w) {
   GameObject* gun =
       makeSprite(nullptr, "Foamer", {"wash/foam_gun", kFoamerStart, {}, {}, "brush", 30});
-  box(gun, {1.3f, 1.3f}, {0.45f, -0.05f}, false, false);
+  box(gun, {2.2f, 1.5f}, {0, 0}, false, false);
   auto* drag = gun->addComponent<FuelDrag>();
   drag->isfoam = true;
   createObject("Tank", gun);
@@ -284,7 +288,7 @@ GameObject* buildFoamer(Washing& w) {
 GameObject* buildBrush(Washing& w) {
   GameObject* brush =
       makeSprite(nullptr, "Brush", {"wash/brush", kBrushStart, {}, {}, "brush", 30});
-  box(brush, {1.6f, 1.2f}, {-0.35f, 0}, false, false);
+  box(brush, {2.4f, 2.5f}, {0, 0}, false, false);
   brush->addComponent<FuelDrag>();
   GameObject* suds =
       makeSprite(brush, "Brushcol", {"wash/brush_suds", {1.0f, 0, 0}, {}, {}, "brush", 31});
@@ -304,7 +308,7 @@ GameObject* buildBrush(Washing& w) {
 GameObject* buildSprayer(Washing& w) {
   GameObject* spray =
       makeSprite(nullptr, "Sprayer", {"wash/sprayer", kSprayerStart, {}, {}, "brush", 30});
-  box(spray, {1.2f, 1.2f}, {0.5f, -0.1f}, false, false);
+  box(spray, {2.0f, 1.6f}, {0, 0}, false, false);
   spray->addComponent<FuelDrag>();
   GameObject* jet =
       makeSprite(spray, "Spraycol", {"wash/water_jet", {-2.0f, 0.1f, 0}, {}, {}, "brush", 29});
@@ -339,7 +343,7 @@ void buildWashHints(Washing& w) {
 void buildRustTools(RustMain& r, const std::vector<GameObject*>& trucks) {
   GameObject* grinder =
       makeSprite(nullptr, "Grinder", {"wash/grinder", kGrinderStart, {}, {}, "brush", 30});
-  box(grinder, {1.4f, 1.1f}, {0.5f, -0.05f}, false, false);
+  box(grinder, {2.4f, 1.3f}, {0, 0}, false, false);
   auto* gd = grinder->addComponent<RustDrag>();
   const Vec3 wheelAt{-0.63f, 0.25f, 0};
   GameObject* contact = createObject("RustMachine", grinder);
@@ -373,7 +377,7 @@ void buildRustTools(RustMain& r, const std::vector<GameObject*>& trucks) {
 
   GameObject* gun =
       makeSprite(nullptr, "PaintGun", {"wash/paint_gun", kPaintGunStart, {}, {}, "brush", 30});
-  box(gun, {1.3f, 1.3f}, {0.15f, -0.1f}, false, false);
+  box(gun, {1.8f, 1.7f}, {0, 0}, false, false);
   auto* pd = gun->addComponent<RustDrag>();
   pd->isSprayGun = true;
   GameObject* nozzle = createObject("PaintMachine", gun);
@@ -419,6 +423,11 @@ void buildWashScene(bool rust) {
   buildBrush(*w);
   buildSprayer(*w);
   buildWashHints(*w);
+  // One hand at a time: the tool to pick up first, then where it should go.
+  GameObject* foamIntro = findObject("FoamHintGroup");
+  parts.camera->addComponent<HintGate>()->hints = {w->inditrucks,        w->indibrush, w->indispray,
+                                                   ObjectRef(foamIntro), w->indirt,    w->indilt,
+                                                   w->inditrucks2};
 }
 
 }  // namespace hh

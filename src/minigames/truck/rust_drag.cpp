@@ -1,5 +1,6 @@
 #include "minigames/truck/rust_drag.h"
 
+#include "components/keep_in_view.h"
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
 #include "platform/animator.h"
@@ -62,7 +63,7 @@ void RustDrag::onPointerDown() {
 void RustDrag::onPointerDrag() {
   if (ignoring()) return;
   const Vec3 p = pointerWorld() + offset;
-  gameObject()->setPosition({p.x, p.y, 0});
+  gameObject()->setPosition(belowBanner(*gameObject(), {p.x, p.y, 0}));
 }
 
 void RustDrag::onPointerUp() {
