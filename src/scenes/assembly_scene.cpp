@@ -30,6 +30,8 @@ constexpr float kBarWidth = 2.9f;
 constexpr float kSlotY[3] = {2.15f, -0.65f, -3.45f};
 constexpr float kSlotStep = 2.8f;
 constexpr float kSlotFit = 2.3f;
+// Long thin parts (a chassis) may span the bar's whole width, so they stay big enough to read.
+constexpr float kSlotFitWidth = 2.8f;
 // A finger needs this much to hold a part, however small it is drawn.
 constexpr float kMinTouch = 1.2f;
 constexpr float kCharacterStartX = -5.3f;
@@ -236,7 +238,7 @@ Built buildVehicle(const VehicleDef& v, float x, const std::vector<Vec3>& slots)
     sc->isTrigger = true;
     sc->size = size;
 
-    const float s = std::min({1.0f, kSlotFit / size.x, kSlotFit / size.y});
+    const float s = std::min({1.0f, kSlotFitWidth / size.x, kSlotFit / size.y});
     // The first three wait in the slots, the rest below the bar, out of the mask.
     const Vec3 at = i < 3 ? slots[i] : Vec3{kBarX, kSlotY[2] - kSlotStep * float(i - 2), 0};
     SpriteDef sd{d.sprite, at, size, {1, 1, 1, 1}, "Default", kBarPieceOrder};

@@ -285,13 +285,14 @@ void buildSettings(SceneParts& p) {
     k->halfWidth = 280;
     return Ref<UISlider>(s);
   };
+  // Both sliders sit below the panel's header stripe (its lower edge 210 above the centre).
   sp->ForVolume =
-      slider("EffectsSlider", 200, "ui/toggle_sound_on", &SettingPopup::OnSliderChangeVolume);
-  sp->ForBgs = slider("MusicSlider", 60, "ui/toggle_music_on", &SettingPopup::OnSliderChangeMusic);
+      slider("EffectsSlider", 125, "ui/toggle_sound_on", &SettingPopup::OnSliderChangeVolume);
+  sp->ForBgs = slider("MusicSlider", 5, "ui/toggle_music_on", &SettingPopup::OnSliderChangeMusic);
 
   auto toggle = [&](const char* name, float x, const char* key, const char* look,
                     void (SettingPopup::*op)()) {
-    GameObject* b = makeButton(panel, name, {{0.5f, 0.5f}, {x, -90}, {150, 150}, ""}, call(op));
+    GameObject* b = makeButton(panel, name, {{0.5f, 0.5f}, {x, -130}, {150, 150}, ""}, call(op));
     auto* t = b->addComponent<ToggleLook>();
     t->key = key;
     t->onSprite = std::string("ui/toggle_") + look + "_on";
@@ -314,7 +315,7 @@ void buildSettings(SceneParts& p) {
              {"ReplayButton", "ui/btn_replay", 100, &SettingPopup::re},
              {"PanelNextButton", "ui/btn_next", 300, &SettingPopup::next}};
   for (auto& n : nav)
-    makeButton(panel, n.name, {{0.5f, 0.5f}, {n.x, -260}, {150, 150}, n.sprite}, call(n.op));
+    makeButton(panel, n.name, {{0.5f, 0.5f}, {n.x, -280}, {150, 150}, n.sprite}, call(n.op));
   makeButton(panel, "CloseButton", {{0.5f, 0.5f}, {440, 330}, {130, 130}, "ui/btn_close"},
              call(&SettingPopup::settingPanelClose));
   sp->SettingPanelPopup = panel;

@@ -46,12 +46,13 @@ struct TruckArt {
   Vec2 cap;  // the tank cap, from the body centre
 };
 constexpr TruckArt kTrucks[6] = {
-    {1.26f, 1.18f, 3, {{-1.42f, -0.67f}, {-0.27f, -0.67f}, {1.63f, -0.67f}}, {0.66f, -0.28f}},
+    // The cap sits behind the cab, so the nozzle in it leaves the cab door in sight.
+    {1.26f, 1.18f, 3, {{-1.42f, -0.67f}, {-0.27f, -0.67f}, {1.63f, -0.67f}}, {-0.85f, -0.2f}},
     {1.31f, 1.18f, 3, {{-1.37f, -0.72f}, {-0.22f, -0.72f}, {1.73f, -0.72f}}, {0.72f, -0.33f}},
     {1.41f, 1.18f, 3, {{-1.41f, -0.82f}, {-0.26f, -0.82f}, {1.69f, -0.82f}}, {0.70f, -0.43f}},
     {1.32f, 1.18f, 2, {{-1.22f, -0.73f}, {1.48f, -0.73f}, {0, 0}}, {0.14f, -0.33f}},
     {1.44f, 1.42f, 2, {{-1.24f, -0.73f}, {0.96f, -0.73f}, {0, 0}}, {-0.14f, -0.05f}},
-    {1.26f, 1.18f, 3, {{-1.41f, -0.67f}, {-0.26f, -0.67f}, {1.74f, -0.67f}}, {0.73f, -0.28f}},
+    {1.26f, 1.18f, 3, {{-1.41f, -0.67f}, {-0.26f, -0.67f}, {1.74f, -0.67f}}, {-0.85f, -0.2f}},
 };
 
 // Draws the pump's hose from its outlet to the back of the nozzle, sagging between them.
