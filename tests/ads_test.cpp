@@ -738,33 +738,46 @@ TEST_F(AdsTest, LoadFailuresLogTheirLineAndLeaveTheSlotEmpty) {
             1);
 }
 
-TEST_F(AdsTest, AnAdThatFailsToOpenStaysInItsSlotAndKeepsIsShowing) {
+TEST_F(AdsTest, AFailedOpenClearsIsShowingSoTheNextAdsShow) {
   net().settings().failToOpenRate = 1;
   makeTimer();
   AdsManager* a = makeAds();
   startAds(a);
   const auto ad = a->mediationInterstitial();
+  const int loads = net().loadsStarted(AdFormat::Interstitial);
   a->ShowAd();
   frames(1);
   EXPECT_FALSE(adOpen());
   EXPECT_EQ(countError("Interstitial ad failed to open full screen content with error : Code: 7, "
                        "Message: The ad could not open its full-screen content."),
             1);
-  EXPECT_TRUE(a->isShowing);
-  EXPECT_EQ(a->mediationInterstitial(), ad);
-  const int loads = net().loadsStarted(AdFormat::Interstitial);
+  EXPECT_FALSE(a->isShowing);
+  EXPECT_EQ(net().loadsStarted(AdFormat::Interstitial), loads + 1) << "the spent ad is replaced";
+  net().settings().failToOpenRate = 0;
+  seconds(2);
+  ASSERT_TRUE(a->mediationInterstitial());
+  EXPECT_NE(a->mediationInterstitial(), ad);
   a->ShowAd();
-  EXPECT_EQ(net().loadsStarted(AdFormat::Interstitial), loads) << "the failed ad holds the slot";
-  int rewards = 0;
-  a->isShowing = false;
-  a->ShowRewardedAd([&rewards] { ++rewards; });
+  frames(1);
+  EXPECT_TRUE(adOpen()) << "the next interstitial shows without a resume";
   seconds(6);
-  EXPECT_EQ(rewards, 0);
+  closeAd();
+
+  // The rewarded "Watch" after a failed open pays out on the next try.
+  net().settings().failToOpenRate = 1;
+  int rewards = 0;
+  a->ShowRewardedAd([&rewards] { ++rewards; });
+  seconds(1);
   EXPECT_EQ(count("Rewarded ad failed to open full screen content with error : Code: 7, Message: "
                   "The ad could not open its full-screen content."),
             1);
-  engine.appPause(false);
-  EXPECT_FALSE(a->isShowing) << "cleared by the next resume";
+  EXPECT_FALSE(a->isShowing);
+  net().settings().failToOpenRate = 0;
+  seconds(2);
+  a->ShowRewardedAd([&rewards] { ++rewards; });
+  seconds(12);
+  closeAd();
+  EXPECT_EQ(rewards, 1);
 }
 
 // ---- inspector ----

@@ -197,7 +197,7 @@ TEST_F(AssemblyTest, TruckZeroFromTheFirstDragToTheCurtain) {
   press(start + grip);
   EXPECT_FALSE(shown(ghost(0))) << "a press stops the glide";
   EXPECT_EQ(look(chassis)->sortingLayer, "drag");
-  const Vec3 air{-1, 3.6f, 0};
+  const Vec3 air{-1, 2.2f, 0};
   slide(start + grip, air + grip);
   EXPECT_NEAR(distance(chassis->position(), air), 0, 1e-3);
   EXPECT_EQ(chassis->position().z, 0);

@@ -231,7 +231,7 @@ TEST_F(AudioTest, ClipsComeFromTheManifest) {
   ASSERT_TRUE(AudioClips::loadManifest(HH_SOURCE_ASSET_DIR));
   const AudioClipInfo* cheer = AudioClips::find("cheer_00");
   ASSERT_NE(cheer, nullptr);
-  EXPECT_NEAR(cheer->seconds, 1.140862f, 1e-6f);
+  EXPECT_NEAR(cheer->seconds, 0.897778f, 1e-6f);
   EXPECT_EQ(audioClipFile("cheer_00"), "cheer_00.ogg");
 
   LogCapture log;

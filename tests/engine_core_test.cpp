@@ -300,6 +300,31 @@ TEST_F(CoreTest, DelayedCallsRunOnScaledTimeAndDieWithTheirComponent) {
   EXPECT_EQ(engine.scheduler().size(), 0u);
 }
 
+TEST_F(CoreTest, RealtimeCallsRunWhileTheGameIsPausedAndDieWithTheirComponent) {
+  GameObject* o = createObject("o");
+  auto* t = o->addComponent<Ticker>();
+  Time::setTimeScale(0);
+  t->invokeRealtime(&Ticker::fire, 0.25f);
+  t->invoke(&Ticker::tick, 0.25f);
+  EXPECT_TRUE(t->isInvoking(&Ticker::fire));
+  frames(14);
+  EXPECT_EQ(t->once, 0);
+  frames(1);
+  EXPECT_EQ(t->once, 1) << "0.25 s of real time: frame 15";
+  EXPECT_EQ(t->ticks, 0) << "the scaled call waits for the game";
+
+  t->invokeRealtime(&Ticker::fire, 0.1f);
+  t->cancelInvoke(&Ticker::fire);
+  seconds(0.5);
+  EXPECT_EQ(t->once, 1) << "cancelled like any delayed call";
+  t->invokeRealtime(&Ticker::fire, 0.1f);
+  destroy(o);
+  frames(1);
+  seconds(0.5);
+  EXPECT_EQ(engine.realtimeScheduler().size(), 0u);
+  Time::setTimeScale(1);
+}
+
 TEST_F(CoreTest, FixedStepsFollowScaledTime) {
   Recorder* r = recorder(createObject("o"), "o");
   seconds(1.0);

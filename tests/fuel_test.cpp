@@ -30,6 +30,19 @@
 namespace hh::test {
 namespace {
 
+// A held tool sits at `y` unless that would put its drawing under the banner strip; then its
+// top rests on the strip's edge.
+void expectHeldBelowBanner(const GameObject& o, float y) {
+  float top = o.position().y;
+  for (const SpriteRenderer* r : o.getComponentsInChildren<SpriteRenderer>())
+    if (!r->sprite.empty()) top = std::max(top, r->worldBounds().maxY);
+  const float reach = top - o.position().y;
+  if (y + reach <= Screen::safeTopY())
+    EXPECT_NEAR(o.position().y, y, 1e-4);
+  else
+    EXPECT_NEAR(top, Screen::safeTopY(), 1e-3) << "kept out of the banner strip";
+}
+
 constexpr Vec3 kNozzleHome{7.4f, 5.26f, 0};
 
 class FuelTest : public EngineTest {
@@ -277,7 +290,7 @@ TEST_F(FuelTest, NozzleStaysInsideItsReachAndSnapsBack) {
     slide({kNozzleHome.x, 6.5f, 0}, {c.to.x, 6.5f, 0}, 8);
     slide({c.to.x, 6.5f, 0}, c.to, 8);
     EXPECT_NEAR(nozzle->position().x, c.held.x, 1e-4);
-    EXPECT_NEAR(nozzle->position().y, c.held.y, 1e-4);
+    expectHeldBelowBanner(*nozzle, c.held.y);
     EXPECT_EQ(nozzle->position().z, 0);
     release(c.to);
     EXPECT_EQ(nozzle->position(), kNozzleHome) << "back on its hook at once";
@@ -484,7 +497,7 @@ TEST_F(WashToolTest, EachToolKeepsToItsOwnArea) {
     finger(PointerPhase::Down, home);
     slide(home, c.to);
     EXPECT_NEAR(o->position().x, c.held.x, 1e-4);
-    EXPECT_NEAR(o->position().y, c.held.y, 1e-4);
+    expectHeldBelowBanner(*o, c.held.y);
     finger(PointerPhase::Up, c.to);
     EXPECT_EQ(o->position(), home);
     destroy(o);

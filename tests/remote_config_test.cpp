@@ -414,6 +414,8 @@ struct BadInput {
   const char* expectedError;
   bool hang = false;
   bool closedPort = false;
+  // The log line that names the refused key and why.
+  const char* rejected = nullptr;
 };
 
 // Test listings show the case by its name, not as raw bytes.
@@ -437,21 +439,26 @@ std::vector<BadInput> badInputs() {
        kFetchFailed},
       {"IntervalNumberBeyondDouble", httpReply(200, documentWith("Min_Ads_Interval", "1e999")),
        kFetchFailed},
-      {"FlagAsWord", httpReply(200, documentWith("Hide_Ads", R"("yes")")), kActivateFailed},
+      {"FlagAsWord", httpReply(200, documentWith("Hide_Ads", R"("yes")")), kActivateFailed, false,
+       false, "Remote Config value rejected: Hide_Ads: expected a boolean"},
       {"FlagAsObject", httpReply(200, documentWith("Hide_MREC", "{}")), kActivateFailed},
       {"FlagAsTwo", httpReply(200, documentWith("Hide_Appopen", "2")), kActivateFailed},
       {"UnusedFlagAsNull", httpReply(200, documentWith("Hide_Banner_Left", "null")),
-       kActivateFailed},
+       kActivateFailed, false, false,
+       "Remote Config value rejected: Hide_Banner_Left: expected a boolean"},
       {"IntervalNaN", httpReply(200, documentWith("Min_Ads_Interval", R"("NaN")")),
        kActivateFailed},
       {"IntervalNegativeText", httpReply(200, documentWith("Min_Ads_Interval", R"("-5")")),
        kActivateFailed},
-      {"IntervalNegative", httpReply(200, documentWith("Min_Ads_Interval", "-5")), kActivateFailed},
+      {"IntervalNegative", httpReply(200, documentWith("Min_Ads_Interval", "-5")), kActivateFailed,
+       false, false,
+       "Remote Config value rejected: Min_Ads_Interval: expected a number of seconds from 0 up"},
       {"IntervalHugeText", httpReply(200, documentWith("Min_Ads_Interval", R"("1e999")")),
        kActivateFailed},
       {"IntervalBeyondFloat", httpReply(200, documentWith("Min_Ads_Interval", "1e300")),
        kActivateFailed},
-      {"IntervalAsBool", httpReply(200, documentWith("Min_Ads_Interval", "true")), kActivateFailed},
+      {"IntervalAsBool", httpReply(200, documentWith("Min_Ads_Interval", "true")), kActivateFailed,
+       false, false, "Remote Config value rejected: Min_Ads_Interval: expected a number"},
   };
 }
 
@@ -477,6 +484,9 @@ TEST_P(RemoteConfigBadInputTest, LogsOneErrorAndKeepsFlagsAndTimer) {
   }
 
   EXPECT_EQ(errors(), std::vector<std::string>{in.expectedError});
+  if (in.rejected) {
+    EXPECT_EQ(count(in.rejected), 1);
+  }
   EXPECT_EQ(count(kFetched), 0);
   EXPECT_FALSE(m->hide_ads);
   EXPECT_FALSE(m->Hide_Banner_Top);

@@ -473,7 +473,10 @@ TEST_F(WashTest, LiftedToolKeepsThePatchAndFliesBackToWhereItWasPicked) {
   const Vec3 hold = grip("Grinder"), wheel = contact("Grinder", "RustMachine");
   ASSERT_TRUE(loop.runUntil([&] { return usable(grinder); }, 1));
   const Vec3 rest = grinder->position();
+  auto layer = [&] { return grinder->getComponent<SpriteRenderer>()->sortingLayer; };
+  const std::string restLayer = layer();
   press(rest + hold);
+  EXPECT_EQ(layer(), "drag") << "a held tool draws above the rest";
   RustRemove* patch = patches<RustRemove>()[0];
   approach(patch, wheel, hold);
   seconds(0.4);
@@ -489,6 +492,7 @@ TEST_F(WashTest, LiftedToolKeepsThePatchAndFliesBackToWhereItWasPicked) {
   release();
   seconds(0.25);
   EXPECT_NEAR(distance(grinder->position(), rest), 0, 1e-3) << "back where it was picked up";
+  EXPECT_EQ(layer(), restLayer);
   EXPECT_TRUE(usable(grinder));
   EXPECT_TRUE(findObject("GrinderHint") != nullptr);
   EXPECT_FLOAT_EQ(alpha(patch), worn) << "lifting the tool keeps what was ground off";

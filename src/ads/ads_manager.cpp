@@ -148,8 +148,10 @@ void AdsManager::registerAppOpenHandlers(const std::shared_ptr<AppOpenAd>& ad) {
     Log::info("App open ad full screen content closed.");
     if (m) m->LoadAppOpenAd(m->AppOpenAdUnitId);
   };
-  e.onFailedToOpen = [](const AdError& error) {
+  // A failed open must not leave the guard set, or every later full-screen ad is skipped.
+  e.onFailedToOpen = [self = Ref<AdsManager>(this)](const AdError& error) {
     Log::error("App open ad failed to open full screen content with error : " + error.toString());
+    if (AdsManager* m = self.get()) m->isShowing = false;
   };
 }
 
@@ -240,9 +242,17 @@ void AdsManager::registerInterstitialHandlers(const std::shared_ptr<Interstitial
       timer->elapsedTime = 0;
     }
   };
-  e.onFailedToOpen = [](const AdError& error) {
+  e.onFailedToOpen = [self = Ref<AdsManager>(this),
+                      weak = std::weak_ptr<InterstitialAd>(ad)](const AdError& error) {
     Log::error("Interstitial ad failed to open full screen content with error : " +
                error.toString());
+    AdsManager* m = self.get();
+    if (!m) return;
+    m->isShowing = false;
+    // A spent ad would hold the slot for good; the next request needs a fresh one.
+    auto failed = weak.lock();
+    if (failed && failed == m->interstitialAd_mediation && !failed->canShow())
+      m->LoadInterstitialAdMediation();
   };
 }
 
@@ -323,8 +333,15 @@ void AdsManager::registerRewardedHandlers(const std::shared_ptr<RewardedAd>& ad)
       Log::info("rewarded reload ad High from close");
     }
   };
-  e.onFailedToOpen = [](const AdError& error) {
+  e.onFailedToOpen = [self = Ref<AdsManager>(this),
+                      weak = std::weak_ptr<RewardedAd>(ad)](const AdError& error) {
     Log::error("Rewarded ad failed to open full screen content with error : " + error.toString());
+    AdsManager* m = self.get();
+    if (!m) return;
+    m->isShowing = false;
+    auto failed = weak.lock();
+    if (failed && failed == m->rewardedAdMediation && !failed->canShow())
+      m->LoadRewardedAdMediation();
   };
 }
 

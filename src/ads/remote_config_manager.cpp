@@ -65,15 +65,21 @@ void RemoteConfigManager::onActivated(bool completed) {
   const auto interval = rc.getDouble("Min_Ads_Interval");
   // A value of the wrong type, or an interval that is negative or beyond a float, rejects the
   // whole set: the flags and the timer keep what they had.
-  const char* rejected = !ads.valid         ? "Hide_Ads"
-                         : !bannerTop.valid ? "Hide_Banner_Left"
-                         : !mrec.valid      ? "Hide_MREC"
-                         : !appOpen.valid   ? "Hide_Appopen"
-                         : !interval.valid || !(interval.value >= 0.0) || interval.value > FLT_MAX
-                             ? "Min_Ads_Interval"
-                             : nullptr;
-  if (rejected) {
-    Log::info(std::string("Remote Config value rejected: ") + rejected);
+  std::string rejected;
+  for (const auto& [key, v] :
+       {std::pair{"Hide_Ads", &ads}, std::pair{"Hide_Banner_Left", &bannerTop},
+        std::pair{"Hide_MREC", &mrec}, std::pair{"Hide_Appopen", &appOpen}}) {
+    if (!v->valid) {
+      rejected = std::string(key) + ": expected a boolean";
+      break;
+    }
+  }
+  if (rejected.empty() && !interval.valid)
+    rejected = "Min_Ads_Interval: expected a number";
+  else if (rejected.empty() && (!(interval.value >= 0.0) || interval.value > FLT_MAX))
+    rejected = "Min_Ads_Interval: expected a number of seconds from 0 up";
+  if (!rejected.empty()) {
+    Log::info("Remote Config value rejected: " + rejected);
     Log::error("Failed to activate remote config values.");
     return;
   }

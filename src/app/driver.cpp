@@ -99,6 +99,10 @@ json describe(GameObject* o) {
   d["alpha"] = sr ? json(sr->tint.a) : json(nullptr);
   d["layer"] = sr ? json(sr->sortingLayer) : json(nullptr);
   d["order"] = sr ? json(sr->sortingOrder) : json(nullptr);
+  if (sr && sr->enabled() && o->activeInHierarchy() && !sr->sprite.empty()) {
+    const Rect b = sr->worldBounds();
+    d["drawn"] = json::array({b.minX, b.minY, b.maxX, b.maxY});
+  }
   if (const Collider2D* c = o->getComponent<Collider2D>()) {
     const Rect b = c->bounds();
     d["collider"] = {{"enabled", c->enabled()},
@@ -108,6 +112,10 @@ json describe(GameObject* o) {
     d["collider"] = nullptr;
   }
   if (const UIImage* img = o->getComponent<UIImage>(); img && !sr) d["alpha"] = img->tint.a;
+  if (const UIRect* r = o->getComponent<UIRect>()) {
+    const Rect s = r->screenRect();
+    d["rect"] = json::array({s.minX, s.minY, s.maxX, s.maxY});
+  }
   if (const AudioSource* a = o->getComponent<AudioSource>()) {
     d["audio"] = {
         {"clip", a->clip}, {"playing", a->isPlaying()}, {"volume", a->volume}, {"loop", a->loop}};

@@ -12,6 +12,7 @@
 #include "platform/consent.h"
 #include "platform/log.h"
 #include "platform/remote_config.h"
+#include "platform/render.h"
 
 namespace hh {
 
@@ -95,6 +96,7 @@ json describeAdServices() {
     j["ads"] = net->inspect();
     j["inspector"] = net->inspectorOpen();
   }
+  j["view"] = {Screen::width(), Screen::height()};
   if (const AdsManager* a = AdsManager::instance.get()) {
     j["service"] = {{"initialized", a->initialized()},  {"startupPending", a->startupPending()},
                     {"isShowing", a->isShowing},        {"AppOpenCounter", a->AppOpenCounter},

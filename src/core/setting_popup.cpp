@@ -21,6 +21,23 @@ void setVolume(const Ref<AudioSource>& s, float v) {
   if (auto* a = s.get()) a->volume = v;
 }
 
+// A switch a parent turned off outranks the stored slider steps.
+bool effectsOn() {
+  return Prefs::getInt("Volume", 1) != 0;
+}
+bool musicOn() {
+  return Prefs::getInt("Music", 1) != 0;
+}
+
+void setEffectVolumes(int step) {
+  SoundManager* sm = sound();
+  if (!sm) return;
+  const float v = effectsOn() ? float(step) : 0.0f;
+  setVolume(sm->effectSource, v / 5.0f);
+  setVolume(sm->effectSource2, v / 10.0f);
+  setVolume(sm->loopSource, v / 10.0f);
+}
+
 void click(bool second) {
   if (SoundManager* sm = sound()) {
     if (second) {
@@ -72,12 +89,8 @@ void SettingPopup::applyStoredVolumes() {
   if (Prefs::getInt("IsFirstTime") == 1) {
     const int vf = Prefs::getInt("VolumeF");
     const int mf = Prefs::getInt("MusicF");
-    if (sm) {
-      setVolume(sm->effectSource, float(vf) / 5.0f);
-      setVolume(sm->effectSource2, float(vf) / 10.0f);
-      setVolume(sm->loopSource, float(vf) / 10.0f);
-    }
-    if (m) m->volume = float(mf) / 10.0f;
+    setEffectVolumes(vf);
+    if (m) m->volume = musicOn() ? float(mf) / 10.0f : 0.0f;
     if (auto* s = ForBgs.get()) s->setValue(float(mf));
     if (auto* s = ForVolume.get()) s->setValue(float(vf));
     return;
@@ -123,12 +136,8 @@ void SettingPopup::settingPanelClose() {
   gm->ForPause = false;
   click(false);
   click(true);
-  if (SoundManager* sm = sound()) {
-    setVolume(sm->effectSource, float(effects) / 5.0f);
-    setVolume(sm->effectSource2, float(effects) / 10.0f);
-    setVolume(sm->loopSource, float(effects) / 10.0f);
-  }
-  if (AudioSource* m = music()) m->volume = float(musicValue) / 10.0f;
+  setEffectVolumes(effects);
+  if (AudioSource* m = music()) m->volume = musicOn() ? float(musicValue) / 10.0f : 0.0f;
   gm->ForUI = false;
   gm->ForEscape = false;
   if (GameObject* p = SettingPanelPopup.get()) p->setActive(false);
@@ -142,7 +151,7 @@ void SettingPopup::OnSliderChangeVolume() {
 void SettingPopup::OnSliderChangeMusic() {
   auto* s = ForBgs.get();
   if (!s) return;
-  if (AudioSource* m = music()) m->volume = s->value() / 10.0f;
+  if (AudioSource* m = music()) m->volume = musicOn() ? s->value() / 10.0f : 0.0f;
   musicV = int(s->value());
 }
 
@@ -184,7 +193,8 @@ void SettingPopup::clearFlags() {
 void SettingPopup::nextforload() {
   Tweens::killAll();
   clearFlags();
-  invoke(&SettingPopup::waitingforSound2, 0.15f);
+  // Real time: the open panel holds the game's clock at 0.
+  invokeRealtime(&SettingPopup::waitingforSound2, 0.15f);
 }
 
 void SettingPopup::ForBack() {
@@ -192,7 +202,13 @@ void SettingPopup::ForBack() {
 }
 
 void SettingPopup::waitingforSound2() {
+  leavePaused();
   Scenes::load(GameManager::Instance()->loading);
+}
+
+// A scene left from the open panel must not start frozen.
+void SettingPopup::leavePaused() {
+  if (Time::timeScale() == 0) Time::setTimeScale(1);
 }
 
 void SettingPopup::HomeBtn() {
@@ -216,10 +232,11 @@ void SettingPopup::SelectionScene() {
   gm->ForTutorial = false;
   gm->loading = kTruckSelectionScene;
   Tweens::killAll();
-  invoke(&SettingPopup::waitingforSound, 0.25f);
+  invokeRealtime(&SettingPopup::waitingforSound, 0.25f);
 }
 
 void SettingPopup::waitingforSound() {
+  leavePaused();
   click(false);
   Scenes::load(kHouseSelectionScene);
 }
@@ -228,6 +245,7 @@ void SettingPopup::next() {
   Tweens::killAll();
   if (GameObject* b = set_btn_main.get()) b->setActive(false);
   clearFlags();
+  leavePaused();
   click(false);
   Scenes::load(kHouseSelectionScene);
 }

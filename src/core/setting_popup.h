@@ -51,6 +51,7 @@ class SettingPopup : public Component {
   void clearFlags();
   void startMusic(const std::string& clip);
   void applyStoredVolumes();
+  void leavePaused();
 
   int buildIndex = 0;
   ObjectRef BGSound;

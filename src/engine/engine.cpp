@@ -299,6 +299,7 @@ void Engine::frame(double dt) {
   world_->runStarts();
   world_->runUpdate();
   scheduler_.run(t.time + kTimeSlack, *world_);
+  realtimeScheduler_.run(t.unscaledTime + kTimeSlack, *world_);
   tweens_->update(float(scaled), float(stepDt));
   world_->runLateUpdate();
   for (auto& s : subsystems_) s->postLateUpdate();

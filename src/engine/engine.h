@@ -86,6 +86,8 @@ class Engine {
   World& world() { return *world_; }
   TimeState& time() { return time_; }
   Scheduler& scheduler() { return scheduler_; }
+  // Delayed calls on unscaled time.
+  Scheduler& realtimeScheduler() { return realtimeScheduler_; }
   TweenManager& tweens() { return *tweens_; }
   Rng& rng() { return rng_; }
 
@@ -161,6 +163,7 @@ class Engine {
   std::unique_ptr<World> world_;
   TimeState time_;
   Scheduler scheduler_;
+  Scheduler realtimeScheduler_;
   std::unique_ptr<TweenManager> tweens_;
   Rng rng_;
   std::unique_ptr<PreferenceStore> prefs_;

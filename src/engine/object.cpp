@@ -60,20 +60,25 @@ std::string Component::typeName() const {
   return out;
 }
 
-void Component::scheduleCall(Method m, Callback fn, float delay, float period) {
+void Component::scheduleCall(Method m, Callback fn, float delay, float period, bool realtime) {
   Engine* e = Engine::current();
   if (!e || destroyQueued_) return;
   if (!std::isfinite(delay)) delay = 0;
-  e->scheduler().add(self_, m, std::move(fn), e->time().time + std::max(0.0f, delay), period);
+  const double now = realtime ? e->time().unscaledTime : e->time().time;
+  (realtime ? e->realtimeScheduler() : e->scheduler())
+      .add(self_, m, std::move(fn), now + std::max(0.0f, delay), period);
 }
 
 void Component::cancelCalls(Method m, bool all) {
-  if (Engine* e = Engine::current()) e->scheduler().cancel(self_, m, all);
+  if (Engine* e = Engine::current()) {
+    e->scheduler().cancel(self_, m, all);
+    e->realtimeScheduler().cancel(self_, m, all);
+  }
 }
 
 bool Component::hasCalls(Method m, bool all) const {
   Engine* e = Engine::current();
-  return e && e->scheduler().has(self_, m, all);
+  return e && (e->scheduler().has(self_, m, all) || e->realtimeScheduler().has(self_, m, all));
 }
 
 // ---- object ----

@@ -1,6 +1,7 @@
 #include "platform/render.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -332,6 +333,35 @@ Rect Camera::viewRect() const {
 
 int Screen::width() {
   return gScreenW;
+}
+
+namespace {
+// Share of the view's height kept for the top banner: a 62 dp adaptive banner on a 411 dp view.
+constexpr float kBannerStripShare = 62.0f / 411.0f;
+float gBannerBottom = 0;
+}  // namespace
+
+float Screen::safeTop() {
+  return std::max(kBannerStripShare * float(std::max(1, gScreenH)), gBannerBottom);
+}
+
+float Screen::safeTopWorld() {
+  const Camera* cam = Camera::main();
+  const float size = cam ? cam->orthographicSize : 5.0f;
+  return safeTop() * 2 * size / float(std::max(1, gScreenH));
+}
+
+float Screen::safeTopY() {
+  const Camera* cam = Camera::main();
+  return cam ? cam->viewRect().maxY - safeTopWorld() : 5.0f - safeTopWorld();
+}
+
+void Screen::setBannerBottom(float pixels) {
+  gBannerBottom = std::isfinite(pixels) ? std::max(0.0f, pixels) : 0.0f;
+}
+
+float Screen::bannerBottom() {
+  return gBannerBottom;
 }
 
 int Screen::height() {

@@ -17,6 +17,14 @@ float screenPerReference() {
   return std::min(float(w) / kUIReferenceWidth, float(h) / kUIReferenceHeight);
 }
 
+}  // namespace
+
+float safeTopReference() {
+  return Screen::safeTop() / screenPerReference();
+}
+
+namespace {
+
 float screenHeight() {
   const int h = Screen::height();
   return h > 0 ? float(h) : kUIReferenceHeight;

@@ -135,6 +135,12 @@ class Component {
     static_assert(std::is_base_of_v<Component, T>);
     scheduleCall(static_cast<Method>(method), {}, delay, -1.0f);
   }
+  // The same on unscaled time: it runs while the game is paused at time scale 0.
+  template <class T>
+  void invokeRealtime(void (T::*method)(), float delay) {
+    static_assert(std::is_base_of_v<Component, T>);
+    scheduleCall(static_cast<Method>(method), {}, delay, -1.0f, true);
+  }
   template <class T>
   void invokeRepeating(void (T::*method)(), float firstDelay, float period) {
     static_assert(std::is_base_of_v<Component, T>);
@@ -157,7 +163,7 @@ class Component {
 
  private:
   friend class World;
-  void scheduleCall(Method m, Callback fn, float delay, float period);
+  void scheduleCall(Method m, Callback fn, float delay, float period, bool realtime = false);
   void cancelCalls(Method m, bool all);
   bool hasCalls(Method m, bool all) const;
 

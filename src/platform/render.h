@@ -126,6 +126,18 @@ struct Screen {
   static int width();
   static int height();
   static void setSize(int w, int h);
+
+  // The top strip of the view that a banner may cover, in view pixels: the standard adaptive
+  // banner strip (108 of 720), or more while a taller top banner shows. Nothing a child must see
+  // or touch lies in it.
+  static float safeTop();
+  // The same in world units of the main camera (1.5 of its 10 units at 720 pixels).
+  static float safeTopWorld();
+  // The world y of the strip's lower edge for the main camera: layouts stay below it.
+  static float safeTopY();
+  // Set by the ad layer: how far down from the top visible banners reach (0 when none).
+  static void setBannerBottom(float pixels);
+  static float bannerBottom();
 };
 
 }  // namespace hh

@@ -14,6 +14,10 @@ namespace hh {
 inline constexpr float kUIReferenceWidth = 1920;
 inline constexpr float kUIReferenceHeight = 1080;
 
+// The banner strip at the top of the view (Screen::safeTop) in reference pixels: top-anchored
+// widgets a child needs sit below it.
+float safeTopReference();
+
 // Placement of a widget: anchor (0..1 of the parent rectangle, 0,0 = bottom left), pivot (0..1
 // of the widget), offset from the anchor and size, in reference pixels.
 class UIRect : public Component {

@@ -26,8 +26,12 @@ constexpr float kTrainX = 0.6f;
 // The side bar along the left edge and its three slots, top to bottom.
 constexpr float kBarX = -7.45f;
 constexpr float kBarWidth = 2.9f;
-constexpr float kSlotY[3] = {2.9f, 0, -2.9f};
+// The top frame stays clear of the banner strip (its top at 3.4 of the view's 3.5).
+constexpr float kSlotY[3] = {2.15f, -0.65f, -3.45f};
+constexpr float kSlotStep = 2.8f;
 constexpr float kSlotFit = 2.3f;
+// Long thin parts (a chassis) may span the bar's whole width, so they stay big enough to read.
+constexpr float kSlotFitWidth = 2.8f;
 // A finger needs this much to hold a part, however small it is drawn.
 constexpr float kMinTouch = 1.2f;
 constexpr float kCharacterStartX = -5.3f;
@@ -175,9 +179,9 @@ Built buildAssembly(const AssemblyDef& v, float x, const std::vector<Vec3>& slot
     sc->isTrigger = true;
     sc->size = size;
 
-    const float s = std::min({1.0f, kSlotFit / size.x, kSlotFit / size.y});
+    const float s = std::min({1.0f, kSlotFitWidth / size.x, kSlotFit / size.y});
     // The first three wait in the slots, the rest below the bar, out of the mask.
-    const Vec3 at = i < 3 ? slots[i] : Vec3{kBarX, kSlotY[2] - kSlotY[0] * float(i - 2), 0};
+    const Vec3 at = i < 3 ? slots[i] : Vec3{kBarX, kSlotY[2] - kSlotStep * float(i - 2), 0};
     GameObject* part = makeSprite(
         parts, d.name,
         {.sprite = d.sprite, .position = at, .size = size, .order = kBarPieceOrder, .scale = s});
@@ -256,6 +260,7 @@ void buildAssemblyScene(const SceneSetup& s, bool train) {
     slots.push_back({kBarX, kSlotY[i], 0});
   }
   GameObject* maskObj = createObject("Mask", bar);
+  maskObj->setLocalPosition({0, kSlotY[1], 0});
   auto* mask = maskObj->addComponent<SpriteMask>();
   mask->sprite = "ui/white";
   mask->size = {kBarWidth, 8.6f};

@@ -176,14 +176,19 @@ void buildBalloonScene(const SceneSetup& s) {
       canvas, "Board",
       {.anchor = {0, 1}, .position = {300, -150}, .size = {560, 260}, .sprite = "ui/pause_panel"});
   cs->target = makeText(canvas, "Target",
-                        {.anchor = {0, 1}, .position = {300, -118}, .size = {520, 90}, .tint = ink},
+                        {.anchor = {0, 1},
+                         .position = {300, -(safeTopReference() + 60)},
+                         .size = {520, 90},
+                         .tint = ink},
                         "Target : ", 64)
                    ->getComponent<UIText>();
-  cs->current =
-      makeText(canvas, "Popped",
-               {.anchor = {0, 1}, .position = {300, -200}, .size = {520, 90}, .tint = ink},
-               "Popped : 0", 64)
-          ->getComponent<UIText>();
+  cs->current = makeText(canvas, "Popped",
+                         {.anchor = {0, 1},
+                          .position = {300, -(safeTopReference() + 145)},
+                          .size = {520, 90},
+                          .tint = ink},
+                         "Popped : 0", 64)
+                    ->getComponent<UIText>();
   GameObject* images = createObject("Images", canvas);
   {
     auto* r = images->addComponent<UIRect>();

@@ -482,13 +482,14 @@ void buildSettings(SceneParts& p) {
     k->halfWidth = 280;
     return Ref<UISlider>(s);
   };
+  // Both sliders sit below the panel's header stripe (its lower edge 210 above the centre).
   sp->ForVolume =
-      slider("EffectsSlider", 200, "ui/toggle_sound_on", &SettingPopup::OnSliderChangeVolume);
-  sp->ForBgs = slider("MusicSlider", 60, "ui/toggle_music_on", &SettingPopup::OnSliderChangeMusic);
+      slider("EffectsSlider", 125, "ui/toggle_sound_on", &SettingPopup::OnSliderChangeVolume);
+  sp->ForBgs = slider("MusicSlider", 5, "ui/toggle_music_on", &SettingPopup::OnSliderChangeMusic);
 
   auto toggle = [&](const char* name, float x, const char* key, const char* look,
                     void (SettingPopup::*op)()) {
-    GameObject* b = makeButton(panel, name, {.position = {x, -90}, .size = {150, 150}}, call(op));
+    GameObject* b = makeButton(panel, name, {.position = {x, -130}, .size = {150, 150}}, call(op));
     auto* t = b->addComponent<ToggleLook>();
     t->key = key;
     t->onSprite = std::string("ui/toggle_") + look + "_on";
@@ -509,9 +510,9 @@ void buildSettings(SceneParts& p) {
   } nav[] = {{"HomeButton", "ui/btn_home", -300, &SettingPopup::HomeBtn},
              {"SelectionButton", "ui/btn_selection", -100, &SettingPopup::SelectionScene},
              {"ReplayButton", "ui/btn_replay", 100, &SettingPopup::re},
-             {"PanelNextButton", "ui/btn_next", 300, &SettingPopup::nextforload}};
+             {"PanelNextButton", "ui/btn_next", 300, &SettingPopup::next}};
   for (auto& n : nav)
-    makeButton(panel, n.name, {.position = {n.x, -260}, .size = {150, 150}, .sprite = n.sprite},
+    makeButton(panel, n.name, {.position = {n.x, -280}, .size = {150, 150}, .sprite = n.sprite},
                call(n.op));
   makeButton(panel, "CloseButton",
              {.position = {440, 330}, .size = {130, 130}, .sprite = "ui/btn_close"},
@@ -536,7 +537,7 @@ SceneParts buildCommon(const SceneSetup& s) {
   if (!s.title.empty())
     makeText(p.ui, "Title",
              {.anchor = {0.5f, 1},
-              .position = {0, -90},
+              .position = {0, -(safeTopReference() + 75)},
               .size = {1200, 120},
               .tint = {0.15f, 0.2f, 0.36f, 1}},
              s.title, 72);

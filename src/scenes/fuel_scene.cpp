@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 
+#include "components/hint_gate.h"
 #include "components/truck_control.h"
 #include "core/game_manager.h"
 #include "core/loading.h"
@@ -223,6 +224,8 @@ void buildFuelScene(const SceneSetup& s) {
   GameObject* nozzle = buildNozzle(*f);
   auto* nozzleCollider = nozzle->getComponent<Collider2D>();
   for (int i = 0; i < 6; ++i) buildTruck(*f, i, nozzleCollider);
+  // One hand at a time: the glide first, then the grab on the nozzle, then the pump button.
+  parts.camera->addComponent<HintGate>()->hints = {f->FuelIndi, f->indifiller, f->indibtn};
   f->win1 = makeParticles(nullptr, "Win1", confetti({kCapX - 1.5f, 6.5f, 0}));
   f->win2 = makeParticles(nullptr, "Win2", confetti({kCapX + 2.5f, 6.5f, 0}, kLeaf));
 }

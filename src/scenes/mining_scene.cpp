@@ -22,11 +22,11 @@ constexpr Vec3 kRockShovelHome{7, -4.47f, 0};
 constexpr Vec3 kMudShovelHome{-8.5f, -2.25f, 0};
 constexpr Vec3 kRockField{-0.4f, -0.4f, 0};
 // The press area of each shovel covers the whole tool as drawn (at its resting scale).
-constexpr Vec2 kRockShovelBox{1.5f, 2.2f};
-constexpr Vec2 kRockShovelBoxOffset{0, 0.1f};
+constexpr Vec2 kRockShovelBox{1.7f, 2.4f};
+constexpr Vec2 kRockShovelBoxOffset{0, 0};
 constexpr float kRockShovelScale = 0.9f;
-constexpr Vec2 kMudShovelBox{1.4f, 2.2f};
-constexpr Vec2 kMudShovelBoxOffset{0.15f, 0};
+constexpr Vec2 kMudShovelBox{1.7f, 2.4f};
+constexpr Vec2 kMudShovelBoxOffset{0, 0};
 // Where the mud shovel's blade comes down at the end of each digging stroke.
 constexpr Vec3 kDigSpot1{4.4f, -1.15f, 0};
 constexpr Vec3 kDigSpot2{-4.9f, -2.95f, 0};

@@ -82,7 +82,7 @@ Callback onController(Ref<mapselection> m, F f) {
 GameObject* buildCoinCounter(GameObject* canvas, Coins* coins) {
   GameObject* frame = makeDecor(canvas, "CoinCounter",
                                 {.anchor = {0, 1},
-                                 .position = {230, -90},
+                                 .position = {230, -(safeTopReference() + 75)},
                                  .size = {360, 120},
                                  .sprite = "selection/coin_frame"});
   GameObject* text =

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "components/hint_gate.h"
 #include "components/truck_control.h"
 #include "core/loading.h"
 #include "minigames/truck/fuel_drag.h"
@@ -51,8 +52,11 @@ constexpr float kAreaX[3] = {-1.45f, 0.05f, 1.55f};
 constexpr Vec2 kAreaSize{1.45f, 1.9f};
 
 // Patch spots on the body, kept apart so that one patch never touches another.
-constexpr Vec2 kPatchSpots[6] = {{-1.6f, 0.35f},  {-0.6f, 0.4f},  {0.4f, 0.35f},
-                                 {-1.1f, -0.25f}, {0.0f, -0.25f}, {1.5f, -0.2f}};
+constexpr Vec2 kPatchSpots[6] = {{-1.65f, 0.3f},  {-0.35f, 0.3f}, {0.95f, 0.3f},
+                                 {-1.3f, -0.85f}, {0.0f, -0.85f}, {1.6f, -0.85f}};
+// A patch, from its spot: over 1.1 world units each way, a finger's width.
+constexpr float kPatchScale = 1.4f;
+constexpr Vec2 kPatchSize{0.9f, 0.8f};
 
 // The wash's effects draw over the tools, at `at` on their parent.
 ParticleSystem* effect(GameObject* parent, std::string name, ParticleDef d, Vec3 at = {}) {
@@ -174,8 +178,8 @@ void buildPatches(GameObject* truck, int i, GameObject* grinder, GameObject* pai
                                {.sprite = isRust ? "wash/rust_patch" : "wash/primer_patch",
                                 .position = kPatchSpots[k],
                                 .order = 15,
-                                .scale = 0.75f});
-    box(p, {0.8f, 0.7f}, {0, 0}, true);
+                                .scale = kPatchScale});
+    box(p, kPatchSize, {0, 0}, true);
     if (isRust) {
       auto* r = p->addComponent<RustRemove>();
       r->rustGun = grinder;
@@ -225,10 +229,9 @@ void buildTrucks(Washing& w, bool rust, std::vector<GameObject*>* out) {
 }
 
 GameObject* buildFoamer(Washing& w) {
-  GameObject* gun = tool("Foamer", {.sprite = "wash/foam_gun",
-                                    .start = kFoamerStart,
-                                    .size = {1.3f, 1.3f},
-                                    .grip = {0.45f, -0.05f}});
+  GameObject* gun = tool(
+      "Foamer",
+      {.sprite = "wash/foam_gun", .start = kFoamerStart, .size = {2.2f, 1.5f}, .grip = {0, 0}});
   auto* drag = gun->addComponent<FuelDrag>();
   drag->isfoam = true;
   // Child order matters: FuelDrag shows child 1 (the jet) and plays children 3 and 5 (mist and
@@ -271,9 +274,9 @@ GameObject* buildFoamer(Washing& w) {
 }
 
 GameObject* buildBrush(Washing& w) {
-  GameObject* brush = tool(
-      "Brush",
-      {.sprite = "wash/brush", .start = kBrushStart, .size = {1.6f, 1.2f}, .grip = {-0.35f, 0}});
+  GameObject* brush =
+      tool("Brush",
+           {.sprite = "wash/brush", .start = kBrushStart, .size = {2.4f, 2.5f}, .grip = {0, 0}});
   brush->addComponent<FuelDrag>();
   // Child 0: FuelDrag and Washing show and hide the suds by their place.
   GameObject* suds = makeSprite(
@@ -293,10 +296,9 @@ GameObject* buildBrush(Washing& w) {
 }
 
 GameObject* buildSprayer(Washing& w) {
-  GameObject* spray = tool("Sprayer", {.sprite = "wash/sprayer",
-                                       .start = kSprayerStart,
-                                       .size = {1.2f, 1.2f},
-                                       .grip = {0.5f, -0.1f}});
+  GameObject* spray = tool(
+      "Sprayer",
+      {.sprite = "wash/sprayer", .start = kSprayerStart, .size = {2.0f, 1.6f}, .grip = {0, 0}});
   spray->addComponent<FuelDrag>();
   // Child 0: FuelDrag and Washing show and hide the jet by its place.
   GameObject* jet = makeSprite(
@@ -336,10 +338,9 @@ void buildWashHints(Washing& w) {
 }
 
 void buildRustTools(RustMain& r, const std::vector<GameObject*>& trucks) {
-  GameObject* grinder = tool("Grinder", {.sprite = "wash/grinder",
-                                         .start = kGrinderStart,
-                                         .size = {1.4f, 1.1f},
-                                         .grip = {0.5f, -0.05f}});
+  GameObject* grinder = tool(
+      "Grinder",
+      {.sprite = "wash/grinder", .start = kGrinderStart, .size = {2.4f, 1.3f}, .grip = {0, 0}});
   auto* gd = grinder->addComponent<RustDrag>();
   const Vec3 wheelAt{-0.63f, 0.25f, 0};
   // Child order matters: RustRemove stops the wheel as child 1.
@@ -379,10 +380,9 @@ void buildRustTools(RustMain& r, const std::vector<GameObject*>& trucks) {
   r.rustGunIndi = makeHint("GrinderHint", {.at = kGrinderHintRest, .target = grip(grinder)});
   gd->indi1 = r.rustGunIndi;
 
-  GameObject* gun = tool("PaintGun", {.sprite = "wash/paint_gun",
-                                      .start = kPaintGunStart,
-                                      .size = {1.3f, 1.3f},
-                                      .grip = {0.15f, -0.1f}});
+  GameObject* gun = tool(
+      "PaintGun",
+      {.sprite = "wash/paint_gun", .start = kPaintGunStart, .size = {1.8f, 1.7f}, .grip = {0, 0}});
   auto* pd = gun->addComponent<RustDrag>();
   pd->isSprayGun = true;
   GameObject* nozzle = createObject("PaintMachine", gun);
@@ -421,6 +421,11 @@ void buildWashScene(const SceneSetup& s, bool rust) {
   buildBrush(*w);
   buildSprayer(*w);
   buildWashHints(*w);
+  // One hand at a time: the tool to pick up first, then where it should go.
+  GameObject* foamIntro = findObject("FoamHintGroup");
+  parts.camera->addComponent<HintGate>()->hints = {w->inditrucks,        w->indibrush, w->indispray,
+                                                   ObjectRef(foamIntro), w->indirt,    w->indilt,
+                                                   w->inditrucks2};
 }
 
 }  // namespace hh

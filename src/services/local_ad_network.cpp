@@ -200,6 +200,10 @@ nlohmann::json LocalAdRuntime::inspect() const {
                     {"size", {b->size().width, b->size().height}},
                     {"position", adPositionName(b->position())},
                     {"state", state}});
+    if (b->visible()) {
+      const Rect r = b->screenRect();
+      list.back()["rect"] = {r.minX, r.minY, r.maxX, r.maxY};
+    }
   }
   return list;
 }
@@ -265,6 +269,16 @@ void LocalAdRuntime::tick(double dt) {
 
   // Timers started during this tick begin counting with the next one.
   timers_.runDue(dt);
+
+  // Layouts keep clear of whatever a top banner covers.
+  float covered = 0;
+  for (const auto& w : banners_) {
+    auto b = w.lock();
+    if (!b || !b->visible()) continue;
+    const Rect r = b->screenRect();
+    if (r.minY <= 0) covered = std::max(covered, r.maxY);
+  }
+  Screen::setBannerBottom(covered);
 
   for (const auto& w : std::vector<std::weak_ptr<LocalBanner>>(banners_)) {
     auto b = w.lock();

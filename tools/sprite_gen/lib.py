@@ -6,7 +6,9 @@ TANGERINE = "#FF9433"; TOMATO = "#EF4E43"; BUBBLEGUM = "#FF8FB0"; LEAF = "#5DC95
 SKY = "#4DB5F5"; OCEAN = "#2F6BD8"; GRAPE = "#9A6BE0"; MUD = "#A86B3C"
 STEEL = "#8C98AC"; CONCRETE = "#D6DDE8"; TYRE = "#3B4150"; GLASS = "#BDEBFF"
 PEACH = "#FFD1A4"; LAMP = "#FFF09A"
-SIL_FILL = "#FFFFFF"; SIL_EDGE = "#AEB9CA"
+SIL_FILL = "#FFFFFF"; SIL_EDGE = "#4A5A7E"
+# The ghost edge is drawn this much wider than the part's own stroke, so it reads at low alpha.
+SIL_WIDEN = 18
 OUT = 6  # standard outline
 
 # Named points of generated sprites (manifest "anchors"), filled as the sprites are drawn.
@@ -170,7 +172,7 @@ def render(els, mode="normal", roles=None):
     # silhouette: fat grey underlay, then white on top -> one merged ghost shape
     solid = [e for e in els if not e.deco]
     for e in solid:
-        out.append(e.svg(fill=SIL_EDGE if e.fill else None, stroke=SIL_EDGE, sw=(e.sw or 0) + 10, opacity=None))
+        out.append(e.svg(fill=SIL_EDGE if e.fill else None, stroke=SIL_EDGE, sw=(e.sw or 0) + SIL_WIDEN, opacity=None))
     for e in solid:
         if e.fill:
             out.append(e.svg(fill=SIL_FILL, sw=0, opacity=None))

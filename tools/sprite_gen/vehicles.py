@@ -167,7 +167,7 @@ def make_trucks():
     t.part("truck1_fenders", well(70, wy, col=TANGERINE)[:1] + well(185, wy, col=TANGERINE)[:1] +
            well(70, wy, col=TANGERINE)[1:] + well(185, wy, col=TANGERINE)[1:] + well(375, wy))
     t.part("truck1_bumper", [rect(436, 150, 36, 36, 12, STEEL), rect(444, 160, 20, 8, 4, CONCRETE, sw=0)])
-    t.anchor("tank", 278, 153)  # fuel cap on the chassis, under the bed
+    t.anchor("tank", 127, 145)  # behind the cab, so the nozzle leaves the door in sight
     t.anchor("star", 159, 97)  # badge on the bed
     t.anchor("mirror", 448, 73)  # wing mirror beside the windscreen
     V.append((t, "truck1_wheel"))
@@ -310,6 +310,6 @@ def make_trucks():
     t.part("truck6_fenders", well(85, wy, col=TOMATO)[:1] + well(200, wy, col=TOMATO)[:1] + well(85, wy, col=TOMATO)[1:] +
            well(200, wy, col=TOMATO)[1:] + well(400, wy, col=TOMATO))
     t.part("truck6_bumper", [rect(462, 150, 38, 36, 12, CONCRETE), rect(470, 160, 22, 8, 4, CLOUD, sw=0)])
-    t.anchor("tank", 299, 153)
+    t.anchor("tank", 141, 145)  # behind the cab, clear of the door
     V.append((t, "truck6_wheel"))
     return V

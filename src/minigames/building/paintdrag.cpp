@@ -1,5 +1,6 @@
 #include "minigames/building/paintdrag.h"
 
+#include "components/keep_in_view.h"
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
 #include "minigames/building/mining_main.h"
@@ -45,7 +46,7 @@ void paintdrag::onPointerDown() {
 void paintdrag::onPointerDrag() {
   if (GameManager::Instance()->ForPause || IsPlaced) return;
   const Vec3 p = pointerWorld() + offset;
-  gameObject()->setPosition({p.x, p.y, 0});
+  gameObject()->setPosition(belowBanner(*gameObject(), {p.x, p.y, 0}));
 }
 
 void paintdrag::onPointerUp() {

@@ -1,5 +1,6 @@
 #include "minigames/truck/dragassem.h"
 
+#include "components/keep_in_view.h"
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
 #include "minigames/truck/assemble.h"
@@ -65,7 +66,7 @@ void dragassem::onPointerDrag() {
   GameObject* o = gameObject();
   const Vec2 p = Input::pointerWorld();
   const Vec3 to = Vec3{p.x, p.y, 0} + offset;
-  o->setPosition({to.x, to.y, 0});
+  o->setPosition(belowBanner(*o, {to.x, to.y, 0}));
   if (to.x > kBarEdge)
     Tweens::scale(o, 1, 1).ease(Ease::Linear);
   else

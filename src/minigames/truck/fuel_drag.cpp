@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "components/keep_in_view.h"
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
 #include "platform/animator.h"
@@ -126,6 +127,7 @@ void FuelDrag::onPointerDrag() {
   if (isfoam) clampTo(-5, 9, -4.5f, 3.7f);
   if (isBrush() || isSprayer()) clampTo(-8, 8.5f, 0, 0);
   if (IsHandle) clampTo(-3, 7, 1, 7);
+  o->setPosition(belowBanner(*o, o->position()));
 }
 
 void FuelDrag::onPointerUp() {

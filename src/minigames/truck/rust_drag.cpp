@@ -1,5 +1,6 @@
 #include "minigames/truck/rust_drag.h"
 
+#include "components/keep_in_view.h"
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
 #include "platform/animator.h"
@@ -30,6 +31,10 @@ void playWheel(const ObjectRef& wheel, const char* state) {
 
 }  // namespace
 
+void RustDrag::setLayer(const std::string& layer) {
+  for (auto* r : gameObject()->getComponentsInChildren<SpriteRenderer>()) r->sortingLayer = layer;
+}
+
 bool RustDrag::ignoring() const {
   return GameManager::Instance()->ForPause || placed;
 }
@@ -48,12 +53,17 @@ void RustDrag::onPointerDown() {
   }
   pos = o->localPosition();
   show(indi1, false);
+  // A held tool draws above everything else.
+  if (auto* r = o->getComponent<SpriteRenderer>()) {
+    if (r->sortingLayer != "drag") restLayer = r->sortingLayer;
+  }
+  setLayer("drag");
 }
 
 void RustDrag::onPointerDrag() {
   if (ignoring()) return;
   const Vec3 p = pointerWorld() + offset;
-  gameObject()->setPosition({p.x, p.y, 0});
+  gameObject()->setPosition(belowBanner(*gameObject(), {p.x, p.y, 0}));
 }
 
 void RustDrag::onPointerUp() {
@@ -75,6 +85,7 @@ void RustDrag::onPointerUp() {
     RustDrag* d = self.get();
     if (!d) return;
     show(d->indi1, true);
+    d->setLayer(d->restLayer);
     if (auto* col = d->gameObject()->getComponent<Collider2D>()) col->setEnabled(true);
   });
 }

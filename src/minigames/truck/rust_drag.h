@@ -2,6 +2,8 @@
 // The grinder, or with isSprayGun the paint spray gun, of the rust scene: held under a finger
 // with its wheel turning or its paint spraying, and flown back to where it was picked up.
 
+#include <string>
+
 #include "platform/object.h"
 
 namespace hh {
@@ -28,9 +30,11 @@ class RustDrag : public Component {
 
  private:
   bool ignoring() const;
+  void setLayer(const std::string& layer);
 
   Vec3 offset;
   Vec3 pos;
+  std::string restLayer = "Default";
 };
 
 }  // namespace hh
