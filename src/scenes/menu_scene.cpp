@@ -8,6 +8,7 @@
 #include "core/sound_manager.h"
 #include "platform/animator.h"
 #include "scenes/common.h"
+#include "scenes/menu_popups.h"
 #include "scenes/scenes.h"
 
 namespace hh {
@@ -137,7 +138,7 @@ void buildMenuScene() {
       if (mainemenu* m = ref.get()) (m->*f)();
     };
   };
-  // Their pop-ups are not in the game yet; until then these only click.
+  // The pop-ups add their own actions; these buttons click as well.
   auto click = [] {
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->buttonClick);
   };
@@ -176,6 +177,7 @@ void buildMenuScene() {
     set->getComponent<UIImage>()->sprite = "menu/btn_settings";
     menu->setbtn = set;
   }
+  buildMenuPopUps(menu, canvas);
 }
 
 }  // namespace hh

@@ -1,0 +1,272 @@
+// The parents' gate, the menu's confirmation pop-ups and the star rating, played by taps on the
+// headless 1/60 s clock with a fixed seed.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "backends/headless/headless_app.h"
+#include "core/game_manager.h"
+#include "core/mainemenu.h"
+#include "engine/audio.h"
+#include "platform/prefs.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "popups/parents_gate.h"
+#include "popups/popup_manager.h"
+#include "popups/rate_us_popup.h"
+#include "popups/store_links.h"
+#include "scenes/build_list.h"
+#include "test_util.h"
+
+namespace hh::test {
+namespace {
+
+class PopUpTest : public EngineTest {
+ protected:
+  PopUpTest() {
+    GameManager::ResetForTests();
+    mainemenu::forbg = 0;
+    Screen::setSize(1920, 1080);
+    AudioClips::loadManifest(HH_SOURCE_ASSET_DIR);
+    Sprites::loadManifest(HH_SOURCE_ASSET_DIR);
+    auto app = std::make_unique<HeadlessAppServices>();
+    device = app.get();
+    App::install(std::move(app));
+    engine.setBuildList(gameBuildList());
+  }
+  ~PopUpTest() override {
+    App::install(nullptr);
+    GameManager::ResetForTests();
+    mainemenu::forbg = 0;
+  }
+
+  void press(Vec2 screen) {
+    engine.pointerEvent(PointerPhase::Down, screen);
+    frames(1);
+  }
+  void release(Vec2 screen) {
+    engine.pointerEvent(PointerPhase::Up, screen);
+    frames(1);
+  }
+  Vec2 centre(const std::string& name) {
+    GameObject* o = findObject(name);
+    EXPECT_NE(o, nullptr) << name;
+    return o ? o->getComponent<UIRect>()->screenRect().center() : Vec2{};
+  }
+  void tap(const std::string& name) {
+    const Vec2 at = centre(name);
+    press(at);
+    release(at);
+  }
+  // What a grown-up does: hold the button, then type the sum's answer.
+  void passGate() {
+    ParentsGate* g = ParentsGate::ensure();
+    ASSERT_EQ(g->stage(), ParentsGate::Stage::Hold);
+    const Vec2 at = centre("GateHold");
+    press(at);
+    seconds(ParentsGate::kHoldSeconds + 0.1);
+    release(at);
+    ASSERT_EQ(g->stage(), ParentsGate::Stage::Task);
+    for (char d : std::to_string(g->answer())) tap(std::string("GateKey") + d);
+  }
+
+  HeadlessAppServices* device = nullptr;
+};
+
+TEST_F(PopUpTest, GateSurvivesAThousandRandomTapsAndDragsButPassesTheAdultTask) {
+  ParentsGate* gate = ParentsGate::ensure();
+  int passes = 0, refusals = 0;
+  auto open = [&] { gate->Open([&] { ++passes; }, [&] { ++refusals; }); };
+  open();
+  frames(1);
+
+  std::mt19937 rng(20261223);
+  std::uniform_real_distribution<float> x(0, 1920), y(0, 1080), dur(0, 2.5f);
+  // Half the touches land on the gate's own buttons, as a child drawn to them would.
+  std::vector<std::string> targets = {"GateHold", "GateClose"};
+  for (int d = 0; d < 10; ++d) targets.push_back("GateKey" + std::to_string(d));
+  for (int i = 0; i < 1000; ++i) {
+    if (!gate->isOpen()) open();
+    Vec2 from{x(rng), y(rng)};
+    if (rng() % 2) {
+      GameObject* t = findObject(targets[rng() % targets.size()]);
+      if (t && t->activeInHierarchy()) from = t->getComponent<UIRect>()->screenRect().center();
+    }
+    const bool drag = rng() % 2;
+    const Vec2 to = drag ? Vec2{x(rng), y(rng)} : from;
+    const int steps = std::max(1, int(dur(rng) * 60));
+    engine.pointerEvent(PointerPhase::Down, from);
+    for (int s = 1; s <= steps; ++s) {
+      const float f = float(s) / float(steps);
+      engine.pointerEvent(PointerPhase::Move, from + (to - from) * f);
+      frames(1);
+    }
+    engine.pointerEvent(PointerPhase::Up, to);
+    frames(1);
+  }
+  EXPECT_EQ(passes, 0);
+  EXPECT_GT(refusals, 0) << "the children closed it, by the close button or a wrong key";
+
+  // A hold that slides off the button starts over; a wrong key closes the gate.
+  if (!gate->isOpen()) open();
+  press(centre("GateHold"));
+  seconds(2);
+  engine.pointerEvent(PointerPhase::Move, {5, 5});
+  seconds(1.5);
+  EXPECT_EQ(gate->stage(), ParentsGate::Stage::Hold);
+  release({5, 5});
+  const Vec2 hold = centre("GateHold");
+  press(hold);
+  seconds(3.1);
+  release(hold);
+  ASSERT_EQ(gate->stage(), ParentsGate::Stage::Task);
+  const int wrongFirst = (gate->answer() / 10 + 1) % 10;
+  const int before = refusals;
+  tap("GateKey" + std::to_string(wrongFirst));
+  EXPECT_FALSE(gate->isOpen());
+  EXPECT_EQ(refusals, before + 1);
+
+  open();
+  frames(1);
+  passGate();
+  EXPECT_EQ(passes, 1);
+  EXPECT_FALSE(gate->isOpen());
+  EXPECT_FALSE(gate->gameObject()->activeSelf());
+}
+
+class MenuPopUpTest : public PopUpTest {
+ protected:
+  void SetUp() override {
+    engine.loadNow(0);
+    // The splash of the first start covers the menu for its first seconds.
+    seconds(3.5);
+  }
+  PopUpManager* pm() { return PopUpManager::instance.get(); }
+  GameObject* confirm() { return pm()->gameObject()->child(0); }
+  GameObject* ratePanel() { return findObject("PopUpCanvas")->findChild("RatePanel"); }
+  GameObject* inRate(const char* name) { return ratePanel()->findChild(name); }
+  std::string heading() { return pm()->heading.get()->text; }
+};
+
+TEST_F(MenuPopUpTest, OnlyTheCurrentAnswersAreWiredAndYesWaitsForTheGate) {
+  tap("RateButton");
+  ASSERT_TRUE(confirm()->activeSelf());
+  EXPECT_EQ(heading(), "RATE US");
+  tap("NoButton");
+  EXPECT_FALSE(confirm()->activeSelf());
+  tap("ExitButton");
+  EXPECT_EQ(heading(), "EXIT GAME");
+  EXPECT_EQ(pm()->description.get()->text, "DO YOU WANT TO QUIT THE GAME?");
+  EXPECT_EQ(pm()->yes.get()->listenerCount(), 1u);
+  EXPECT_EQ(pm()->no.get()->listenerCount(), 1u);
+
+  // A child's tap on yes only brings the gate; closing it leaves the panel as it was.
+  tap("YesButton");
+  EXPECT_TRUE(ParentsGate::ensure()->isOpen());
+  EXPECT_FALSE(device->quitRequested());
+  tap("GateClose");
+  EXPECT_TRUE(confirm()->activeSelf());
+  EXPECT_FALSE(device->quitRequested());
+  tap("YesButton");
+  passGate();
+  EXPECT_TRUE(device->quitRequested()) << "yes now quits";
+  EXPECT_TRUE(device->openedUrls().empty()) << "the rate answer was unwired";
+}
+
+TEST_F(MenuPopUpTest, AYesThatOpensAPageLeavesYesWithoutAction) {
+  const StoreLinks& links = StoreLinks::get();
+  const struct {
+    const char* button;
+    std::string url;
+  } cases[] = {
+      {"RateButton", links.appDetails + device->packageId()},
+      {"MoreGamesButton", links.moreGames},
+      {"PrivacyButton", links.privacyPolicy},
+  };
+  size_t opened = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    tap(c.button);
+    tap("YesButton");
+    passGate();
+    ASSERT_EQ(device->openedUrls().size(), ++opened);
+    EXPECT_EQ(device->openedUrls().back(), c.url);
+    EXPECT_FALSE(confirm()->activeSelf());
+    EXPECT_EQ(pm()->yes.get()->listenerCount(), 0u);
+    pm()->yes.get()->click();
+    frames(1);
+    EXPECT_EQ(device->openedUrls().size(), opened);
+    EXPECT_FALSE(ParentsGate::ensure()->isOpen());
+  }
+  EXPECT_FALSE(device->quitRequested());
+}
+
+TEST_F(MenuPopUpTest, StarsThankLowRatingsAndSendHighOnesToTheStoreAfterTheGate) {
+  auto* rate = ratePanel()->getComponent<rateUsPopUp>();
+  auto open = [&] {
+    tap("StarsButton");
+    ASSERT_TRUE(ratePanel()->activeSelf());
+    EXPECT_TRUE(GameManager::Instance()->ForPause);
+    EXPECT_FALSE(inRate("RateUsButton")->activeSelf()) << "no star chosen yet";
+  };
+
+  // The last star tapped counts: five, then three.
+  open();
+  tap("Star4");
+  tap("Star2");
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(rate->rateBtns[size_t(i)].get()->sprite, i <= 2 ? rate->goldenStar : rate->greyStar);
+  tap("RateUsButton");
+  EXPECT_TRUE(inRate("ThankYou")->activeSelf());
+  EXPECT_FALSE(ParentsGate::ensure()->isOpen());
+  seconds(0.9);
+  EXPECT_FALSE(ratePanel()->activeSelf());
+  EXPECT_FALSE(GameManager::Instance()->ForPause);
+  EXPECT_TRUE(device->openedUrls().empty());
+  EXPECT_FALSE(Prefs::hasKey("IsRated"));
+
+  // Four stars: the gate first, then the store page and "IsRated".
+  open();
+  tap("Star3");
+  tap("RateUsButton");
+  EXPECT_TRUE(device->openedUrls().empty()) << "a child's tap reaches only the gate";
+  passGate();
+  ASSERT_EQ(device->openedUrls().size(), 1u);
+  EXPECT_EQ(device->openedUrls()[0], StoreLinks::get().appDetails + device->packageId());
+  EXPECT_EQ(Prefs::getInt("IsRated"), 1);
+  EXPECT_FALSE(ratePanel()->activeSelf());
+  EXPECT_FALSE(GameManager::Instance()->ForPause);
+
+  // Close works with or without a chosen star.
+  for (bool chosen : {false, true}) {
+    SCOPED_TRACE(chosen ? "a star chosen" : "no star chosen");
+    open();
+    if (chosen) tap("Star1");
+    tap("RateClose");
+    EXPECT_FALSE(ratePanel()->activeSelf());
+    EXPECT_FALSE(GameManager::Instance()->ForPause);
+  }
+}
+
+TEST(StoreLinksTest, BadValuesKeepTheirDefaults) {
+  const auto path = std::filesystem::temp_directory_path() / "hh_links_test.json";
+  {
+    std::ofstream f(path);
+    f << R"j({"appDetails": "javascript:alert(1)", "moreGames": "https://example.org/dev",
+             "privacyPolicy": 7, "packageId": "com.x;rm -rf"})j";
+  }
+  const StoreLinks defaults;
+  const StoreLinks l = StoreLinks::load(path.string());
+  EXPECT_EQ(l.appDetails, defaults.appDetails);
+  EXPECT_EQ(l.moreGames, "https://example.org/dev");
+  EXPECT_EQ(l.privacyPolicy, defaults.privacyPolicy);
+  EXPECT_EQ(l.packageId, defaults.packageId);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace hh::test
