@@ -11,7 +11,9 @@
 #include "backends/headless/headless_app.h"
 #include "core/game_manager.h"
 #include "core/mainemenu.h"
+#include "driver_client.h"
 #include "engine/audio.h"
+#include "gate_util.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -62,17 +64,7 @@ class PopUpTest : public EngineTest {
     press(at);
     release(at);
   }
-  // What a grown-up does: hold the button, then type the sum's answer.
-  void passGate() {
-    ParentsGate* g = ParentsGate::ensure();
-    ASSERT_EQ(g->stage(), ParentsGate::Stage::Hold);
-    const Vec2 at = centre("GateHold");
-    press(at);
-    seconds(ParentsGate::kHoldSeconds + 0.1);
-    release(at);
-    ASSERT_EQ(g->stage(), ParentsGate::Stage::Task);
-    for (char d : std::to_string(g->answer())) tap(std::string("GateKey") + d);
-  }
+  void passGate() { passParentsGate(engine, loop); }
 
   HeadlessAppServices* device = nullptr;
 };
@@ -266,6 +258,28 @@ TEST(StoreLinksTest, BadValuesKeepTheirDefaults) {
   EXPECT_EQ(l.privacyPolicy, defaults.privacyPolicy);
   EXPECT_EQ(l.packageId, defaults.packageId);
   std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace hh::test
+
+namespace hh::test {
+namespace {
+
+// A script passes the gate as a grown-up does: a drag that stays on the hold button for its
+// three seconds, then the sum's digits, read from the game state.
+TEST(PopUpDriverTest, AScriptPassesTheGateToQuitFromTheMenu) {
+  DriverProcess g({"--seed", "7", "--offline"});
+  g.ok({{"cmd", "advance"}, {"seconds", 3.5}});
+  g.ok({{"cmd", "tap"}, {"object", "ExitButton"}});
+  g.ok({{"cmd", "tap"}, {"object", "YesButton"}});
+  EXPECT_EQ(g.ok({{"cmd", "state"}})["game"]["parentsGate"]["stage"], "hold");
+  g.ok({{"cmd", "drag"}, {"object", "GateHold"}, {"to", "GateHold"}, {"seconds", 3.2}});
+  json gate = g.ok({{"cmd", "state"}})["game"]["parentsGate"];
+  ASSERT_EQ(gate["stage"], "task");
+  for (char d : std::to_string(gate["answer"].get<int>()))
+    g.ok({{"cmd", "tap"}, {"object", std::string("GateKey") + d}});
+  EXPECT_EQ(g.ok({{"cmd", "state"}})["quitRequested"], true);
 }
 
 }  // namespace

@@ -193,6 +193,15 @@ void ParentsGate::update() {
   if (held_ >= kHoldSeconds) showStage(Stage::Task);
 }
 
+void ParentsGate::onDestroy() {
+  if (!isOpen()) return;
+  stage_ = Stage::Closed;
+  Callback done = std::move(refused_);
+  passed_ = nullptr;
+  refused_ = nullptr;
+  if (done) done();
+}
+
 void ParentsGate::finish(bool pass) {
   stage_ = Stage::Closed;
   held_ = 0;

@@ -42,6 +42,8 @@ class ParentsGate : public Component {
 
   void awake() override;
   void update() override;
+  // A gate that goes with its scene while open counts as closed, so no caller waits forever.
+  void onDestroy() override;
 
  private:
   void showStage(Stage s);
