@@ -13,6 +13,7 @@
 #include "platform/render.h"
 #include "scenes/common.h"
 #include "scenes/scenes.h"
+#include "selection/truck_paint.h"
 
 namespace hh {
 
@@ -255,6 +256,10 @@ Built buildVehicle(const VehicleDef& v, float x, const std::vector<Vec3>& slots)
     auto* drag = part->addComponent<dragassem>();
     drag->Shadow = shadow;
     drag->indi2 = ghost;
+  }
+  if (v.name != "Train") {
+    paintTruck(drive);
+    paintTruck(parts);
   }
   vehicle->setActive(false);
   parts->setActive(false);

@@ -14,6 +14,7 @@
 #include "platform/render.h"
 #include "scenes/common.h"
 #include "scenes/scenes.h"
+#include "selection/truck_paint.h"
 
 namespace hh {
 
@@ -206,6 +207,7 @@ void buildTruck(ForFuel& f, int i, Collider2D* nozzle) {
   truck->setPosition({kTruckStartX, a.y, 0});
   makeSprite(truck, "Park", {id + "_body_park", {}, {}, {}, "Default", 10});
   makeSprite(truck, "Drive", {id + "_body_drive", {}, {}, {}, "Default", 10})->setActive(false);
+  paintTruck(truck);
   auto* tc = truck->addComponent<TruckControl>();
   for (int w = 0; w < a.wheels; ++w)
     tc->Tyres.push_back(makeWheel(truck, w + 1, a.at[w], id + "_wheel", a.wheel));

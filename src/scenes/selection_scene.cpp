@@ -5,6 +5,7 @@
 #include "platform/particles.h"
 #include "scenes/common.h"
 #include "scenes/scenes.h"
+#include "scenes/skin_shop.h"
 #include "selection/coins.h"
 #include "selection/mapselection.h"
 #include "selection/mapunlock.h"
@@ -321,7 +322,7 @@ void buildTruck(GameObject* content, int i, mapselection* ms) {
   ms->items.push_back(card);
 }
 
-void buildTruckSelection(mapselection* ms, Coins* coins) {
+void buildTruckSelection(GameObject* camera, mapselection* ms, Coins* coins) {
   makeSprite(nullptr, "MapBackground",
              {"selection/map_bg", {0, 0, 0}, {17.78f, 10}, {1, 1, 1, 1}, "Default", -900});
   GameObject* canvas = makeCanvas("TruckCanvas", 10);
@@ -350,6 +351,7 @@ void buildTruckSelection(mapselection* ms, Coins* coins) {
       onController(m, [](mapselection& c) { c.OnAdClosed(); }));
   ms->Adpopup = ad.root;
   ms->WatchAdbtn = ad.watch;
+  buildTruckPaints(camera, canvas, ms);
 }
 
 }  // namespace
@@ -366,7 +368,7 @@ void buildSelectionScene(bool trucks) {
   auto* ms = p.camera->addComponent<mapselection>();
   ms->loading = p.curtain->gameObject();
   if (trucks) {
-    buildTruckSelection(ms, coins);
+    buildTruckSelection(p.camera, ms, coins);
   } else {
     buildHouseMap(ms, coins);
   }
