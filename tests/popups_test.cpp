@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ads_manager.h"
 #include "backends/headless/headless_app.h"
 #include "core/game_manager.h"
 #include "core/mainemenu.h"
@@ -22,6 +23,7 @@
 #include "popups/rate_us_popup.h"
 #include "popups/store_links.h"
 #include "scenes/build_list.h"
+#include "services/local_ads.h"
 #include "test_util.h"
 
 namespace hh::test {
@@ -136,6 +138,9 @@ class MenuPopUpTest : public PopUpTest {
     engine.loadNow(0);
     // The splash of the first start covers the menu for its first seconds.
     seconds(3.5);
+    // The start-up app-open ad would cover the menu in the middle of a test.
+    if (AdsManager* a = AdsManager::instance.get())
+      a->cancelInvoke(&AdsManager::ShowAppOpenOnSplash);
   }
   PopUpManager* pm() { return PopUpManager::instance.get(); }
   GameObject* confirm() { return pm()->gameObject()->child(0); }
@@ -203,7 +208,7 @@ TEST_F(MenuPopUpTest, StarsThankLowRatingsAndSendHighOnesToTheStoreAfterTheGate)
     tap("StarsButton");
     ASSERT_TRUE(ratePanel()->activeSelf());
     EXPECT_TRUE(GameManager::Instance()->ForPause);
-    EXPECT_FALSE(inRate("RateUsButton")->activeSelf()) << "no star chosen yet";
+    EXPECT_FALSE(inRate("Box/RateUsButton")->activeSelf()) << "no star chosen yet";
   };
 
   // The last star tapped counts: five, then three.
@@ -213,7 +218,7 @@ TEST_F(MenuPopUpTest, StarsThankLowRatingsAndSendHighOnesToTheStoreAfterTheGate)
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(rate->rateBtns[size_t(i)].get()->sprite, i <= 2 ? rate->goldenStar : rate->greyStar);
   tap("RateUsButton");
-  EXPECT_TRUE(inRate("ThankYou")->activeSelf());
+  EXPECT_TRUE(inRate("Box/ThankYou")->activeSelf());
   EXPECT_FALSE(ParentsGate::ensure()->isOpen());
   seconds(0.9);
   EXPECT_FALSE(ratePanel()->activeSelf());
@@ -242,6 +247,107 @@ TEST_F(MenuPopUpTest, StarsThankLowRatingsAndSendHighOnesToTheStoreAfterTheGate)
     EXPECT_FALSE(ratePanel()->activeSelf());
     EXPECT_FALSE(GameManager::Instance()->ForPause);
   }
+}
+
+// The medium rectangle's place on the view: 300 x 250 dp at the bottom left.
+Rect mediumRectOnScreen() {
+  const float dp = float(Screen::height()) / 411.0f;
+  const float h = float(Screen::height());
+  return {0, h - 250 * dp, 300 * dp, h};
+}
+
+// True when some point under the rectangle would reach a button of the game.
+bool coversAButton(Rect r) {
+  for (int i = 0; i <= 12; ++i)
+    for (int j = 0; j <= 10; ++j) {
+      const Vec2 p{r.minX + r.size().x * float(i) / 12, r.minY + r.size().y * float(j) / 10};
+      for (GameObject* o = UI::hit(p); o; o = o->parent())
+        if (o->getComponent<UIButton>()) return true;
+    }
+  return false;
+}
+
+TEST_F(MenuPopUpTest, TheMediumRectangleShowsBesideEveryPopUpAndCoversNoButton) {
+  // The start-up loads come in 7 s after the ads start.
+  seconds(5);
+  AdsManager* ads = AdsManager::instance.get();
+  ASSERT_NE(ads, nullptr);
+  const Rect mrec = mediumRectOnScreen();
+  EXPECT_TRUE(coversAButton(mrec)) << "the menu's own buttons lie where it would show";
+
+  struct Case {
+    const char* opener;
+    const char* closer;
+  };
+  for (const Case& c : {Case{"RateButton", "NoButton"}, Case{"StarsButton", "RateClose"},
+                        Case{"ExitButton", "NoButton"}}) {
+    SCOPED_TRACE(c.opener);
+    tap(c.opener);
+    seconds(1.5);
+    ASSERT_TRUE(ads->mediumRect());
+    EXPECT_TRUE(ads->mediumRect()->visible());
+    EXPECT_FALSE(coversAButton(mrec));
+    // Nor does it cover the gate that a yes brings over the panel.
+    if (std::string(c.closer) == "NoButton") {
+      tap("YesButton");
+      EXPECT_FALSE(coversAButton(mrec));
+      tap("GateClose");
+    }
+    tap(c.closer);
+    EXPECT_FALSE(ads->mediumRect()->visible());
+  }
+}
+
+TEST_F(MenuPopUpTest, TheMediumRectangleIsMadeOnceAndStaysHiddenAfterAPauseUntilShownAgain) {
+  seconds(5);
+  AdsManager* ads = AdsManager::instance.get();
+  tap("RateButton");
+  seconds(1.5);
+  const BannerView* view = ads->mediumRect().get();
+  ASSERT_NE(view, nullptr);
+  const int loads = LocalAdNetwork::active()->loadsStarted(AdFormat::Banner);
+  tap("NoButton");
+  tap("RateButton");
+  EXPECT_EQ(ads->mediumRect().get(), view);
+  EXPECT_TRUE(view->visible());
+  EXPECT_EQ(LocalAdNetwork::active()->loadsStarted(AdFormat::Banner), loads) << "not reloaded";
+
+  engine.appPause(true);
+  EXPECT_FALSE(view->visible());
+  engine.appPause(false);
+  frames(2);
+  EXPECT_FALSE(view->visible()) << "the open panel does not bring it back by itself";
+  tap("NoButton");
+  tap("RateButton");
+  EXPECT_TRUE(view->visible());
+}
+
+TEST_F(MenuPopUpTest, ThanksTwiceWithinTheDelayAskTwiceAndShowAtMostOneInterstitial) {
+  seconds(5);
+  AdsManager* ads = AdsManager::instance.get();
+  const int asked = ads->showAdRequests;
+  GameObject* thanks = findObject("PopUpCanvas")->findChild("RatePanel/Box/ThankYou");
+  ASSERT_NE(thanks, nullptr);
+  // The thanks of a low rating show; a second rating within 1.5 s shows them again.
+  for (int round = 0; round < 2; ++round) {
+    tap("StarsButton");
+    tap("Star1");
+    tap("RateUsButton");
+    EXPECT_TRUE(thanks->activeInHierarchy());
+    seconds(0.85);
+  }
+  seconds(1.5);
+  EXPECT_EQ(ads->showAdRequests, asked + 2);
+  int shown = 0;
+  for (int i = 0; i < 240; ++i) {
+    const auto open = LocalAdNetwork::active()->describeOpenAd();
+    if (!open.is_null() && open["format"] == "interstitial") {
+      ++shown;
+      break;
+    }
+    frames(1);
+  }
+  EXPECT_LE(shown, 1);
 }
 
 TEST(StoreLinksTest, BadValuesKeepTheirDefaults) {

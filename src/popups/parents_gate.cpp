@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ads/ad_placements.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -83,16 +84,19 @@ ParentsGate* ParentsGate::ensure() {
   // The dim layer takes every tap that misses the panel, so nothing behind the gate answers.
   image(canvas, "GateDim", {0, 0}, {kUIReferenceWidth * 2, kUIReferenceHeight * 2}, "",
         {0.05f, 0.08f, 0.18f, 0.8f});
-  GameObject* panel = image(canvas, "GatePanel", {0, -40}, {1400, 820}, "", {1, 0.97f, 0.88f, 1});
+  // Beside the medium rectangle, which a pop-up under the gate may be showing.
+  GameObject* panel =
+      image(canvas, "GatePanel", {kBesideMediumRectX, -40}, {1100, 820}, "", {1, 0.97f, 0.88f, 1});
   gate->panel = panel;
-  text(panel, "GateTitle", {0, 320}, {1100, 110}, "For grown-ups", 80);
-  gate->prompt = text(panel, "GatePrompt", {0, 190}, {1250, 150},
+  text(panel, "GateTitle", {0, 320}, {800, 110}, "For grown-ups", 80);
+  gate->prompt = text(panel, "GatePrompt", {0, 190}, {1000, 150},
                       "Press and hold the button for 3 seconds", 54);
   GameObject* hold =
       button(panel, "GateHold", {0, -90}, {300, 300}, "", {0.95f, 0.6f, 0.2f, 1}, {});
   hold->getComponent<UIButton>()->pressedScale = 0.97f;
+  text(hold, "Label", {0, 0}, {300, 300}, "HOLD", 72, {1, 1, 1, 1});
   gate->holdButton = hold;
-  gate->holdFillWidth = 900;
+  gate->holdFillWidth = 760;
   GameObject* track = image(panel, "GateHoldTrack", {0, -310}, {gate->holdFillWidth, 40}, "",
                             {0.82f, 0.84f, 0.9f, 1});
   GameObject* fill = rectObject(track, "GateHoldFill", {0, 0.5f}, {0, 0}, {0, 40});
@@ -113,7 +117,7 @@ ParentsGate* ParentsGate::ensure() {
   }
   gate->keypad = keys;
   gate->entry = text(panel, "GateEntry", {0, 80}, {600, 100}, "", 72);
-  button(panel, "GateClose", {610, 330}, {150, 150}, "", {0.85f, 0.3f, 0.3f, 1}, [self] {
+  button(panel, "GateClose", {460, 320}, {150, 150}, "ui/btn_close", {1, 1, 1, 1}, [self] {
     if (ParentsGate* g = self.get()) g->Close();
   });
   canvas->setActive(false);

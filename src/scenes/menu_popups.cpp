@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/ad_placements.h"
 #include "core/game_manager.h"
 #include "core/mainemenu.h"
 #include "popups/popup_manager.h"
@@ -18,6 +19,22 @@ constexpr int kPopUpCanvasOrder = 60;
 const Color kInk{0.15f, 0.2f, 0.4f, 1};
 const Color kWhite{1, 1, 1, 1};
 
+// A full-screen dim that takes every tap outside the pop-up's box.
+GameObject* dimmed(GameObject* parent, std::string name) {
+  return makeImage(parent, std::move(name),
+                   {{0.5f, 0.5f},
+                    {0, 0},
+                    {kUIReferenceWidth, kUIReferenceHeight},
+                    "",
+                    {0.05f, 0.08f, 0.18f, 0.55f}});
+}
+
+// The pop-up's box, right of the medium rectangle.
+GameObject* box(GameObject* root) {
+  return makeImage(root, "Box",
+                   {{0.5f, 0.5f}, {kBesideMediumRectX, -60}, {1000, 640}, "popups/panel"});
+}
+
 UIButton* buttonOf(GameObject* o) {
   return o ? o->getComponent<UIButton>() : nullptr;
 }
@@ -32,18 +49,20 @@ GameObject* labelled(GameObject* parent, std::string name, const UIDef& d, std::
 void buildConfirmation(mainemenu* menu, GameObject* canvas) {
   GameObject* holder = createObject("PopUps", canvas);
   holder->addComponent<UIRect>()->size = {kUIReferenceWidth, kUIReferenceHeight};
-  // The shared panel is the holder's first child.
-  GameObject* panel =
-      makeImage(holder, "ConfirmPanel", {{0.5f, 0.5f}, {0, -60}, {1100, 640}, "popups/panel"});
+  // The shared panel is the holder's first child: a dim over the menu with the box beside the
+  // medium rectangle, which shows while the panel is open.
+  GameObject* root = dimmed(holder, "ConfirmPanel");
+  root->addComponent<MRECHandler>();
+  GameObject* panel = box(root);
   GameObject* heading =
-      makeText(panel, "Heading", {{0.5f, 0.5f}, {0, 200}, {1000, 120}, "", kInk}, "", 84);
+      makeText(panel, "Heading", {{0.5f, 0.5f}, {0, 200}, {900, 120}, "", kInk}, "", 84);
   GameObject* question =
-      makeText(panel, "Question", {{0.5f, 0.5f}, {0, 50}, {1000, 160}, "", kInk}, "", 54);
+      makeText(panel, "Question", {{0.5f, 0.5f}, {0, 50}, {900, 160}, "", kInk}, "", 48);
   GameObject* yes = labelled(panel, "YesButton",
                              {{0.5f, 0.5f}, {-230, -170}, {320, 160}, "popups/btn_yes"}, "YES");
   GameObject* no =
       labelled(panel, "NoButton", {{0.5f, 0.5f}, {230, -170}, {320, 160}, "popups/btn_no"}, "NO");
-  panel->setActive(false);
+  root->setActive(false);
 
   auto* pm = holder->addComponent<PopUpManager>();
   const StoreLinks& links = StoreLinks::get();
@@ -60,14 +79,14 @@ void buildConfirmation(mainemenu* menu, GameObject* canvas) {
 }
 
 void buildStars(GameObject* menuCanvas, GameObject* canvas) {
-  GameObject* panel =
-      makeImage(canvas, "RatePanel", {{0.5f, 0.5f}, {0, -60}, {1100, 640}, "popups/panel"});
-  auto* rate = panel->addComponent<rateUsPopUp>();
+  GameObject* root = dimmed(canvas, "RatePanel");
+  root->addComponent<MRECHandler>();
+  GameObject* panel = box(root);
+  auto* rate = root->addComponent<rateUsPopUp>();
   Ref<rateUsPopUp> ref(rate);
   rate->goldenStar = "popups/star_gold";
   rate->greyStar = "popups/star_grey";
-  makeText(panel, "Heading", {{0.5f, 0.5f}, {0, 210}, {1000, 110}, "", kInk}, "DO YOU LIKE IT?",
-           80);
+  makeText(panel, "Heading", {{0.5f, 0.5f}, {0, 210}, {900, 110}, "", kInk}, "DO YOU LIKE IT?", 80);
   for (int i = 0; i < 5; ++i) {
     GameObject* star =
         makeButton(panel, "Star" + std::to_string(i),
@@ -77,9 +96,12 @@ void buildStars(GameObject* menuCanvas, GameObject* canvas) {
     rate->rateBtns.push_back(star->getComponent<UIImage>());
   }
   GameObject* thanks =
-      makeImage(panel, "ThankYou", {{0.5f, 0.5f}, {0, 40}, {1000, 300}, "", {1, 0.97f, 0.88f, 1}});
-  makeText(thanks, "Label", {{0.5f, 0.5f}, {0, 0}, {1000, 300}, "", kInk}, "THANK YOU!", 96);
+      makeImage(panel, "ThankYou", {{0.5f, 0.5f}, {0, 40}, {900, 300}, "", {1, 0.97f, 0.88f, 1}});
+  makeText(thanks, "Label", {{0.5f, 0.5f}, {0, 0}, {900, 300}, "", kInk}, "THANK YOU!", 96);
   thanks->setActive(false);
+  // The rating is over once the thanks show: a natural break for an interstitial, which the ad
+  // service shows only when its flags and interval allow.
+  thanks->addComponent<ShowInterAd>();
   rate->thankYouObj = thanks;
   rate->rateUsBtnObj =
       labelled(panel, "RateUsButton", {{0.5f, 0.5f}, {0, -180}, {360, 160}, "popups/btn_yes"},
@@ -87,14 +109,13 @@ void buildStars(GameObject* menuCanvas, GameObject* canvas) {
                  if (rateUsPopUp* r = ref.get()) r->onRateUsBtnClicked();
                });
   rate->rateUsBtnObj.get()->setActive(false);
-  labelled(panel, "RateClose", {{0.5f, 0.5f}, {470, 240}, {140, 140}, "popups/btn_close"}, "",
-           [ref] {
-             if (rateUsPopUp* r = ref.get()) r->SetDisable();
-           });
-  panel->setActive(false);
+  labelled(panel, "RateClose", {{0.5f, 0.5f}, {420, 240}, {140, 140}, "ui/btn_close"}, "", [ref] {
+    if (rateUsPopUp* r = ref.get()) r->SetDisable();
+  });
+  root->setActive(false);
 
   // The stars have a button of their own under the rate button; opening them pauses the game.
-  ObjectRef panelRef(panel);
+  ObjectRef panelRef(root);
   makeButton(menuCanvas, "StarsButton", {{0, 0.5f}, {130, -280}, {170, 170}, "popups/btn_stars"},
              [ref, panelRef] {
                rateUsPopUp* r = ref.get();

@@ -41,12 +41,12 @@ PopUp buildPopUp(GameObject* camera) {
   GameObject* root = makeImage(
       canvas, "SkinPopup",
       {{0.5f, 0.5f}, {0, 0}, {kUIReferenceWidth, kUIReferenceHeight}, "", {0, 0, 0, 0.45f}});
-  GameObject* panel =
-      makeImage(root, "SkinPanel", {{0.5f, 0.5f}, {0, -60}, {1100, 640}, "popups/panel"});
-  makeText(panel, "Heading", {{0.5f, 0.5f}, {0, 230}, {1000, 100}, "", kInk}, "NEW COLOUR!", 72);
+  GameObject* panel = makeImage(
+      root, "SkinPanel", {{0.5f, 0.5f}, {kBesideMediumRectX, -60}, {1000, 640}, "popups/panel"});
+  makeText(panel, "Heading", {{0.5f, 0.5f}, {0, 230}, {900, 100}, "", kInk}, "NEW COLOUR!", 72);
   ctl->unlock = makeImage(panel, "SkinImage", {{0.5f, 0.5f}, {0, 95}, {170, 170}, ""})
                     ->getComponent<UIImage>();
-  ctl->times = makeText(panel, "Times", {{0.5f, 0.5f}, {0, -30}, {1000, 70}, "", kInk}, "", 44)
+  ctl->times = makeText(panel, "Times", {{0.5f, 0.5f}, {0, -30}, {900, 70}, "", kInk}, "", 44)
                    ->getComponent<UIText>();
   Ref<Controller> ref(ctl);
   GameObject* buy = makeButton(panel, "SkinBuyButton",
@@ -71,7 +71,7 @@ PopUp buildPopUp(GameObject* camera) {
   notEnough->setActive(false);
   ctl->forNotEnoughCoinsPanel = notEnough;
   ObjectRef rootRef(root);
-  makeButton(panel, "SkinClose", {{0.5f, 0.5f}, {480, 250}, {140, 140}, "ui/btn_close"}, [rootRef] {
+  makeButton(panel, "SkinClose", {{0.5f, 0.5f}, {430, 250}, {140, 140}, "ui/btn_close"}, [rootRef] {
     if (GameObject* r = rootRef.get()) r->setActive(false);
   });
   // The pop-up is a pause between picks: the medium rectangle shows beside it while it is open.
