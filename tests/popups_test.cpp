@@ -138,9 +138,6 @@ class MenuPopUpTest : public PopUpTest {
     engine.loadNow(0);
     // The splash of the first start covers the menu for its first seconds.
     seconds(3.5);
-    // The start-up app-open ad would cover the menu in the middle of a test.
-    if (AdsManager* a = AdsManager::instance.get())
-      a->cancelInvoke(&AdsManager::ShowAppOpenOnSplash);
   }
   PopUpManager* pm() { return PopUpManager::instance.get(); }
   GameObject* confirm() { return pm()->gameObject()->child(0); }

@@ -1,5 +1,6 @@
 #include "scenes/ad_services.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -92,6 +93,13 @@ bool parseSettings(const json& j, AdServiceSettings& s, std::string& error) {
     }
     s.childDirected = j["childDirected"].get<bool>();
   }
+  if (j.contains("familiesProfile")) {
+    if (!j["familiesProfile"].is_boolean()) {
+      error = "\"familiesProfile\" must be true or false";
+      return false;
+    }
+    s.familiesProfile = j["familiesProfile"].get<bool>();
+  }
   const json units = j.value("units", json::object());
   if (!units.is_object()) {
     error = "\"units\" must be an object";
@@ -121,6 +129,7 @@ bool parseSettings(const json& j, AdServiceSettings& s, std::string& error) {
   if (j.contains("network") && !parseLocalAdSettings(j["network"], s.network, error)) return false;
   if (j.contains("consent") && !parseLocalConsentSettings(j["consent"], s.consent, error))
     return false;
+  applyFamiliesProfile(s);
   return true;
 }
 
@@ -176,6 +185,12 @@ GameObject* buildNoVideo(GameObject* parent) {
 
 }  // namespace
 
+void applyFamiliesProfile(AdServiceSettings& s) {
+  if (!s.familiesProfile) return;
+  s.childDirected = true;
+  s.network.closeButtonSeconds = std::min(s.network.closeButtonSeconds, kFamiliesCloseSeconds);
+}
+
 bool developmentBuild() {
 #ifdef NDEBUG
   return false;
@@ -223,7 +238,9 @@ void buildAdServices() {
   buildAdServices(loadAdServiceSettings(adSettingsPath()));
 }
 
-void buildAdServices(const AdServiceSettings& s) {
+void buildAdServices(const AdServiceSettings& settings) {
+  AdServiceSettings s = settings;
+  applyFamiliesProfile(s);
   if (!Ads::installed()) Ads::install(std::make_unique<LocalAdNetwork>(s.network));
   if (!Consent::installed()) Consent::install(std::make_unique<LocalConsentService>(s.consent));
 
@@ -233,6 +250,7 @@ void buildAdServices(const AdServiceSettings& s) {
   auto* ads = services->addComponent<AdsManager>();
   ads->TestMode = s.testMode;
   ads->ChildDirected = s.childDirected;
+  ads->FamiliesProfile = s.familiesProfile;
   ads->banner_id1 = s.banner_id1;
   ads->banner_id2 = s.banner_id2;
   ads->mediumrectbanner_id3 = s.mediumrectbanner_id3;
@@ -264,10 +282,10 @@ json describeAdServices() {
     j["inspector"] = net->inspectorOpen();
   }
   if (const AdsManager* a = AdsManager::instance.get()) {
-    j["service"] = {{"initialized", a->initialized()},  {"startupPending", a->startupPending()},
-                    {"isShowing", a->isShowing},        {"AppOpenCounter", a->AppOpenCounter},
-                    {"SplashEnded", a->SplashEnded},    {"TestMode", a->TestMode},
-                    {"ChildDirected", a->ChildDirected}};
+    j["service"] = {{"initialized", a->initialized()},   {"startupPending", a->startupPending()},
+                    {"isShowing", a->isShowing},         {"AppOpenCounter", a->AppOpenCounter},
+                    {"SplashEnded", a->SplashEnded},     {"TestMode", a->TestMode},
+                    {"ChildDirected", a->ChildDirected}, {"FamiliesProfile", a->FamiliesProfile}};
   } else {
     j["service"] = nullptr;
   }
