@@ -85,16 +85,15 @@ ParentsGate* ParentsGate::ensure() {
   image(canvas, "GateDim", {0, 0}, {kUIReferenceWidth * 2, kUIReferenceHeight * 2}, "",
         {0.05f, 0.08f, 0.18f, 0.8f});
   // Beside the medium rectangle, which a pop-up under the gate may be showing.
-  GameObject* panel =
-      image(canvas, "GatePanel", {kBesideMediumRectX, -40}, {1100, 820}, "", {1, 0.97f, 0.88f, 1});
+  GameObject* panel = image(canvas, "GatePanel", {kBesideMediumRectX, -40}, {1100, 820},
+                            "popups/panel", {1, 1, 1, 1});
   gate->panel = panel;
   text(panel, "GateTitle", {0, 320}, {800, 110}, "For grown-ups", 80);
   gate->prompt = text(panel, "GatePrompt", {0, 190}, {1000, 150},
                       "Press and hold the button for 3 seconds", 54);
   GameObject* hold =
-      button(panel, "GateHold", {0, -90}, {300, 300}, "", {0.95f, 0.6f, 0.2f, 1}, {});
+      button(panel, "GateHold", {0, -90}, {300, 300}, "popups/gate_hold", {1, 1, 1, 1}, {});
   hold->getComponent<UIButton>()->pressedScale = 0.97f;
-  text(hold, "Label", {0, 0}, {300, 300}, "HOLD", 72, {1, 1, 1, 1});
   gate->holdButton = hold;
   gate->holdFillWidth = 760;
   GameObject* track = image(panel, "GateHoldTrack", {0, -310}, {gate->holdFillWidth, 40}, "",
@@ -109,8 +108,8 @@ ParentsGate* ParentsGate::ensure() {
   GameObject* keys = rectObject(panel, "GateKeys", {0.5f, 0.5f}, {0, -150}, {1000, 340});
   for (int d = 0; d < 10; ++d) {
     const float x = float(d % 5 - 2) * 190, y = d < 5 ? 85.f : -95.f;
-    GameObject* k = button(keys, "GateKey" + std::to_string(d), {x, y}, {160, 160}, "",
-                           {0.3f, 0.5f, 0.85f, 1}, [self, d] {
+    GameObject* k = button(keys, "GateKey" + std::to_string(d), {x, y}, {160, 160}, "popups/key",
+                           {1, 1, 1, 1}, [self, d] {
                              if (ParentsGate* g = self.get()) g->Key(d);
                            });
     text(k, "Label", {0, 0}, {160, 160}, std::to_string(d), 84, {1, 1, 1, 1});

@@ -120,7 +120,7 @@ void buildTruckPaints(GameObject* camera, GameObject* canvas, mapselection* ms) 
     GameObject* lock = makeButton(
         item, "Lock", {{0.5f, 0.5f}, {0, 0}, {kSwatch, kSwatch}, "", {0.55f, 0.55f, 0.6f, 1}}, {});
     GameObject* padlock =
-        makeImage(item, "Padlock", {{0.5f, 0.5f}, {0, 0}, {80, 95}, "selection/padlock"});
+        makeImage(item, "Padlock", {{0.5f, 0.5f}, {0, 0}, {80, 95}, "popups/lock"});
     padlock->getComponent<UIImage>()->raycastTarget = false;
     ObjectRef padRef(padlock);
     lock->getComponent<UIButton>()->addListener([cuRef, padRef, popRef] {

@@ -7,6 +7,7 @@ root=$(cd "$here/../.." && pwd)
 rm -rf "$root"/assets/sprites/{trucks,ui,fx,train,characters}
 python3 "$here/gen.py" "$root/assets/sprites"
 python3 "$here/mining.py" "$root/assets/sprites"
+python3 "$here/popups.py" "$root/assets/sprites"
 python3 "$here/updict.py"
 "$root/tools/make_sprite_manifest"
 bash "$here/sheets.sh"
