@@ -126,6 +126,10 @@ TEST_F(PopUpTest, GateSurvivesAThousandRandomTapsAndDragsButPassesTheAdultTask) 
 
   open();
   frames(1);
+  // A second asker while the gate is up is refused at once, and the first keeps the gate.
+  int secondRefused = 0;
+  gate->Open([&] { ADD_FAILURE() << "the second asker never passes"; }, [&] { ++secondRefused; });
+  EXPECT_EQ(secondRefused, 1);
   passGate();
   EXPECT_EQ(passes, 1);
   EXPECT_FALSE(gate->isOpen());

@@ -139,7 +139,11 @@ void ParentsGate::awake() {
 }
 
 void ParentsGate::Open(Callback passed, Callback refused) {
-  if (isOpen()) return;
+  // One question at a time: a second asker is refused at once rather than left waiting.
+  if (isOpen()) {
+    if (refused) refused();
+    return;
+  }
   passed_ = std::move(passed);
   refused_ = std::move(refused);
   // Sums with a two-digit answer: a guess on the keypad passes one time in a hundred.

@@ -23,7 +23,7 @@ class ParentsGate : public Component {
   static ParentsGate* ensure();
 
   // Opens the gate at its hold step. `passed` runs once a grown-up passes it; `refused` runs
-  // when it closes without passing. A gate already open keeps its first request.
+  // when it closes without passing. While the gate is open, a second request is refused at once.
   void Open(Callback passed, Callback refused = {});
   // The close button and a wrong answer: closes without passing.
   void Close();

@@ -86,7 +86,8 @@ void buildStars(GameObject* menuCanvas, GameObject* canvas) {
   Ref<rateUsPopUp> ref(rate);
   rate->goldenStar = "popups/star_gold";
   rate->greyStar = "popups/star_grey";
-  makeText(panel, "Heading", {{0.5f, 0.5f}, {0, 210}, {900, 110}, "", kInk}, "DO YOU LIKE IT?", 80);
+  makeText(panel, "Heading", {{0.5f, 0.5f}, {-50, 210}, {760, 110}, "", kInk}, "DO YOU LIKE IT?",
+           72);
   for (int i = 0; i < 5; ++i) {
     GameObject* star =
         makeButton(panel, "Star" + std::to_string(i),

@@ -15,7 +15,7 @@ PAINTS = {"sunny": SUN, "cherry": "#F4766B", "sky": SKY, "leaf": LEAF, "berry": 
 def panel(W=1000, H=640):
     els = [rect(6, 12, W - 12, H - 18, 44, INK, sw=0),
            rect(6, 6, W - 12, H - 18, 44, CREAM),
-           sh(rect(24, H - 110, W - 48, 80, 30, sw=0)),
+           sh(rect(24, H - 64, W - 48, 36, 18, sw=0)),
            hl(60, 28, W - 120, 22)]
     return doc(W, H, render(els))
 
