@@ -855,6 +855,70 @@ TEST_F(AdsTest, PanelOffHidesItsTarget) {
   EXPECT_FALSE(target->activeSelf());
 }
 
+// ---- the families profile ----
+
+TEST_F(AdsTest, FamiliesProfileShowsNoAppOpenAdWhenTheRemoteFlagsAllowIt) {
+  net().settings().fillRate = 1;
+  for (bool families : {false, true}) {
+    SCOPED_TRACE(families ? "families profile" : "no profile");
+    engine.world().clear();
+    makeFlags(false, false, false);
+    makeTimer();
+    AdServiceSettings s = testAdServiceSettings();
+    s.childDirected = false;
+    s.familiesProfile = families;
+    engine.build([&] { buildAdServices(s); });
+    AdsManager* a = AdsManager::instance.get();
+    ASSERT_NE(a, nullptr);
+    const int loads = net().loadsStarted(AdFormat::AppOpen);
+    int appOpens = 0;
+    // The splash attempt at 11 s, then two returns to the app.
+    for (int round = 0; round < 3; ++round) {
+      if (round > 0) {
+        engine.appFocus(false);
+        engine.appFocus(true);
+      }
+      for (int f = 0; f < 60 * (round == 0 ? 14 : 4); ++f) {
+        frames(1);
+        if (openFormat() == "app-open") {
+          ++appOpens;
+          seconds(3.1);
+          closeAd();
+        }
+      }
+    }
+    if (families) {
+      EXPECT_EQ(appOpens, 0);
+      EXPECT_EQ(net().loadsStarted(AdFormat::AppOpen), loads) << "never even loaded";
+      EXPECT_EQ(Ads::requestConfiguration().tagForChildDirectedTreatment, ChildDirectedTag::True);
+      EXPECT_TRUE(a->ChildDirected);
+    } else {
+      EXPECT_GE(appOpens, 1) << "the flags allow it";
+    }
+  }
+}
+
+TEST_F(AdsTest, FamiliesProfileIsReadFromTheSettingsAndCapsTheCloseButton) {
+  ServiceSettings shipped;
+  readAdSettings(adSettingsPath(HH_SOURCE_ASSET_DIR), shipped);
+  EXPECT_TRUE(shipped.ads.familiesProfile) << "the game ships for young children";
+  const auto path = std::filesystem::temp_directory_path() / "hh-ads-families.json";
+  std::ofstream(path) << R"({"familiesProfile": true, "childDirected": false,
+                             "network": {"closeButtonSeconds": 5}})";
+  ServiceSettings s;
+  readAdSettings(path.string(), s);
+  EXPECT_TRUE(s.ads.familiesProfile);
+  EXPECT_TRUE(s.ads.childDirected);
+  EXPECT_LE(s.network.closeButtonSeconds, kFamiliesCloseSeconds);
+  std::ofstream(path) << R"({"familiesProfile": "yes"})";
+  log.take();
+  ServiceSettings bad;
+  readAdSettings(path.string(), bad);
+  EXPECT_FALSE(bad.ads.familiesProfile);
+  EXPECT_TRUE(log.contains("\"familiesProfile\" must be true or false"));
+  std::filesystem::remove(path);
+}
+
 // ---- the first scene's configuration ----
 
 TEST_F(AdsTest, SettingsFileConfiguresTheServiceAndABadFileFallsBackToTestIds) {

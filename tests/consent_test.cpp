@@ -10,6 +10,7 @@
 #include "ads/ads_manager.h"
 #include "ads/consent_manager.h"
 #include "engine/draw_list.h"
+#include "gate_util.h"
 #include "platform/ads.h"
 #include "platform/consent.h"
 #include "platform/log.h"
@@ -120,6 +121,12 @@ TEST_F(ConsentTest, EveryPathSlowsTimeOnlyWhileTheConsentServiceWorksAndEndsAtOn
     EXPECT_FLOAT_EQ(Time::timeScale(), 1) << "nothing slows before the update completes";
     const float lowest = lowestScaleOver(0.35);
     if (c.answer >= 0) {
+      // The form is for grown-ups: the gate stands before it while the game waits.
+      ASSERT_TRUE(ParentsGate::ensure()->isOpen());
+      EXPECT_FALSE(consent().formShowing());
+      EXPECT_FLOAT_EQ(Time::timeScale(), ConsentManager::kConsentTimeScale);
+      EXPECT_TRUE(a->Splash->activeSelf()) << "the splash waits";
+      passParentsGate(engine, loop);
       ASSERT_TRUE(consent().formShowing());
       EXPECT_TRUE(engine.gameBlocked());
       EXPECT_FLOAT_EQ(Time::timeScale(), ConsentManager::kConsentTimeScale);
@@ -201,6 +208,7 @@ TEST_F(ConsentTest, TheFormIsLargeAndOffersTwoChoicesThatOnlyAnswerOnAFullTap) {
   buildServices();
   frames(1);
   seconds(0.4);
+  passParentsGate(engine, loop);
   ASSERT_TRUE(consent().formShowing());
   DrawList out;
   engine.drawOverlays(out);
@@ -224,6 +232,27 @@ TEST_F(ConsentTest, TheFormIsLargeAndOffersTwoChoicesThatOnlyAnswerOnAFullTap) {
   EXPECT_EQ(err, "no consent form is showing");
 }
 
+TEST_F(ConsentTest, AChildWhoClosesTheGateGetsNoFormAndNoAds) {
+  consent().settings().consentRequired = true;
+  AdsManager* a = buildServices();
+  frames(1);
+  seconds(0.4);
+  ASSERT_TRUE(ParentsGate::ensure()->isOpen());
+  // A tap on "Yes, show ads" where the form would be reaches only the gate.
+  const Rect yes = consent().choiceRect(true);
+  engine.pointerEvent(PointerPhase::Down, yes.center());
+  engine.pointerEvent(PointerPhase::Up, yes.center());
+  frames(1);
+  tapUI(engine, loop, "GateClose");
+  frames(2);
+  EXPECT_FALSE(ParentsGate::ensure()->isOpen());
+  EXPECT_FALSE(consent().formShowing());
+  EXPECT_TRUE(recorder->scaleAtForm.empty());
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+  EXPECT_FALSE(started(a));
+  EXPECT_FALSE(engine.serviceStore().hasKey(kConsentObtainedKey)) << "asked again next launch";
+}
+
 TEST_F(ConsentTest, CompletionsNeverRunInsideTheCallsThatStartThem) {
   consent().settings().updateLatencySeconds = 0;
   std::vector<std::string> order;
@@ -241,6 +270,7 @@ TEST_F(ConsentTest, AfterAParentDeclinesTheGamesOwnRequestsGetNoAds) {
   AdsManager* a = buildServices();
   frames(1);
   seconds(0.4);
+  passParentsGate(engine, loop);
   std::string err;
   ASSERT_TRUE(consent().answerForm(false, err));
   frames(2);

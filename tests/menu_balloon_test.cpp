@@ -295,7 +295,8 @@ TEST_F(MenuTest, PlayCannotBePressedTwice) {
   EXPECT_EQ(Scenes::activeIndex(), 1);
 }
 
-TEST_F(MenuTest, OtherButtonsOnlyClick) {
+// They click; the outward ones open a question whose no leaves the player on the menu.
+TEST_F(MenuTest, OtherButtonsClickAndLeaveTheMenuOnlyAfterAYes) {
   struct Case {
     const char* button;
     bool firstSource;  // else the second
@@ -316,6 +317,10 @@ TEST_F(MenuTest, OtherButtonsOnlyClick) {
     EXPECT_EQ(sound()->effectSource->isPlaying(), c.firstSource);
     EXPECT_EQ(sound()->effectSource2->isPlaying(), !c.firstSource);
     seconds(0.3);
+    if (GameObject* panel = findObject("ConfirmPanel")) {
+      tapUI("NoButton");
+      EXPECT_FALSE(panel->activeSelf());
+    }
     EXPECT_EQ(Scenes::activeIndex(), 0);
     EXPECT_FALSE(App::quitRequested());
     EXPECT_TRUE(device->openedUrls().empty());

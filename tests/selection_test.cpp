@@ -19,7 +19,9 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "scenes/build_list.h"
+#include "selection/check_unlock.h"
 #include "selection/coins.h"
+#include "selection/truck_paint.h"
 #include "services/consent_service.h"
 #include "services/local_ads.h"
 #include "test_util.h"
@@ -588,6 +590,108 @@ TEST_F(SelectionTest, AdOfferFollowsTheStoredCounter) {
   tap(find("AdPopup")->findChild("CloseButton"));
   EXPECT_FALSE(shown(find("AdPopup")));
   EXPECT_TRUE(shown(find("AdsButton")));
+}
+
+// ---- truck colours ----
+
+TEST_F(SelectionTest, WithExactlyThePriceOnlyThePopUpSellsAndItTakesTheCoins) {
+  firstLaunch();
+  const TruckPaintDef& cherry = truckPaints()[1];
+  Prefs::setInt("Coins", cherry.price);
+  enter(2);
+  seconds(1.2);
+  GameObject* item = find(cherry.name);
+  auto* cu = item->getComponent<CheckUnlock>();
+  ASSERT_EQ(cu->key(), "TruckPaintSkinCherry");
+
+  cu->OnUnlock();
+  EXPECT_EQ(Prefs::getInt(cu->key()), 0) << "direct buying needs more than the price";
+  EXPECT_EQ(gm()->Coins, cherry.price);
+
+  tap(item->findChild("Lock"));
+  GameObject* popup = find("SkinPopup");
+  ASSERT_TRUE(shown(popup));
+  EXPECT_EQ(find("Price")->getComponent<UIText>()->text, std::to_string(cherry.price));
+  tap("SkinBuyButton");
+  EXPECT_EQ(Prefs::getInt(cu->key()), 1);
+  EXPECT_EQ(gm()->Coins, 0);
+  EXPECT_EQ(Prefs::getInt("Coins"), 0);
+  EXPECT_FALSE(shown(popup));
+  EXPECT_FALSE(shown(item->child(0)));
+  EXPECT_FALSE(shown(item->child(1)));
+
+  // Chosen, it paints the trucks on their cards and in play.
+  tap(item);
+  EXPECT_EQ(Prefs::getInt(kTruckPaintChosenKey), 1);
+  EXPECT_EQ(find("Truck1")->findChild("Open/Body")->getComponent<UIImage>()->tint, cherry.tint);
+
+  // A short wallet: the pop-up stays and says so.
+  const TruckPaintDef& sky = truckPaints()[2];
+  tap(find(sky.name)->findChild("Lock"));
+  tap("SkinBuyButton");
+  EXPECT_TRUE(shown(popup));
+  EXPECT_TRUE(shown(find("NotEnough")));
+  EXPECT_EQ(Prefs::getInt("TruckPaintSkinSky"), 0);
+
+  enter(4);
+  EXPECT_EQ(find("Truck1")->findChild("Park")->getComponent<SpriteRenderer>()->tint, cherry.tint);
+  EXPECT_EQ(find("Truck1")->findChild("Wheel1")->getComponent<SpriteRenderer>()->tint,
+            (Color{1, 1, 1, 1}))
+      << "wheels keep their colour";
+}
+
+TEST_F(SelectionTest, ThreeWatchedAdsCountDownToUnlockedAndOnlyFinishedOnesCount) {
+  firstLaunch();
+  startAds();
+  const TruckPaintDef& sky = truckPaints()[2];
+  ASSERT_EQ(sky.ads, 3);
+  enter(2);
+  seconds(1.2);
+  GameObject* item = find(sky.name);
+  tap(item->findChild("Lock"));
+  auto times = [&] { return find("Times")->getComponent<UIText>()->text; };
+  EXPECT_EQ(times(), "Watch Ad 3 More Times To Unlock The Item");
+
+  // An ad closed before its reward counts nothing.
+  tap("SkinWatchButton");
+  watchAndClose(2.5);
+  EXPECT_EQ(times(), "Watch Ad 3 More Times To Unlock The Item");
+  for (const char* expected : {"Watch Ad 2 More Times To Unlock The Item",
+                               "Watch Ad 1 More Times To Unlock The Item", "Unlocked"}) {
+    tap("SkinWatchButton");
+    watchAndClose(6);
+    EXPECT_EQ(times(), expected);
+  }
+  EXPECT_EQ(Prefs::getInt("TruckPaintSkinSky"), 1);
+  EXPECT_EQ(Prefs::getInt("TruckPaintSkinSkyadcount"), 3);
+  EXPECT_FALSE(shown(find("SkinPopup")));
+  EXPECT_TRUE(item->getComponent<UIButton>()->interactable);
+}
+
+TEST_F(SelectionTest, SkinsBoughtEarlierShowUnlockedAndAnOverfullAdCountUnlocks) {
+  firstLaunch();
+  Prefs::setInt("TruckPaintSkinCherry", 1);
+  Prefs::setInt(kTruckPaintChosenKey, 1);
+  // A stored count past the item's number has earned it.
+  Prefs::setInt("TruckPaintSkinLeafadcount", 7);
+  // A stored choice of a colour still locked reads as the free one.
+  enter(2);
+  seconds(1.2);
+  GameObject* cherry = find("Cherry");
+  EXPECT_FALSE(shown(cherry->child(0)));
+  EXPECT_FALSE(shown(cherry->child(1)));
+  EXPECT_TRUE(cherry->getComponent<UIButton>()->interactable);
+  EXPECT_TRUE(shown(find("Sky")->child(0))) << "others stay locked";
+  EXPECT_EQ(chosenTruckPaint(), 1);
+
+  tap(find("Leaf")->findChild("Lock"));
+  EXPECT_EQ(find("Times")->getComponent<UIText>()->text,
+            "Watch Ad 0 More Times To Unlock The Item");
+  find("Main Camera")->getComponent<Controller>()->Watchad2();
+  EXPECT_EQ(Prefs::getInt("TruckPaintSkinLeaf"), 1);
+
+  Prefs::setInt(kTruckPaintChosenKey, 4);
+  EXPECT_EQ(chosenTruckPaint(), 0) << "Berry is still locked";
 }
 
 }  // namespace

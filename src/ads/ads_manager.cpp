@@ -101,6 +101,7 @@ void AdsManager::ShowAppOpenOnSplash() {
 // ---- app-open ----
 
 void AdsManager::ShowAppOpenAdIfAvailable() {
+  if (FamiliesProfile) return;
   const Flags f = flags();
   if (f.hideAds || f.hideAppOpen) return;
   if (appOpenAd && appOpenAd->canShow() && !isShowing) {
@@ -113,6 +114,7 @@ void AdsManager::ShowAppOpenAdIfAvailable() {
 }
 
 void AdsManager::LoadAppOpenAd(std::string adid) {
+  if (FamiliesProfile) return;
   dropAd(appOpenAd);
   AppOpenAd::load(
       adid, AdRequest{},

@@ -28,6 +28,8 @@ class AdsManager : public Component {
   bool TestMode = false;
   // Every ad request of the app is tagged as directed at children.
   bool ChildDirected = false;
+  // For young children: the app-open ad is never loaded or shown, whatever the remote flags say.
+  bool FamiliesProfile = false;
   // A full-screen ad shown by the service is open.
   bool isShowing = false;
 

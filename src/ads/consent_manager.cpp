@@ -3,6 +3,7 @@
 #include "ads/ads_manager.h"
 #include "platform/log.h"
 #include "platform/time.h"
+#include "popups/parents_gate.h"
 
 namespace hh {
 
@@ -30,6 +31,21 @@ void ConsentManager::OnConsentInfoUpdated(std::optional<FormError> error) {
   if (error) {
     Log::error(error->toString());
     Time::setTimeScale(1);
+    return;
+  }
+  const ConsentService& c = Consent::service();
+  if (c.consentStatus() == ConsentStatus::Required && c.isConsentFormAvailable()) {
+    // The form is for grown-ups. A closed gate leaves the question unanswered: no ads are
+    // requested, and the next launch asks again.
+    ParentsGate::ensure()->Open(
+        [] {
+          Consent::service().loadAndShowConsentFormIfRequired(
+              &ConsentManager::OnConsentFormDismissed);
+        },
+        [] {
+          Log::info("Consent: the parents' gate was closed; no ads until a grown-up answers");
+          Time::setTimeScale(1);
+        });
     return;
   }
   Consent::service().loadAndShowConsentFormIfRequired(&ConsentManager::OnConsentFormDismissed);

@@ -1,5 +1,6 @@
 #include "app/services.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -23,7 +24,12 @@ using json = nlohmann::json;
 bool parseAll(const json& j, ServiceSettings& s, std::string& error) {
   if (!parseAdServiceSettings(j, s.ads, error)) return false;
   if (j.contains("network") && !parseLocalAdSettings(j["network"], s.network, error)) return false;
-  return !j.contains("consent") || parseLocalConsentSettings(j["consent"], s.consent, error);
+  if (j.contains("consent") && !parseLocalConsentSettings(j["consent"], s.consent, error))
+    return false;
+  // The families profile: every full-screen ad closable within a few seconds.
+  if (s.ads.familiesProfile)
+    s.network.closeButtonSeconds = std::min(s.network.closeButtonSeconds, kFamiliesCloseSeconds);
+  return true;
 }
 
 }  // namespace
@@ -98,10 +104,10 @@ json describeAdServices() {
   }
   j["view"] = {Screen::width(), Screen::height()};
   if (const AdsManager* a = AdsManager::instance.get()) {
-    j["service"] = {{"initialized", a->initialized()},  {"startupPending", a->startupPending()},
-                    {"isShowing", a->isShowing},        {"AppOpenCounter", a->AppOpenCounter},
-                    {"SplashEnded", a->SplashEnded},    {"TestMode", a->TestMode},
-                    {"ChildDirected", a->ChildDirected}};
+    j["service"] = {{"initialized", a->initialized()},   {"startupPending", a->startupPending()},
+                    {"isShowing", a->isShowing},         {"AppOpenCounter", a->AppOpenCounter},
+                    {"SplashEnded", a->SplashEnded},     {"TestMode", a->TestMode},
+                    {"ChildDirected", a->ChildDirected}, {"FamiliesProfile", a->FamiliesProfile}};
   } else {
     j["service"] = nullptr;
   }

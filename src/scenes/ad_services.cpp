@@ -94,6 +94,13 @@ bool parseAdServiceSettings(const json& j, AdServiceSettings& s, std::string& er
     }
     s.childDirected = j["childDirected"].get<bool>();
   }
+  if (j.contains("familiesProfile")) {
+    if (!j["familiesProfile"].is_boolean()) {
+      error = "\"familiesProfile\" must be true or false";
+      return false;
+    }
+    s.familiesProfile = j["familiesProfile"].get<bool>();
+  }
   const json units = j.value("units", json::object());
   if (!units.is_object()) {
     error = "\"units\" must be an object";
@@ -120,6 +127,7 @@ bool parseAdServiceSettings(const json& j, AdServiceSettings& s, std::string& er
       return false;
     }
   }
+  applyFamiliesProfile(s);
   return true;
 }
 
@@ -177,6 +185,10 @@ GameObject* buildNoVideo(GameObject* parent) {
 
 }  // namespace
 
+void applyFamiliesProfile(AdServiceSettings& s) {
+  if (s.familiesProfile) s.childDirected = true;
+}
+
 bool developmentBuild() {
 #ifdef NDEBUG
   return false;
@@ -200,13 +212,16 @@ void buildAdServices() {
   buildAdServices(currentSettings());
 }
 
-void buildAdServices(const AdServiceSettings& s) {
+void buildAdServices(const AdServiceSettings& settings) {
+  AdServiceSettings s = settings;
+  applyFamiliesProfile(s);
   // Configured while inactive, so the service wakes with its fields in place.
   GameObject* services = createObject("AdServices");
   services->setActive(false);
   auto* ads = services->addComponent<AdsManager>();
   ads->TestMode = s.testMode;
   ads->ChildDirected = s.childDirected;
+  ads->FamiliesProfile = s.familiesProfile;
   ads->banner_id1 = s.banner_id1;
   ads->banner_id2 = s.banner_id2;
   ads->mediumrectbanner_id3 = s.mediumrectbanner_id3;

@@ -11,9 +11,14 @@
 
 namespace hh {
 
+inline constexpr double kFamiliesCloseSeconds = 5.0;
+
 struct AdServiceSettings {
   bool testMode = true;
   bool childDirected = true;
+  // For a game of young children: no app-open ad whatever the remote flags say, every
+  // full-screen ad closable within kFamiliesCloseSeconds, every request child-directed.
+  bool familiesProfile = false;
   std::string banner_id1, banner_id2, mediumrectbanner_id3;
   std::string interstitialid_High, interstitialid_medium, interstitialid_mediation;
   std::string RewardedHighAd_Id, RewardedMediumAd_ID, RewardedAllAd_ID, RewardedMediationAd_ID;
@@ -22,6 +27,10 @@ struct AdServiceSettings {
   AdPosition bannertwoposition = AdPosition::Bottom;
   AdPosition bannerthreemediumrectposition = AdPosition::BottomLeft;
 };
+
+// With the families profile on, every request is child-directed (the services' wiring also caps
+// the ad network's close button at kFamiliesCloseSeconds).
+void applyFamiliesProfile(AdServiceSettings& settings);
 
 // Test mode is on in development builds unless the file says otherwise.
 bool developmentBuild();

@@ -13,6 +13,7 @@
 #include "platform/render.h"
 #include "scenes/common.h"
 #include "scenes/scenes.h"
+#include "selection/truck_paint.h"
 
 namespace hh {
 
@@ -204,6 +205,10 @@ Built buildAssembly(const AssemblyDef& v, float x, const std::vector<Vec3>& slot
     auto* drag = part->addComponent<dragassem>();
     drag->Shadow = shadow;
     drag->indi2 = ghost;
+  }
+  if (v.name != "Train") {
+    paintTruck(drive);
+    paintTruck(parts);
   }
   vehicle->setActive(false);
   parts->setActive(false);

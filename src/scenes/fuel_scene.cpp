@@ -15,6 +15,7 @@
 #include "platform/render.h"
 #include "scenes/common.h"
 #include "scenes/scenes.h"
+#include "selection/truck_paint.h"
 
 namespace hh {
 
@@ -185,6 +186,7 @@ void buildTruck(ForFuel& f, int i, Collider2D* nozzle) {
                     .looks = {{.name = "Park", .sprite = vehicleLook(id, false)},
                               {.name = "Drive", .sprite = vehicleLook(id, true), .shown = false}}});
   GameObject* truck = v.object;
+  paintTruck(truck);
 
   const Vec3 capLocal = Vec3(Sprites::anchor(id, "tank"));
   GameObject* cap =

@@ -8,6 +8,7 @@
 #include "core/sound_manager.h"
 #include "platform/animator.h"
 #include "scenes/common.h"
+#include "scenes/menu_popups.h"
 #include "scenes/scenes.h"
 
 namespace hh {
@@ -133,7 +134,7 @@ void buildMenuScene(const SceneSetup& s) {
       if (mainemenu* m = ref.get()) (m->*f)();
     };
   };
-  // Their pop-ups are not in the game yet; until then these only click.
+  // The pop-ups add their own actions; these buttons click as well.
   auto click = [] {
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->buttonClick);
   };
@@ -174,6 +175,7 @@ void buildMenuScene(const SceneSetup& s) {
     set->getComponent<UIImage>()->sprite = "menu/btn_settings";
     menu->setbtn = set;
   }
+  buildMenuPopUps(menu, canvas);
 }
 
 }  // namespace hh

@@ -6,6 +6,7 @@
 #include "platform/render.h"
 #include "scenes/common.h"
 #include "scenes/scenes.h"
+#include "scenes/skin_shop.h"
 #include "selection/coins.h"
 #include "selection/mapselection.h"
 #include "selection/mapunlock.h"
@@ -312,7 +313,7 @@ void buildTruck(GameObject* content, int i, mapselection* ms) {
   ms->items.push_back(card);
 }
 
-void buildTruckSelection(mapselection* ms, Coins* coins) {
+void buildTruckSelection(GameObject* camera, mapselection* ms, Coins* coins) {
   makeSprite(nullptr, "MapBackground",
              {.sprite = "selection/map_bg", .size = {17.78f, 10}, .order = -900});
   GameObject* canvas = makeCanvas("TruckCanvas", 10);
@@ -343,6 +344,7 @@ void buildTruckSelection(mapselection* ms, Coins* coins) {
       onController(m, [](mapselection& c) { c.OnAdClosed(); }));
   ms->Adpopup = ad.root;
   ms->WatchAdbtn = ad.watch;
+  buildTruckPaints(camera, canvas, ms);
 }
 
 }  // namespace
@@ -355,7 +357,7 @@ void buildSelectionScene(const SceneSetup& s, bool trucks) {
   auto* ms = p.camera->addComponent<mapselection>();
   ms->loading = p.curtain->gameObject();
   if (trucks) {
-    buildTruckSelection(ms, coins);
+    buildTruckSelection(p.camera, ms, coins);
   } else {
     buildHouseMap(ms, coins);
   }

@@ -1,0 +1,64 @@
+#pragma once
+// A gate for grown-ups in front of every way out of the game: press and hold for three seconds,
+// then answer a sum written in words on a keypad. A young child tapping around cannot pass it;
+// a wrong digit closes it. One gate per scene, made on first use.
+
+#include <string>
+#include <vector>
+
+#include "platform/callback.h"
+#include "platform/debug_state.h"
+#include "platform/object.h"
+
+namespace hh {
+
+class ParentsGate : public Component {
+ public:
+  enum class Stage { Closed, Hold, Task };
+  static constexpr float kHoldSeconds = 3;
+  // Drawn above every pop-up and the splash.
+  static constexpr int kCanvasOrder = 400;
+
+  // The scene's gate, made on its own canvas the first time one is asked for.
+  static ParentsGate* ensure();
+
+  // Opens the gate at its hold step. `passed` runs once a grown-up passes it; `refused` runs
+  // when it closes without passing. While the gate is open, a second request is refused at once.
+  void Open(Callback passed, Callback refused = {});
+  // The close button and a wrong answer: closes without passing.
+  void Close();
+  // A key of the keypad was tapped.
+  void Key(int digit);
+
+  Stage stage() const { return stage_; }
+  bool isOpen() const { return stage_ != Stage::Closed; }
+  int answer() const { return a_ + b_; }
+  const std::string& question() const { return question_; }
+  float held() const { return held_; }
+
+  // Configured by ensure().
+  ObjectRef panel, holdButton, holdFill, keypad, prompt, entry;
+  float holdFillWidth = 0;
+
+  void awake() override;
+  void update() override;
+  // A gate that goes with its scene while open counts as closed, so no caller waits forever.
+  void onDestroy() override;
+
+ private:
+  void showStage(Stage s);
+  void finish(bool pass);
+
+  Stage stage_ = Stage::Closed;
+  float held_ = 0;
+  int a_ = 0, b_ = 0;
+  std::string typed_;
+  std::string question_;
+  Callback passed_, refused_;
+  DebugStateEntry debug_;
+};
+
+// A number from 0 to 20 in words, as the gate writes its sums.
+std::string numberInWords(int n);
+
+}  // namespace hh

@@ -1,0 +1,76 @@
+#include "popups/store_links.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/app.h"
+#include "platform/log.h"
+
+namespace hh {
+
+namespace {
+
+std::string settingsPath() {
+  const char* dir = std::getenv("HH_ASSET_DIR");
+  return std::string(dir && *dir ? dir : HH_SOURCE_ASSET_DIR) + "/config/links.json";
+}
+
+// A package identifier of letters, digits, dots and underscores, as stores accept them.
+bool validPackageId(const std::string& s) {
+  if (s.empty() || s.size() > 200) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_')) return false;
+  return true;
+}
+
+}  // namespace
+
+const StoreLinks& StoreLinks::get() {
+  static const StoreLinks links = load(settingsPath());
+  return links;
+}
+
+StoreLinks StoreLinks::load(const std::string& path) {
+  StoreLinks out;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Log::error("Store links: cannot read " + path + "; using the defaults");
+    return out;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+  if (!j.is_object()) {
+    Log::error("Store links: " + path + " is not a JSON object; using the defaults");
+    return out;
+  }
+  for (auto [key, field] : {std::pair{"appDetails", &StoreLinks::appDetails},
+                            std::pair{"moreGames", &StoreLinks::moreGames},
+                            std::pair{"privacyPolicy", &StoreLinks::privacyPolicy}}) {
+    if (!j.contains(key)) continue;
+    if (j[key].is_string() && isWebAddress(j[key].get<std::string>()))
+      out.*field = j[key].get<std::string>();
+    else
+      Log::error(std::string("Store links: \"") + key +
+                 "\" is not a web address; kept the default");
+  }
+  if (j.contains("packageId")) {
+    if (j["packageId"].is_string() && validPackageId(j["packageId"].get<std::string>()))
+      out.packageId = j["packageId"].get<std::string>();
+    else
+      Log::error("Store links: \"packageId\" is not a package identifier; kept the default");
+  }
+  return out;
+}
+
+std::string StoreLinks::appStorePage() const {
+  std::string id = App::packageId();
+  if (!validPackageId(id)) id = packageId;
+  return appDetails + id;
+}
+
+}  // namespace hh
