@@ -331,6 +331,7 @@ TEST_F(TweenTest, BoundCompletionsAndTweensDieWithTheirOwner) {
     SCOPED_TRACE(c.name);
     GameObject* o = target();
     GameObject* keeper = createObject("keeper");
+    const ObjectRef keeperRef(keeper);
     auto* holder = keeper->addComponent<Holder>();
     bool done = false;
     Tween t = Tweens::moveX(o, 5, 0.5f).ease(Ease::Linear);
@@ -365,7 +366,7 @@ TEST_F(TweenTest, BoundCompletionsAndTweensDieWithTheirOwner) {
       EXPECT_NEAR(o->position().x, 5, 1e-4) << "only the completion follows the owner";
     }
     destroy(o->parent());
-    destroy(keeper);
+    if (GameObject* k = keeperRef.get()) destroy(k);
     frames(1);
   }
   EXPECT_EQ(Tweens::activeCount(), 0);
