@@ -58,6 +58,19 @@ Component* World::attach(GameObject* o, std::unique_ptr<Component> c,
   return raw;
 }
 
+void World::wake(Handle h) {
+  Component* c = resolveComponent(h);
+  if (!c || c->destroyQueued_) return;
+  GameObject* o = resolve(c->owner_);
+  if (!o || !o->activeInHierarchy_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->awake();
+  }
+  // awake may have hidden the object.
+  if (c->enabled_ && o->activeInHierarchy_) deliverEnable(c);
+}
+
 void World::deliverEnable(Component* c) {
   if (c->enabledState_) return;
   c->enabledState_ = true;
@@ -253,17 +266,7 @@ GameObject* World::instantiate(const GameObject* original, GameObject* parent,
   if (building()) {
     builtComps_.insert(builtComps_.end(), made.begin(), made.end());
   } else {
-    for (Handle h : made) {
-      Component* c = resolveComponent(h);
-      if (!c || c->destroyQueued_) continue;
-      GameObject* o = resolve(c->owner_);
-      if (!o || !o->activeInHierarchy_) continue;
-      if (!c->awoken_) {
-        c->awoken_ = true;
-        c->awake();
-      }
-      if (c->enabled_ && o->activeInHierarchy_) deliverEnable(c);
-    }
+    for (Handle h : made) wake(h);
   }
   return dst[0];
 }
@@ -286,17 +289,7 @@ void World::finishBuild() {
   if (building_ == 0 || --building_ > 0) return;
   std::vector<Handle> comps = std::move(builtComps_);
   builtComps_.clear();
-  for (Handle h : comps) {
-    Component* c = resolveComponent(h);
-    if (!c || c->destroyQueued_) continue;
-    GameObject* o = resolve(c->owner_);
-    if (!o || !o->activeInHierarchy_) continue;
-    if (!c->awoken_) {
-      c->awoken_ = true;
-      c->awake();
-    }
-    if (c->enabled_ && o->activeInHierarchy_) deliverEnable(c);
-  }
+  for (Handle h : comps) wake(h);
 }
 
 void World::queueDestroy(GameObject* o) {

@@ -75,6 +75,8 @@ class World {
   void freeComponent(Handle h);
   void updateHierarchyActivity(GameObject* o);
   void collectSubtree(GameObject* o, std::vector<GameObject*>& out) const;
+  // Lifecycle of a component made while lifecycle was held back: awake, then enable.
+  void wake(Handle component);
   void deliverEnable(Component* c);
   void deliverDisable(Component* c);
   void destroyNow(GameObject* o);
