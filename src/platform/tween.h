@@ -100,7 +100,8 @@ class Tween {
 // dies with it quietly (no later step runs). It ends the same way on reaching a tween step whose
 // tween is gone (killed, lost its target, or never made because its target was missing), as a
 // chain of completions would. A step's tween belongs to its target from the moment it is added
-// (Tweens::kill and isTweening see it) and lives until its sequence ends.
+// (Tweens::kill and isTweening see it, and a paused one holds the sequence at its step) and lives
+// until its sequence ends.
 //
 // Timing. A sequence runs on its own clock of scaled game time (unless unscaled):
 // - Made before the frame's tween pass (in start, update, an input handler or a delayed call), it
@@ -169,16 +170,18 @@ struct Tweens {
   static Tween value(GameObject* owner, float from, float to, float seconds,
                      InplaceFunction<void(float)> set);
 
-  // An empty sequence bound to `owner` (a component, or an object and its components).
+  // An empty sequence bound to `owner`, a component or an object.
   static Sequence sequence(const Component* owner);
   static Sequence sequence(GameObject* owner);
 
-  // Kill or pause every tween whose target is `o` (and every sequence owned by `o`).
+  // Kill or pause every tween whose target is `o`, and every sequence owned by `o` or by one of
+  // its components.
   static int kill(GameObject* o, bool complete = false);
   static int pause(GameObject* o);
   static int play(GameObject* o);
   static bool isTweening(GameObject* o);
   static int killAll(bool complete = false);
+  // Tweens (a sequence's step tweens among them) and sequences alive.
   static int activeCount();
 };
 
