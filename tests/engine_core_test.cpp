@@ -325,6 +325,61 @@ TEST_F(CoreTest, RealtimeCallsRunWhileTheGameIsPausedAndDieWithTheirComponent) {
   Time::setTimeScale(1);
 }
 
+TEST_F(CoreTest, HandlesNeverMatchAnotherLifeOfTheirSlotOrAnotherEngine) {
+  // A cancelled call frees its slot at once; the next call takes it while the old one's place in
+  // the queue is still there, and only the new one fires.
+  GameObject* o = createObject("o");
+  auto* t = o->addComponent<Ticker>();
+  t->invoke(&Ticker::fire, 0.1f);
+  t->cancelInvoke(&Ticker::fire);
+  t->invoke(&Ticker::tick, 0.1f);
+  EXPECT_EQ(engine.scheduler().size(), 1u);
+  seconds(0.2);
+  EXPECT_EQ(t->once, 0);
+  EXPECT_EQ(t->ticks, 1);
+
+  Handle kept;
+  {
+    Engine other;
+    kept = createObject("elsewhere")->handle();
+    EXPECT_NE(other.world().resolve(kept), nullptr);
+  }
+  // The same slot is live in this world, under a generation of its own.
+  GameObject* same = o;
+  for (uint32_t i = 0; i <= kept.index && same->handle().index != kept.index; ++i)
+    same = createObject("filler");
+  ASSERT_EQ(same->handle().index, kept.index);
+  EXPECT_EQ(engine.world().resolve(same->handle()), same);
+  EXPECT_EQ(engine.world().resolve(kept), nullptr);
+  EXPECT_EQ(engine.world().resolve(Handle{}), nullptr);
+}
+
+struct Owned : Component {
+  int calls = 0;
+};
+
+TEST_F(CoreTest, BoundCallbacksRunOnlyWhileTheirOwnerLives) {
+  GameObject* o = createObject("o");
+  auto* c = o->addComponent<Owned>();
+  GameObject* held = createObject("held");
+  auto byComponent = bindTo(c, [c](int add) {
+    c->calls += add;
+    return c->calls;
+  });
+  std::function<void()> byObject = bindTo(held, [c] { c->calls += 100; });
+  EXPECT_EQ(byComponent(2), 2);
+  byObject();
+  EXPECT_EQ(c->calls, 102);
+
+  destroy(held);
+  frames(1);
+  byObject();
+  EXPECT_EQ(c->calls, 102) << "dropped with its object";
+  destroy(c);
+  frames(1);
+  EXPECT_EQ(byComponent(5), 0) << "dropped with its component, returning a plain value";
+}
+
 TEST_F(CoreTest, FixedStepsFollowScaledTime) {
   Recorder* r = recorder(createObject("o"), "o");
   seconds(1.0);

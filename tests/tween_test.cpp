@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/color_target.h"
+#include "platform/log.h"
 #include "platform/time.h"
 #include "platform/tween.h"
 #include "test_util.h"
@@ -168,12 +169,17 @@ TEST_F(TweenTest, SingleAxisTweensStartFromTheirOwnAxis) {
        [](GameObject* o) { return o->localScale().y; }, 6},
       {"scaleZ", [](GameObject* o) { return Tweens::scaleZ(o, 9, 1); },
        [](GameObject* o) { return o->localScale().z; }, 6.5f},
+      {"fade", [](GameObject* o) { return Tweens::fade(o, 0, 1); },
+       [](GameObject* o) { return o->getComponent<Tint>()->c.a; }, 0.5f},
+      {"fade keeps red", [](GameObject* o) { return Tweens::fade(o, 0, 1); },
+       [](GameObject* o) { return o->getComponent<Tint>()->c.r; }, 0.2f},
   };
   for (const Axis& c : cases) {
     SCOPED_TRACE(c.name);
     GameObject* o = createObject("axes");
     o->setPosition({1, 3, 4});
     o->setLocalScale({2, 3, 4});
+    o->addComponent<Tint>()->c = {0.2f, 0.4f, 0.6f, 1};
     c.make(o).ease(Ease::Linear);
     frames(30);
     EXPECT_NEAR(c.read(o), c.expected, 1e-3);
@@ -303,6 +309,223 @@ TEST_F(TweenTest, NewestTweenOnAPropertyWins) {
   Tweens::scale(o, 0.25f, 0.25f).ease(Ease::Linear);
   frames(15);
   EXPECT_NEAR(o->localScale().x, 0.25f, 1e-3);
+}
+
+struct Holder : Component {};
+
+TEST_F(TweenTest, BoundCompletionsAndTweensDieWithTheirOwner) {
+  struct Binding {
+    const char* name;
+    bool wholeTween;
+    bool objectOwner;
+    bool destroyOwner;
+  };
+  const Binding cases[] = {
+      {"completion bound to a component", false, false, true},
+      {"completion bound to an object", false, true, true},
+      {"tween bound to a component", true, false, true},
+      {"tween bound to an object", true, true, true},
+      {"owner that stays", false, false, false},
+  };
+  for (const Binding& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* o = target();
+    GameObject* keeper = createObject("keeper");
+    const ObjectRef keeperRef(keeper);
+    auto* holder = keeper->addComponent<Holder>();
+    bool done = false;
+    Tween t = Tweens::moveX(o, 5, 0.5f).ease(Ease::Linear);
+    if (c.wholeTween) {
+      if (c.objectOwner) {
+        t.bind(keeper);
+      } else {
+        t.bind(holder);
+      }
+      t.onComplete([&] { done = true; });
+    } else if (c.objectOwner) {
+      t.onComplete(keeper, [&] { done = true; });
+    } else {
+      t.onComplete(holder, [&] { done = true; });
+    }
+    frames(10);
+    if (c.destroyOwner) {
+      if (c.objectOwner) {
+        destroy(keeper);
+      } else {
+        destroy(holder);
+      }
+    }
+    frames(1);
+    const float x = o->position().x;
+    frames(40);
+    EXPECT_EQ(done, !c.destroyOwner);
+    if (c.wholeTween) {
+      EXPECT_FLOAT_EQ(o->position().x, x) << "the tween stopped with its owner";
+      EXPECT_FALSE(t.active());
+    } else {
+      EXPECT_NEAR(o->position().x, 5, 1e-4) << "only the completion follows the owner";
+    }
+    destroy(o->parent());
+    if (GameObject* k = keeperRef.get()) destroy(k);
+    frames(1);
+  }
+  EXPECT_EQ(Tweens::activeCount(), 0);
+}
+
+class SequenceTest : public TweenTest {
+ protected:
+  // Frames since the test began, as seen from inside a step.
+  long frame() const { return Time::frameCount() - first_; }
+  std::function<void()> note(std::vector<long>& into) {
+    return [this, &into] { into.push_back(frame()); };
+  }
+  Holder* owner() { return createObject("owner")->addComponent<Holder>(); }
+
+ private:
+  long first_ = Time::frameCount();
+};
+
+TEST_F(SequenceTest, StepsFollowEachOtherOnTheSequenceClock) {
+  GameObject* o = target();  // at x = 1
+  std::vector<long> calls;
+  Sequence seq = Tweens::sequence(owner())
+                     .then(Tweens::moveX(o, 3, 0.25f).ease(Ease::Linear))
+                     .call(note(calls))
+                     .wait(0.1f)
+                     .call(note(calls))
+                     .then(Tweens::moveX(o, 5, 0.5f).ease(Ease::Linear));
+  frames(14);
+  EXPECT_TRUE(calls.empty());
+  frames(1);
+  EXPECT_EQ(calls, std::vector<long>{15}) << "a call runs in the frame its step is reached";
+  EXPECT_NEAR(o->position().x, 3, 1e-4);
+  frames(6);
+  EXPECT_EQ(calls, (std::vector<long>{15, 21}));
+  frames(15);
+  EXPECT_NEAR(o->position().x, 4, 1e-3) << "the last step started from where the first ended";
+  frames(15);
+  EXPECT_NEAR(o->position().x, 5, 1e-4);
+  EXPECT_FALSE(seq.active());
+  EXPECT_EQ(Tweens::activeCount(), 0) << "the steps' tweens end with their sequence";
+}
+
+TEST_F(SequenceTest, AFrameThatEndsAStepHandsItsRestToTheNext) {
+  // Steps of a frame and a half: a sequence ends two of them in three frames, while a chain of
+  // completions rounds each up and takes four.
+  GameObject* a = target();
+  GameObject* b = target();
+  std::vector<long> bySequence, byCompletions;
+  Tweens::sequence(owner())
+      .then(Tweens::moveX(a, 2, 0.025f))
+      .then(Tweens::moveX(a, 3, 0.025f))
+      .call(note(bySequence));
+  auto done = note(byCompletions);
+  Tweens::moveX(b, 2, 0.025f).onComplete([b, done] {
+    Tweens::moveX(b, 3, 0.025f).onComplete(done);
+  });
+  frames(5);
+  EXPECT_EQ(bySequence, std::vector<long>{3});
+  EXPECT_EQ(byCompletions, std::vector<long>{4});
+  EXPECT_NEAR(a->position().x, 3, 1e-4);
+}
+
+TEST_F(SequenceTest, MadeDuringTheTweenPassItStartsOnTheNextFrame) {
+  GameObject* o = target();
+  Holder* h = owner();
+  std::vector<long> calls;
+  // From a completion (frame 6) and from a call step (frame 12): each waits 0.1 s from the frame
+  // after the one it was made in.
+  Tweens::moveX(o, 2, 0.1f).onComplete(h, [&, h] {
+    calls.push_back(frame());
+    Tweens::sequence(h).wait(0.1f).call([&, h] {
+      calls.push_back(frame());
+      Tweens::sequence(h).wait(0.1f).call(note(calls));
+    });
+  });
+  frames(20);
+  EXPECT_EQ(calls, (std::vector<long>{6, 12, 18}));
+}
+
+TEST_F(SequenceTest, ATweenStepReadsItsStartWhenItsStepBegins) {
+  GameObject* o = target();
+  Tweens::sequence(owner()).wait(0.25f).then(Tweens::moveX(o, 5, 0.5f).ease(Ease::Linear));
+  frames(10);
+  o->setPosition({3, 1, 0});  // moved while the sequence waits
+  frames(5 + 15);
+  EXPECT_NEAR(o->position().x, 4, 1e-3) << "halfway from where it was when its step began";
+}
+
+TEST_F(SequenceTest, EndsQuietlyWithItsOwnerOrAtAStepWhoseTweenIsGone) {
+  bool ran = false;
+  auto mark = [&ran] { ran = true; };
+
+  // The owner goes: nothing more runs and the target stays where the step left it.
+  GameObject* o = target();
+  Holder* h = owner();
+  Sequence seq = Tweens::sequence(h).then(Tweens::moveX(o, 5, 0.5f)).call(mark);
+  frames(10);
+  destroy(h);
+  frames(1);
+  const float x = o->position().x;
+  frames(40);
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(seq.active());
+  EXPECT_FLOAT_EQ(o->position().x, x);
+  EXPECT_EQ(Tweens::activeCount(), 0);
+
+  // The current step's tween is killed with its target's tweens.
+  GameObject* k = target();
+  seq = Tweens::sequence(owner()).then(Tweens::moveX(k, 5, 0.5f)).call(mark);
+  EXPECT_TRUE(Tweens::isTweening(k));
+  frames(10);
+  EXPECT_EQ(Tweens::kill(k), 1);
+  frames(40);
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(seq.active());
+
+  // A step whose tween was never made (no target) ends the chain there.
+  bool before = false;
+  seq = Tweens::sequence(owner())
+            .call([&before] { before = true; })
+            .then(Tweens::moveX(nullptr, 5, 0.5f))
+            .call(mark);
+  frames(1);
+  EXPECT_TRUE(before);
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(seq.active());
+
+  // Killed by hand, or by the scene's kill of every tween.
+  seq = Tweens::sequence(owner()).wait(0.1f).call(mark);
+  seq.kill();
+  Sequence other = Tweens::sequence(owner()).wait(0.1f).call(mark);
+  Tweens::killAll();
+  frames(20);
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(other.active());
+}
+
+TEST_F(SequenceTest, LoopsRepeatTheStepsAndAnEndlessLoopOfNoTimeIsStopped) {
+  GameObject* o = target();
+  std::vector<long> runs;
+  Sequence seq = Tweens::sequence(owner())
+                     .then(Tweens::scale(o, 2, 0.1f).delay(0.05f))
+                     .call(note(runs))
+                     .loops(3);
+  frames(40);
+  EXPECT_EQ(runs, (std::vector<long>{9, 18, 27})) << "each run waits its step's delay again";
+  EXPECT_FALSE(seq.active());
+
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  LogCapture log;
+  auto spin = [this] {
+    Tweens::sequence(owner()).call([] {}).wait(0).loops(-1);
+    frames(1);
+  };
+  EXPECT_DEBUG_DEATH(spin(), "steps take no time");
+#ifdef NDEBUG
+  EXPECT_TRUE(log.contains("tween: an endless sequence whose steps take no time is stopped"));
+  EXPECT_EQ(Tweens::activeCount(), 0);
+#endif
 }
 
 }  // namespace

@@ -72,17 +72,15 @@ void AdsManager::InitializeAds() {
     Ads::setRequestConfiguration(config);
   }
   adaptiveSize = Ads::landscapeAnchoredAdaptiveBannerSize(AdSize::kFullWidth);
-  Ads::initialize([self = Ref<AdsManager>(this)](const InitializationStatus& status) {
-    AdsManager* m = self.get();
-    if (!m) return;
-    m->isInitialized = true;
+  Ads::initialize(bindTo(this, [this](const InitializationStatus& status) {
+    isInitialized = true;
     for (const auto& [name, adapter] : status.adapters) {
       if (adapter.state != AdapterState::Ready)
         Log::info("Adapter: " + name + " not ready.");
       else
         Log::info("Adapter: " + name + " is initialized.");
     }
-  });
+  }));
   invoke(&AdsManager::LoadAllAdsAtStart, 7.0f);
   invoke(&AdsManager::ShowAppOpenOnSplash, 11.0f);
 }
@@ -325,26 +323,21 @@ void AdsManager::registerRewardedHandlers(const std::shared_ptr<RewardedAd>& ad)
   e.onImpressionRecorded = [] { Log::info("Rewarded ad recorded an impression."); };
   e.onClicked = [] { Log::info("Rewarded ad was clicked."); };
   e.onOpened = [] { Log::info("Rewarded ad full screen content opened."); };
-  e.onClosed = [self = Ref<AdsManager>(this), weak = std::weak_ptr<RewardedAd>(ad)] {
-    AdsManager* m = self.get();
-    if (!m) return;
-    m->isShowing = false;
+  e.onClosed = bindTo(this, [this, weak = std::weak_ptr<RewardedAd>(ad)] {
+    isShowing = false;
     auto closed = weak.lock();
-    if (closed && closed == m->rewardedAdMediation) {
-      m->LoadRewardedAdMediation();
+    if (closed && closed == rewardedAdMediation) {
+      LoadRewardedAdMediation();
       Log::info("rewarded reload ad High from close");
     }
-  };
-  e.onFailedToOpen = [self = Ref<AdsManager>(this),
-                      weak = std::weak_ptr<RewardedAd>(ad)](const AdError& error) {
+  });
+  e.onFailedToOpen = bindTo(this, [this,
+                                   weak = std::weak_ptr<RewardedAd>(ad)](const AdError& error) {
     Log::error("Rewarded ad failed to open full screen content with error : " + error.toString());
-    AdsManager* m = self.get();
-    if (!m) return;
-    m->isShowing = false;
+    isShowing = false;
     auto failed = weak.lock();
-    if (failed && failed == m->rewardedAdMediation && !failed->canShow())
-      m->LoadRewardedAdMediation();
-  };
+    if (failed && failed == rewardedAdMediation && !failed->canShow()) LoadRewardedAdMediation();
+  });
 }
 
 // ---- banners ----

@@ -60,7 +60,6 @@ void mainemenu::driveWheels(bool on) {
 void mainemenu::trainAnimation() {
   GameObject* t = train.get();
   if (!t) return;
-  Ref<mainemenu> self(this);
   auto engineOn = [] {
     if (SoundManager* sm = sound()) {
       sm->PlayLoop(sm->train2);
@@ -69,37 +68,29 @@ void mainemenu::trainAnimation() {
   };
   driveWheels(true);
   engineOn();
-  Tweens::moveX(t, 0, 2).ease(Ease::Linear).onComplete([self] {
-    mainemenu* m = self.get();
-    if (!m) return;
-    m->driveWheels(true);
-    Tweens::moveX(m->cam.get(), 32, 7).ease(Ease::Linear).onComplete([self] {
-      mainemenu* m2 = self.get();
-      if (!m2) return;
-      show(m2->train1, false);
-      show(m2->train2, true);
-      m2->driveWheels(false);
-      if (SoundManager* sm = sound()) {
-        sm->StopLoop();
-        if (auto* tracks = sm->ForTracks.get()) tracks->stop();
-      }
-      // The camera is already there: this is the train's pause at the station.
-      Tweens::moveX(m2->cam.get(), 32, 2).ease(Ease::Linear).onComplete([self] {
-        mainemenu* m3 = self.get();
-        if (!m3) return;
-        show(m3->train2, false);
-        show(m3->train1, true);
-        m3->driveWheels(true);
+  Tweens::sequence(this)
+      .then(Tweens::moveX(t, 0, 2).ease(Ease::Linear))
+      .call([this] { driveWheels(true); })
+      .then(Tweens::moveX(cam.get(), 32, 7).ease(Ease::Linear))
+      .call([this] {
+        show(train1, false);
+        show(train2, true);
+        driveWheels(false);
         if (SoundManager* sm = sound()) {
-          sm->PlayLoop(sm->train2);
-          sm->PlayLooptracks();
+          sm->StopLoop();
+          if (auto* tracks = sm->ForTracks.get()) tracks->stop();
         }
-        Tweens::localMoveX(m3->train.get(), 20, 3).ease(Ease::Linear).onComplete([self] {
-          if (mainemenu* m4 = self.get()) show(m4->LastTrain, true);
-        });
-      });
-    });
-  });
+      })
+      // The train's pause at the station.
+      .wait(2)
+      .call([this, engineOn] {
+        show(train2, false);
+        show(train1, true);
+        driveWheels(true);
+        engineOn();
+      })
+      .then(Tweens::localMoveX(t, 20, 3).ease(Ease::Linear))
+      .call([this] { show(LastTrain, true); });
 }
 
 void mainemenu::OnPlay() {

@@ -20,8 +20,8 @@ struct Later {
 };
 }  // namespace
 
-void Scheduler::push(double due, uint32_t idx) {
-  heap_.push_back({due, seq_++, idx});
+void Scheduler::push(double due, Handle entry) {
+  heap_.push_back({due, seq_++, entry});
   std::push_heap(heap_.begin(), heap_.end(), Later{});
 }
 
@@ -32,82 +32,58 @@ Scheduler::Key Scheduler::pop() {
   return k;
 }
 
-void Scheduler::release(uint32_t idx) {
-  Entry& e = pool_[idx];
-  if (e.live) --live_;
-  e.live = false;
-  e.fn = nullptr;
-  e.method = nullptr;
-  free_.push_back(idx);
-}
-
 void Scheduler::reserve(size_t n) {
   pool_.reserve(n);
-  free_.reserve(n);
   heap_.reserve(n);
 }
 
 void Scheduler::add(Handle owner, Component::Method m, Callback fn, double due, float period) {
-  uint32_t idx;
-  if (!free_.empty()) {
-    idx = free_.back();
-    free_.pop_back();
-  } else {
-    idx = static_cast<uint32_t>(pool_.size());
-    pool_.emplace_back();
-  }
-  Entry& e = pool_[idx];
-  e.owner = owner;
-  e.method = m;
-  e.fn = std::move(fn);
-  e.period = period < 0 ? -1.0f : std::max(period, kMinPeriod);
-  e.live = true;
-  ++live_;
-  push(due, idx);
+  const float p = period < 0 ? -1.0f : std::max(period, kMinPeriod);
+  push(due, pool_.add({owner, m, std::move(fn), p}));
 }
 
+namespace {
+bool matches(const auto& e, Handle owner, Component::Method m, bool all) {
+  return e.owner == owner && (all || (e.method == m && m != nullptr));
+}
+}  // namespace
+
 void Scheduler::cancel(Handle owner, Component::Method m, bool all) {
-  for (Entry& e : pool_)
-    if (e.live && e.owner == owner && (all || (e.method == m && m != nullptr))) {
-      e.live = false;
-      e.fn = nullptr;
-      --live_;
-    }
+  pool_.forEach([&](Handle h, Entry& e) {
+    if (matches(e, owner, m, all)) pool_.remove(h);
+  });
 }
 
 bool Scheduler::has(Handle owner, Component::Method m, bool all) const {
-  for (const Entry& e : pool_)
-    if (e.live && e.owner == owner && (all || (e.method == m && m != nullptr))) return true;
-  return false;
+  bool found = false;
+  pool_.forEach([&](Handle, const Entry& e) { found = found || matches(e, owner, m, all); });
+  return found;
 }
 
 void Scheduler::run(double now, const World& world) {
   while (!heap_.empty() && heap_.front().due <= now) {
     const Key k = pop();
-    Entry& e = pool_[k.idx];
-    if (!e.live) {
-      release(k.idx);
-      continue;
-    }
-    Component* c = world.resolveComponent(e.owner);
+    Entry* e = pool_.get(k.entry);
+    if (!e) continue;
+    Component* c = world.resolveComponent(e->owner);
     if (!c) {
-      release(k.idx);
+      pool_.remove(k.entry);
       continue;
     }
-    const Component::Method m = e.method;
-    if (e.period >= 0) {
+    const Component::Method m = e->method;
+    if (e->period >= 0) {
       // Re-queue first: the call may cancel itself.
-      push(k.due + e.period, k.idx);
+      push(k.due + e->period, k.entry);
       if (m) {
         (c->*m)();
-      } else if (e.fn) {
+      } else if (e->fn) {
         // Copy out: the call may schedule more and move the pool.
-        Callback fn = e.fn;
+        Callback fn = e->fn;
         fn();
       }
     } else {
-      Callback fn = std::move(e.fn);
-      release(k.idx);
+      Callback fn = std::move(e->fn);
+      pool_.remove(k.entry);
       if (m) {
         (c->*m)();
       } else if (fn) {
@@ -119,9 +95,7 @@ void Scheduler::run(double now, const World& world) {
 
 void Scheduler::clear() {
   pool_.clear();
-  free_.clear();
   heap_.clear();
-  live_ = 0;
 }
 
 }  // namespace hh

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/slot_pool.h"
 #include "platform/object.h"
 
 namespace hh {
@@ -20,7 +21,7 @@ class Scheduler {
   bool has(Handle owner, Component::Method m, bool all) const;
   // Calls everything due at or before `now` (scaled seconds).
   void run(double now, const World& world);
-  size_t size() const { return live_; }
+  size_t size() const { return pool_.size(); }
   void clear();
   void reserve(size_t n);
 
@@ -30,23 +31,20 @@ class Scheduler {
     Component::Method method = nullptr;
     Callback fn;
     float period = -1;
-    bool live = false;
   };
-  // The heap keeps its ordering key inline so sifting never reaches into the pool.
+  // The heap keeps its ordering key inline so sifting never reaches into the pool. A cancelled
+  // call leaves its key behind; the key's handle then reads as empty and is skipped.
   struct Key {
     double due;
     uint64_t seq;
-    uint32_t idx;
+    Handle entry;
   };
-  void push(double due, uint32_t idx);
+  void push(double due, Handle entry);
   Key pop();
-  void release(uint32_t idx);
 
-  std::vector<Entry> pool_;
-  std::vector<uint32_t> free_;
+  SlotPool<Entry> pool_;
   std::vector<Key> heap_;
   uint64_t seq_ = 0;
-  size_t live_ = 0;
 };
 
 }  // namespace hh

@@ -1,46 +1,68 @@
 #pragma once
-// Runs every tween. Tweens live in a dense array (swap-removed when they end) and are named by
-// pooled handles, so a frame of updates allocates nothing.
+// Runs every tween. Tweens live in a dense array (squeezed when they end) and are named by pooled
+// handles, so a frame of updates allocates nothing.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "engine/slot_pool.h"
+#include "engine/world.h"
 #include "platform/tween.h"
 
 namespace hh {
 
 class World;
 
-enum class TweenKind : uint8_t {
-  Move,
-  MoveX,
-  MoveY,
-  MoveZ,
-  LocalMove,
-  LocalMoveX,
-  LocalMoveY,
-  LocalMoveZ,
-  Jump,
-  LocalJump,
-  Rotate,
-  LocalRotate,
-  Scale,
-  ScaleX,
-  ScaleY,
-  ScaleZ,
-  Color,
-  Value,
+enum class TweenProperty : uint8_t { Position, Jump, Rotation, Scale, Color, Value, Sequence };
+enum class TweenSpace : uint8_t { World, Local };
+// Axes of a property's value: x, y, z (a colour's r, g, b) and w (its alpha).
+enum TweenAxes : uint8_t {
+  kAxisX = 1,
+  kAxisY = 2,
+  kAxisZ = 4,
+  kAxisW = 8,
+  kAxesXYZ = 7,
+  kAxesAll = 15,
+};
+
+// What a tween animates: a property, in world or local space, on some of its axes. One byte.
+class TweenKind {
+ public:
+  constexpr TweenKind(TweenProperty p, TweenSpace s, uint8_t axes)
+      : bits_(uint8_t(uint8_t(p) | uint8_t(s) << 3 | axes << 4)) {}
+  constexpr TweenProperty property() const { return TweenProperty(bits_ & 7); }
+  constexpr TweenSpace space() const { return TweenSpace((bits_ >> 3) & 1); }
+  constexpr uint8_t axes() const { return uint8_t(bits_ >> 4); }
+  constexpr uint8_t bits() const { return bits_; }
+  static constexpr TweenKind fromBits(uint8_t b) {
+    return {TweenProperty(b & 7), TweenSpace((b >> 3) & 1), uint8_t(b >> 4)};
+  }
+
+ private:
+  uint8_t bits_;
+};
+
+// A component or an object whose life a tween or a completion follows.
+struct TweenOwner {
+  enum class Kind : uint8_t { None, Component, Object };
+  Handle h;
+  Kind kind = Kind::None;
+  static TweenOwner of(const Component* c) { return {c ? c->handle() : Handle{}, Kind::Component}; }
+  static TweenOwner of(const GameObject* o) { return {o ? o->handle() : Handle{}, Kind::Object}; }
 };
 
 class TweenManager {
  public:
   explicit TweenManager(World& world);
 
-  Handle create(TweenKind kind, GameObject* target, Vec3 to, float seconds);
-  Handle createColor(GameObject* target, Color to, bool alphaOnly, float seconds);
+  // `to` holds the end value on the axes the kind names.
+  Handle create(TweenKind kind, GameObject* target, const float (&to)[4], float seconds);
   Handle createValue(GameObject* owner, float from, float to, float seconds,
                      InplaceFunction<void(float)> set);
+  // A sequence lives on `target` and, when `owner` names a component, dies with it too.
+  Handle createSequence(GameObject* target, TweenOwner owner);
 
   // Steps every tween; `scaled` and `unscaled` are this frame's seconds.
   void update(float scaled, float unscaled);
@@ -49,7 +71,8 @@ class TweenManager {
   void setEase(Handle h, Ease e);
   void setDelay(Handle h, float d);
   void setLoops(Handle h, int count, LoopType type);
-  void setOnComplete(Handle h, Callback fn);
+  void setOnComplete(Handle h, Callback fn, TweenOwner owner = {});
+  void bindOwner(Handle h, TweenOwner owner);
   void setUnscaled(Handle h, bool on);
   void setJump(Handle h, float power, int jumps);
   bool alive(Handle h) const;
@@ -57,6 +80,11 @@ class TweenManager {
   void setPaused(Handle h, bool paused);
   bool paused(Handle h) const;
   float elapsed(Handle h) const;
+
+  // Sequence steps; false (with an error logged) when the step cannot be added.
+  bool appendTween(Handle sequence, Handle tween);
+  void appendWait(Handle sequence, float seconds);
+  void appendCall(Handle sequence, Callback fn);
 
   int killTarget(Handle target, bool complete);
   int pauseTarget(Handle target, bool paused);
@@ -69,7 +97,7 @@ class TweenManager {
   struct Item {
     Handle target;
     uint32_t slot = 0;
-    TweenKind kind = TweenKind::Move;
+    TweenKind kind{TweenProperty::Position, TweenSpace::World, kAxesXYZ};
     Ease ease = kDefaultEase;
     LoopType loopType = LoopType::Restart;
     uint8_t flags = 0;
@@ -84,28 +112,69 @@ class TweenManager {
     int jumps = 1;
   };
 
+  struct Step {
+    enum class Type : uint8_t { Tween, Wait, Call };
+    Type type = Type::Wait;
+    Handle tween;
+    float seconds = 0;
+    Callback fn;
+  };
+  struct SequenceState {
+    std::vector<Step> steps;
+    uint32_t current = 0;
+    // Time spent in the current step and in the current run through the steps.
+    double stepTime = 0;
+    double cycleTime = 0;
+  };
+  // What the frame's pass never reads; kept by slot, so squeezing the dense array never moves it.
   struct Cold {
     Callback onComplete;
+    TweenOwner completionOwner;
+    TweenOwner lifeOwner;
+    // The delay as set, for a step that runs again when its sequence loops.
+    float delay = 0;
     InplaceFunction<void(float)> setter;
+    std::unique_ptr<SequenceState> seq;
   };
+  struct Slot {
+    uint32_t dense = 0;
+    Cold cold;
+  };
+
   Item* find(Handle h);
   const Item* find(Handle h) const;
-  uint32_t newSlot(uint32_t dense);
+  Cold& cold(const Item& t) { return slots_.at(t.slot).cold; }
+  bool ownerAlive(const TweenOwner& o) const {
+    switch (o.kind) {
+      case TweenOwner::Kind::None:
+        return true;
+      case TweenOwner::Kind::Component:
+        return world_.resolveComponent(o.h) != nullptr;
+      case TweenOwner::Kind::Object:
+        return world_.resolve(o.h) != nullptr;
+    }
+    return false;
+  }
   bool begin(Item& t, GameObject* o);
+  void read(const Item& t, GameObject* o, float (&v)[4]);
   void apply(Item& t, GameObject* o, float eased);
-  bool step(Item& t, GameObject* o, double dt);
+  template <uint8_t Bits>
+  static void applyAs(TweenManager& m, Item& t, GameObject* o, float eased);
+  bool step(Item& t, GameObject* o, double dt, double& left);
   void freeSlot(Item& t);
+  void drop(Item& t);
+  void complete(Item& t);
   void finish(size_t i, bool complete);
+  void rearm(Item& t);
+  void runSequence(Handle h, float scaled, float unscaled);
+  bool runTweenStep(Handle seq, Handle tween, double& dt);
   void compact();
 
   World& world_;
   std::vector<Item> items_;
-  std::vector<Cold> cold_;
-  // Slot table: handle index -> dense index, with generations.
-  std::vector<uint32_t> slotDense_;
-  std::vector<uint32_t> slotGen_;
-  std::vector<uint32_t> freeSlots_;
+  SlotPool<Slot> slots_;
   std::vector<size_t> finished_;
+  std::vector<Handle> sequences_;
   size_t dead_ = 0;
 };
 

@@ -7,13 +7,6 @@
 namespace hh {
 
 namespace {
-// Generations come from one process-wide counter, so a handle kept from an earlier engine (or an
-// earlier life of a slot) never matches a new object.
-uint32_t nextGeneration() {
-  static uint32_t g = 0;
-  if (++g == 0) g = 1;
-  return g;
-}
 uint64_t key(Handle h) {
   return (uint64_t(h.index) << 32) | h.gen;
 }
@@ -21,67 +14,19 @@ uint64_t key(Handle h) {
 constexpr int kMaxStartPasses = 32;
 }  // namespace
 
-World::World() {
-  // Slot 0 is never handed out, so a zeroed handle never resolves.
-  objects_.emplace_back();
-  comps_.emplace_back();
-}
+World::World() = default;
 
 World::~World() {
   clear();
 }
 
-Handle World::allocObject() {
-  uint32_t idx;
-  if (!freeObjects_.empty()) {
-    idx = freeObjects_.back();
-    freeObjects_.pop_back();
-  } else {
-    idx = static_cast<uint32_t>(objects_.size());
-    objects_.emplace_back();
-  }
-  ObjSlot& s = objects_[idx];
-  s.gen = nextGeneration();
-  ++liveObjects_;
-  return {idx, s.gen};
-}
-
-Handle World::allocComponent() {
-  uint32_t idx;
-  if (!freeComps_.empty()) {
-    idx = freeComps_.back();
-    freeComps_.pop_back();
-  } else {
-    idx = static_cast<uint32_t>(comps_.size());
-    comps_.emplace_back();
-  }
-  CompSlot& s = comps_[idx];
-  s.gen = nextGeneration();
-  return {idx, s.gen};
-}
-
-void World::freeObject(Handle h) {
-  ObjSlot& s = objects_[h.index];
-  if (s.gen != h.gen) return;
-  s.gen = nextGeneration();
-  s.obj.reset();
-  freeObjects_.push_back(h.index);
-  --liveObjects_;
-}
-
 void World::freeComponent(Handle h) {
-  CompSlot& s = comps_[h.index];
-  if (s.gen != h.gen) return;
-  s.gen = nextGeneration();
-  s.ptr = nullptr;
-  freeComps_.push_back(h.index);
-  behavioursDirty_ = true;
+  if (comps_.remove(h)) behavioursDirty_ = true;
 }
 
 GameObject* World::create(std::string name, GameObject* parent) {
-  Handle h = allocObject();
   auto* o = new GameObject();
-  objects_[h.index].obj.reset(o);
+  const Handle h = objects_.add(std::unique_ptr<GameObject>(o));
   o->self_ = h;
   o->name_ = std::move(name);
   if (parent && !parent->destroyQueued_) {
@@ -96,9 +41,8 @@ GameObject* World::create(std::string name, GameObject* parent) {
 
 Component* World::attach(GameObject* o, std::unique_ptr<Component> c,
                          std::unique_ptr<Component> (*clone)(const Component&)) {
-  Handle h = allocComponent();
   Component* raw = c.get();
-  comps_[h.index].ptr = raw;
+  const Handle h = comps_.add(raw);
   raw->self_ = h;
   raw->owner_ = o->self_;
   raw->clone_ = clone;
@@ -112,6 +56,19 @@ Component* World::attach(GameObject* o, std::unique_ptr<Component> c,
     if (raw->enabled_ && o->activeInHierarchy_ && !raw->destroyQueued_) deliverEnable(raw);
   }
   return raw;
+}
+
+void World::wake(Handle h) {
+  Component* c = resolveComponent(h);
+  if (!c || c->destroyQueued_) return;
+  GameObject* o = resolve(c->owner_);
+  if (!o || !o->activeInHierarchy_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->awake();
+  }
+  // awake may have hidden the object.
+  if (c->enabled_ && o->activeInHierarchy_) deliverEnable(c);
 }
 
 void World::deliverEnable(Component* c) {
@@ -274,7 +231,7 @@ GameObject* World::instantiate(const GameObject* original, GameObject* parent,
   std::vector<std::pair<const Component*, Handle>> plan;
   for (const GameObject* s : src)
     for (auto& c : s->components_) {
-      Handle h = allocComponent();
+      Handle h = comps_.add(nullptr);
       compRemap_[key(c->self_)] = h;
       plan.emplace_back(c.get(), h);
     }
@@ -293,7 +250,7 @@ GameObject* World::instantiate(const GameObject* original, GameObject* parent,
     }
     GameObject* d = resolve(objRemap_.at(key(sc->owner_)));
     Component* raw = copy.get();
-    comps_[h.index].ptr = raw;
+    *comps_.get(h) = raw;
     raw->self_ = h;
     raw->owner_ = d->self_;
     raw->clone_ = sc->clone_;
@@ -309,17 +266,7 @@ GameObject* World::instantiate(const GameObject* original, GameObject* parent,
   if (building()) {
     builtComps_.insert(builtComps_.end(), made.begin(), made.end());
   } else {
-    for (Handle h : made) {
-      Component* c = resolveComponent(h);
-      if (!c || c->destroyQueued_) continue;
-      GameObject* o = resolve(c->owner_);
-      if (!o || !o->activeInHierarchy_) continue;
-      if (!c->awoken_) {
-        c->awoken_ = true;
-        c->awake();
-      }
-      if (c->enabled_ && o->activeInHierarchy_) deliverEnable(c);
-    }
+    for (Handle h : made) wake(h);
   }
   return dst[0];
 }
@@ -342,17 +289,7 @@ void World::finishBuild() {
   if (building_ == 0 || --building_ > 0) return;
   std::vector<Handle> comps = std::move(builtComps_);
   builtComps_.clear();
-  for (Handle h : comps) {
-    Component* c = resolveComponent(h);
-    if (!c || c->destroyQueued_) continue;
-    GameObject* o = resolve(c->owner_);
-    if (!o || !o->activeInHierarchy_) continue;
-    if (!c->awoken_) {
-      c->awoken_ = true;
-      c->awake();
-    }
-    if (c->enabled_ && o->activeInHierarchy_) deliverEnable(c);
-  }
+  for (Handle h : comps) wake(h);
 }
 
 void World::queueDestroy(GameObject* o) {
@@ -414,7 +351,7 @@ void World::destroyNow(GameObject* o) {
     for (auto& c : g->components_) freeComponent(c->self_);
     g->parent_ = {};
     g->children_.clear();
-    freeObject(oh);
+    objects_.remove(oh);
   }
 }
 
@@ -429,9 +366,9 @@ int World::flushDestroyed() {
     destroyQueue_.clear();
     for (Handle h : objs)
       if (GameObject* o = resolve(h)) {
-        size_t before = liveObjects_;
+        const size_t before = objects_.size();
         destroyNow(o);
-        freed += static_cast<int>(before - liveObjects_);
+        freed += static_cast<int>(before - objects_.size());
       }
   }
   if (rootsDirty_) {

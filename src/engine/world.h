@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/slot_pool.h"
 #include "platform/object.h"
 
 namespace hh {
@@ -20,14 +21,12 @@ class World {
   World& operator=(const World&) = delete;
 
   GameObject* resolve(Handle h) const {
-    if (h.index >= objects_.size()) return nullptr;
-    const ObjSlot& s = objects_[h.index];
-    return s.gen == h.gen ? s.obj.get() : nullptr;
+    const std::unique_ptr<GameObject>* o = objects_.get(h);
+    return o ? o->get() : nullptr;
   }
   Component* resolveComponent(Handle h) const {
-    if (h.index >= comps_.size()) return nullptr;
-    const CompSlot& s = comps_[h.index];
-    return s.gen == h.gen ? s.ptr : nullptr;
+    Component* const* c = comps_.get(h);
+    return c ? *c : nullptr;
   }
 
   GameObject* create(std::string name, GameObject* parent);
@@ -65,7 +64,7 @@ class World {
   const std::vector<Handle>& roots() const { return roots_; }
   // Every live object in hierarchy order (roots in order, depth first).
   std::vector<GameObject*> allObjects() const;
-  size_t objectCount() const { return liveObjects_; }
+  size_t objectCount() const { return objects_.size(); }
   GameObject* findByName(std::string_view name) const;
 
   // Remapping used while copying a tree.
@@ -73,32 +72,20 @@ class World {
   Handle remapComponent(Handle h) const;
 
  private:
-  struct ObjSlot {
-    uint32_t gen = 0;
-    std::unique_ptr<GameObject> obj;
-  };
-  struct CompSlot {
-    uint32_t gen = 0;
-    Component* ptr = nullptr;
-  };
-
-  Handle allocObject();
-  Handle allocComponent();
-  void freeObject(Handle h);
   void freeComponent(Handle h);
   void updateHierarchyActivity(GameObject* o);
   void collectSubtree(GameObject* o, std::vector<GameObject*>& out) const;
+  // Lifecycle of a component made while lifecycle was held back: awake, then enable.
+  void wake(Handle component);
   void deliverEnable(Component* c);
   void deliverDisable(Component* c);
   void destroyNow(GameObject* o);
   void destroyComponentNow(Component* c);
   void detachFromParent(GameObject* o);
 
-  std::vector<ObjSlot> objects_;
-  std::vector<uint32_t> freeObjects_;
-  std::vector<CompSlot> comps_;
-  std::vector<uint32_t> freeComps_;
-  size_t liveObjects_ = 0;
+  SlotPool<std::unique_ptr<GameObject>> objects_;
+  // Components are owned by their objects; the pool only names them.
+  SlotPool<Component*> comps_;
   std::vector<Handle> roots_;
   // Components in creation order; updates walk this list.
   std::vector<Handle> behaviours_;

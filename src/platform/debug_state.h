@@ -24,8 +24,9 @@ struct DebugState {
   static size_t count();
 };
 
-// Keeps a provider registered while it lives; a component holds one so its state leaves with it.
-// A copy is empty (a copied component registers its own).
+// Keeps a provider registered while it lives; a component holds one so its state leaves with it,
+// and its provider may capture the component's `this`. A copy is empty (a copied component
+// registers its own).
 class DebugStateEntry {
  public:
   DebugStateEntry() = default;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/callback.h"
@@ -304,6 +305,15 @@ void keepAlive(GameObject* o);
 GameObject* findObject(std::string_view name);
 std::vector<GameObject*> findObjectsWithTag(std::string_view tag);
 
+// `fn` bound to `owner`: it runs only while the owner lives and is dropped once the owner is
+// destroyed (a call that returns a value then returns R{}), so `fn` may capture the owner's
+// `this`. For callbacks that outlive a scene: ad, consent and remote-configuration results,
+// button actions. Tweens bind their completions themselves (Tween::onComplete(owner, fn)).
+template <class F>
+auto bindTo(const Component* owner, F fn);
+template <class F>
+auto bindTo(const GameObject* owner, F fn);
+
 // ---- template implementation ----
 
 inline ObjectRef::ObjectRef(const GameObject* o) : h_(o ? o->handle() : Handle{}) {}
@@ -375,6 +385,32 @@ std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const 
   std::vector<T*> out;
   collectInChildren(out, includeInactive, false);
   return out;
+}
+
+namespace detail {
+template <class R, class F>
+auto ownedCall(R owner, F fn) {
+  return [owner, fn = std::move(fn)](auto&&... args) mutable {
+    using Result = std::invoke_result_t<F&, decltype(args)...>;
+    if (!owner) {
+      if constexpr (std::is_void_v<Result>) {
+        return;
+      } else {
+        return Result{};
+      }
+    }
+    return fn(std::forward<decltype(args)>(args)...);
+  };
+}
+}  // namespace detail
+
+template <class F>
+auto bindTo(const Component* owner, F fn) {
+  return detail::ownedCall(Ref<Component>(owner), std::move(fn));
+}
+template <class F>
+auto bindTo(const GameObject* owner, F fn) {
+  return detail::ownedCall(ObjectRef(owner), std::move(fn));
 }
 
 template <class T>

@@ -3,8 +3,11 @@
 //
 // A tween reads its start value when it starts (after its delay), runs on scaled game time unless
 // told otherwise, and dies with its target: it never touches a destroyed object. Setters return
-// the tween so calls chain:
-//   Tweens::move(truck, {4, 0, 0}, 2).ease(Ease::Linear).onComplete([=] { ... });
+// the tween so calls chain; a completion bound to its component may capture `this`:
+//   Tweens::moveX(truck, -18, 3).ease(Ease::Linear).onComplete(this, [this] { Arrived(); });
+// A chain of steps reads as a sequence bound to its owner (see Sequence):
+//   Tweens::sequence(this).then(Tweens::moveX(truck, -18, 3).ease(Ease::Linear))
+//       .call([this] { StopTyres(); }).wait(1).call([this] { Unload(); });
 
 #include <cstdint>
 #include <functional>
@@ -66,7 +69,17 @@ class Tween {
   Tween& delay(float seconds);
   // Total number of cycles; -1 repeats without end.
   Tween& loops(int count, LoopType type = LoopType::Restart);
+  // Completions run after the frame's tween pass, in tween order. A tween started there takes
+  // its first time on the next frame, so each link of a chain of completions is rounded up to
+  // whole frames (a Sequence hands the rest of a frame on instead).
   Tween& onComplete(Callback fn);
+  // The completion runs only while `owner` lives; once the owner is destroyed it is dropped, so
+  // `fn` may capture `this` of the owner.
+  Tween& onComplete(const Component* owner, Callback fn);
+  Tween& onComplete(const GameObject* owner, Callback fn);
+  // The whole tween dies with `owner` as it does with its target: quietly, without completing.
+  Tween& bind(const Component* owner);
+  Tween& bind(const GameObject* owner);
   // Run on unscaled time (keeps going while the time scale is 0).
   Tween& unscaled(bool on = true);
 
@@ -77,6 +90,50 @@ class Tween {
   void play();
   bool paused() const;
   float elapsed() const;
+  Handle handle() const { return h_; }
+
+ private:
+  Handle h_;
+};
+
+// A chain of steps run one after another: tweens, waits and calls. It is bound to its owner and
+// dies with it quietly (no later step runs). It ends the same way on reaching a tween step whose
+// tween is gone (killed, lost its target, or never made because its target was missing), as a
+// chain of completions would. A step's tween belongs to its target from the moment it is added
+// (Tweens::kill and isTweening see it, and a paused one holds the sequence at its step) and lives
+// until its sequence ends.
+//
+// Timing. A sequence runs on its own clock of scaled game time (unless unscaled):
+// - Made before the frame's tween pass (in start, update, an input handler or a delayed call), it
+//   takes that frame's time, as a tween made there does; made during the pass (in a completion or
+//   another sequence's call step), it takes its first time on the next frame.
+// - Each step begins exactly where the one before it ended: the frame that ends a step hands the
+//   rest of its time to the next, so steps are never rounded to frames one by one. Calls and
+//   zero waits take no time and run in that same frame, in order.
+// - At 60 frames a second, sequence(this).then(<3 s move>).call(a).wait(1).call(b), made in
+//   update, runs `a` in the 180th and `b` in the 240th frame, counting the frame it was made in.
+class Sequence {
+ public:
+  Sequence() = default;
+  explicit Sequence(Handle h) : h_(h) {}
+
+  // Appends a tween as the next step. It waits for its turn (its own delay counts from there),
+  // reads its start value when its step begins and runs on the sequence's clock; an endless tween
+  // never ends its step. Its own completion runs when its step ends.
+  Sequence& then(Tween t);
+  Sequence& wait(float seconds);
+  // `fn` runs while the owner lives, so it may capture the owner's `this`.
+  Sequence& call(Callback fn);
+  // Total number of runs through the steps; -1 repeats without end. An endless sequence whose
+  // steps take no time at all is stopped with an error (and fails an assertion in debug builds).
+  Sequence& loops(int count);
+  Sequence& unscaled(bool on = true);
+
+  bool active() const;
+  // Stops it where it is; the steps not yet run never run.
+  void kill();
+  void pause();
+  void play();
   Handle handle() const { return h_; }
 
  private:
@@ -113,12 +170,18 @@ struct Tweens {
   static Tween value(GameObject* owner, float from, float to, float seconds,
                      InplaceFunction<void(float)> set);
 
-  // Kill or pause every tween whose target is `o`.
+  // An empty sequence bound to `owner`, a component or an object.
+  static Sequence sequence(const Component* owner);
+  static Sequence sequence(GameObject* owner);
+
+  // Kill or pause every tween whose target is `o`, and every sequence owned by `o` or by one of
+  // its components.
   static int kill(GameObject* o, bool complete = false);
   static int pause(GameObject* o);
   static int play(GameObject* o);
   static bool isTweening(GameObject* o);
   static int killAll(bool complete = false);
+  // Tweens (a sequence's step tweens among them) and sequences alive.
   static int activeCount();
 };
 

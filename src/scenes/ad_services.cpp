@@ -172,11 +172,8 @@ GameObject* buildNoVideo(GameObject* parent) {
   makeImage(notice, "Panel", {{0.5f, 0.5f}, {0, 0}, {1100, 620}, "", {1, 0.97f, 0.88f, 1}});
   makeText(notice, "Message", {{0.5f, 0.5f}, {0, 120}, {1000, 240}, "", {0.15f, 0.2f, 0.4f, 1}},
            "No video right now.\nPlease try again later!", 64);
-  ObjectRef self(notice);
   makeButton(notice, "OkButton", {{0.5f, 0.5f}, {0, -170}, {380, 170}, "", {0.3f, 0.75f, 0.35f, 1}},
-             [self] {
-               if (GameObject* o = self.get()) o->setActive(false);
-             });
+             bindTo(notice, [notice] { notice->setActive(false); }));
   makeText(notice->findChild("OkButton"), "Label",
            {{0.5f, 0.5f}, {0, 0}, {380, 170}, "", {1, 1, 1, 1}}, "OK", 80);
   notice->setActive(false);

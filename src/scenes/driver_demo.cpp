@@ -29,19 +29,15 @@ class PressCounter : public Component {
   int presses = 0, drags = 0, releases = 0;
 
   void awake() override {
-    Ref<PressCounter> self(this);
     entry_ = DebugStateEntry(
         "box",
-        [self] {
-          const PressCounter* p = self.get();
-          if (!p) return nlohmann::json::object();
+        [this] {
           return nlohmann::json{
-              {"boxPresses", p->presses}, {"boxDrags", p->drags}, {"boxReleases", p->releases}};
+              {"boxPresses", presses}, {"boxDrags", drags}, {"boxReleases", releases}};
         },
-        [self](const std::string& field, const nlohmann::json& value) {
-          PressCounter* p = self.get();
-          if (!p || field != "boxPresses") return false;
-          p->presses = wholeNumber(value, "boxPresses");
+        [this](const std::string& field, const nlohmann::json& value) {
+          if (field != "boxPresses") return false;
+          presses = wholeNumber(value, "boxPresses");
           return true;
         });
   }
@@ -65,25 +61,20 @@ class ClickCounter : public Component {
   int clicks = 0;
 
   void awake() override {
-    Ref<ClickCounter> self(this);
     if (UIButton* b = gameObject()->getComponent<UIButton>())
-      b->addListener([self] {
-        ClickCounter* c = self.get();
-        if (!c) return;
-        ++c->clicks;
-        Prefs::setInt("demo.clicks", c->clicks);
-        Log::info("driver demo: button clicked " + std::to_string(c->clicks) + " times");
-      });
+      b->addListener(bindTo(this, [this] {
+        ++clicks;
+        Prefs::setInt("demo.clicks", clicks);
+        Log::info("driver demo: button clicked " + std::to_string(clicks) + " times");
+      }));
     entry_ = DebugStateEntry(
         "button",
-        [self] {
-          const ClickCounter* c = self.get();
-          return c ? nlohmann::json{{"buttonClicks", c->clicks}} : nlohmann::json::object();
+        [this] {
+          return nlohmann::json{{"buttonClicks", clicks}};
         },
-        [self](const std::string& field, const nlohmann::json& value) {
-          ClickCounter* c = self.get();
-          if (!c || field != "buttonClicks") return false;
-          c->clicks = wholeNumber(value, "buttonClicks");
+        [this](const std::string& field, const nlohmann::json& value) {
+          if (field != "buttonClicks") return false;
+          clicks = wholeNumber(value, "buttonClicks");
           return true;
         });
   }
@@ -100,15 +91,11 @@ class AppWatcher : public Component {
   bool paused = false, focused = true;
 
   void awake() override {
-    Ref<AppWatcher> self(this);
     entry_ = DebugStateEntry(
         "app",
-        [self] {
-          const AppWatcher* w = self.get();
-          if (!w) return nlohmann::json::object();
-          return nlohmann::json{{"appPaused", w->paused},
-                                {"appFocused", w->focused},
-                                {"online", App::internetReachable()}};
+        [this] {
+          return nlohmann::json{
+              {"appPaused", paused}, {"appFocused", focused}, {"online", App::internetReachable()}};
         },
         [](const std::string& field, const nlohmann::json& value) {
           if (field != "timeScale") return false;

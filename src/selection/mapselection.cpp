@@ -115,13 +115,10 @@ void mapselection::bringIntoView(GameObject* item) {
 void mapselection::pickTween(int x, float peak, void (mapselection::*then)()) {
   GameObject* item = items[size_t(x)].get();
   if (!item) return;
-  Ref<mapselection> self(this);
   ObjectRef o(item);
-  Tweens::scale(item, peak, 0.3f).onComplete([self, o, then] {
+  Tweens::scale(item, peak, 0.3f).onComplete(this, [this, o, then] {
     if (!o) return;
-    Tweens::scale(o.get(), 1.3f, 0.2f).onComplete([self, then] {
-      if (mapselection* m = self.get()) (m->*then)();
-    });
+    Tweens::scale(o.get(), 1.3f, 0.2f).onComplete(this, [this, then] { (this->*then)(); });
   });
 }
 
@@ -158,10 +155,7 @@ void mapselection::PressOnWatchVideoAd() {
     Log::error("no ad service for the house ad");
     return;
   }
-  Ref<mapselection> self(this);
-  ads->ShowRewardedAd([self] {
-    if (mapselection* m = self.get()) m->UnlockOnVideo();
-  });
+  ads->ShowRewardedAd(bindTo(this, [this] { UnlockOnVideo(); }));
 }
 
 void mapselection::UnlockOnVideo() {
@@ -202,10 +196,7 @@ void mapselection::OnWatchAdClicked() {
     Log::error("no ad service for the truck ad");
     return;
   }
-  Ref<mapselection> self(this);
-  ads->ShowRewardedAd([self] {
-    if (mapselection* m = self.get()) m->OnAdWatched();
-  });
+  ads->ShowRewardedAd(bindTo(this, [this] { OnAdWatched(); }));
 }
 
 void mapselection::OnAdClosed() {

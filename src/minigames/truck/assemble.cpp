@@ -80,15 +80,9 @@ void assemble::start() {
   if (chosen == 3 || IsTrain) setActive(rails, true);
   invoke(&assemble::AssembleStart, 2.6f);
 
-  Ref<assemble> self(this);
-  state_ = DebugStateEntry("assemble", [self] {
-    nlohmann::json j = nlohmann::json::object();
-    if (assemble* a = self.get()) {
-      j["assembleVehicle"] = a->chosen;
-      j["assembleCounter"] = a->counter;
-      j["assembleTarget"] = a->target;
-    }
-    return j;
+  state_ = DebugStateEntry("assemble", [this] {
+    return nlohmann::json{
+        {"assembleVehicle", chosen}, {"assembleCounter", counter}, {"assembleTarget", target}};
   });
 }
 
@@ -169,10 +163,7 @@ void assemble::finale() {
   const float partX = target > 0 && items[0] ? items[0]->position().x : c->position().x;
   const float seconds = std::fabs(partX - c->position().x) / 6;
   const float stop = chosen < int(CharPos.size()) ? CharPos[size_t(chosen)] : c->position().x;
-  Ref<assemble> self(this);
-  Tweens::moveX(c, stop, seconds).ease(Ease::Linear).onComplete([self] {
-    if (assemble* a = self.get()) a->boardVehicle();
-  });
+  Tweens::moveX(c, stop, seconds).ease(Ease::Linear).onComplete(this, [this] { boardVehicle(); });
 }
 
 void assemble::boardVehicle() {
@@ -180,10 +171,7 @@ void assemble::boardVehicle() {
   if (!c) return;
   if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->jump);
   const Vec3 cab = chosen < int(JumpPos.size()) ? JumpPos[size_t(chosen)] : c->position();
-  Ref<assemble> self(this);
-  Tweens::jump(c, cab, 3, 1, 0.25f).onComplete([self] {
-    if (assemble* a = self.get()) a->backUp();
-  });
+  Tweens::jump(c, cab, 3, 1, 0.25f).onComplete(this, [this] { backUp(); });
   Tweens::scale(c, 0.2f, 0.8f);
 }
 
@@ -196,10 +184,7 @@ void assemble::backUp() {
   setActive(ListItems[size_t(chosen)], false);
   delay = IsTrain ? 0.1f : 1.0f;
   if (auto* tc = t->getComponent<TruckControl>()) tc->AnimationControlTyre2(true, -1);
-  Ref<assemble> self(this);
-  Tweens::moveX(t, 0, delay).onComplete([self] {
-    if (assemble* a = self.get()) a->driveOff();
-  });
+  Tweens::moveX(t, 0, delay).onComplete(this, [this] { driveOff(); });
 }
 
 void assemble::driveOff() {
@@ -212,10 +197,7 @@ void assemble::driveOff() {
   if (auto* tc = t->getComponent<TruckControl>()) tc->AnimationControlTyre2(true, 1);
   if (sm) sm->PlayEffect2(sm->t1);
   Prefs::setInt("Isplayed", 1);
-  Ref<assemble> self(this);
-  Tweens::moveX(t, 20, 3).ease(Ease::Linear).onComplete([self] {
-    if (assemble* a = self.get()) a->closeCurtain();
-  });
+  Tweens::moveX(t, 20, 3).ease(Ease::Linear).onComplete(this, [this] { closeCurtain(); });
 }
 
 void assemble::closeCurtain() {

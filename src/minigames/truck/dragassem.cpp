@@ -82,12 +82,9 @@ void dragassem::onPointerUp() {
     Tweens::kill(s);
     if (auto* r = s->getComponent<SpriteRenderer>()) r->tint = kOutlineRest;
   }
-  Ref<dragassem> self(this);
-  Tweens::scale(o, scale, 0.35f).ease(Ease::Linear).onComplete([self] {
-    if (dragassem* d = self.get()) {
-      d->setCollider(true);
-      d->setLayer("Default");
-    }
+  Tweens::scale(o, scale, 0.35f).ease(Ease::Linear).onComplete(this, [this] {
+    setCollider(true);
+    setLayer("Default");
   });
   IsUp = true;
   Tweens::localMove(o, pos, 0.35f).ease(Ease::Linear);
@@ -110,15 +107,12 @@ void dragassem::onContactBegin(Collider2D& other) {
   if (GameObject* g = indi2.get()) g->setActive(false);
   if (GameObject* h = indi1.get()) h->setActive(false);
   if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->assemble);
-  Ref<dragassem> self(this);
   ObjectRef outline(s);
-  Tweens::move(o, s ? s->position() : o->position(), 0.1f).onComplete([self, outline] {
-    dragassem* d = self.get();
-    if (!d) return;
+  Tweens::move(o, s ? s->position() : o->position(), 0.1f).onComplete(this, [this, outline] {
     if (GameObject* sh = outline.get()) sh->setActive(false);
     if (Camera* cam = Camera::main())
       if (auto* a = cam->gameObject()->getComponent<assemble>()) a->placing();
-    d->setLayer("Default");
+    setLayer("Default");
   });
 }
 

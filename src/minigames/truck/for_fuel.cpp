@@ -75,10 +75,7 @@ void ForFuel::FuelStart() {
     sm->PlayLoop(sm->truckgo);
   }
   const float x = parkingX(TruckPosx, GameManager::Instance()->TruckChoosed, tr);
-  Ref<ForFuel> self(this);
-  Tweens::moveX(tr, x, 3).ease(Ease::Linear).onComplete([self] {
-    if (ForFuel* f = self.get()) f->Arrived();
-  });
+  Tweens::moveX(tr, x, 3).ease(Ease::Linear).onComplete(this, [this] { Arrived(); });
 }
 
 void ForFuel::Arrived() {
@@ -148,13 +145,10 @@ void ForFuel::PumpStop() {
     return;
   }
   Log::info("compeleted");
-  Ref<ForFuel> self(this);
   if (GameObject* nozzle = filler.get()) {
-    Tweens::jump(nozzle, {7.4f, 5.26f, 0}, 1, 1, 1).onComplete([self] {
-      ForFuel* f = self.get();
-      if (!f) return;
-      if (ParticleSystem* w = f->win1.get()) w->play();
-      if (ParticleSystem* w = f->win2.get()) w->play();
+    Tweens::jump(nozzle, {7.4f, 5.26f, 0}, 1, 1, 1).onComplete(this, [this] {
+      if (ParticleSystem* w = win1.get()) w->play();
+      if (ParticleSystem* w = win2.get()) w->play();
       if (SoundManager* sm = sound()) {
         sm->PlayEffect2(sm->t1);
         const int i = Random::range(0, 17);
@@ -169,9 +163,7 @@ void ForFuel::PumpStop() {
   if (TruckControl* tc = controlOf(tr)) tc->ForScale();
   if (SoundManager* sm = sound()) sm->PlayEffect(sm->truckstart);
   Tweens::moveX(tr, parkingX(TruckPosx, GameManager::Instance()->TruckChoosed, tr), 1)
-      .onComplete([self] {
-        if (ForFuel* f = self.get()) f->DriveOff();
-      });
+      .onComplete(this, [this] { DriveOff(); });
 }
 
 void ForFuel::DriveOff() {
@@ -179,10 +171,7 @@ void ForFuel::DriveOff() {
   if (!tr) return;
   if (SoundManager* sm = sound()) sm->PlayLoop(sm->truckgo);
   if (TruckControl* tc = controlOf(tr)) tc->AnimationControlTyre2(true, 1);
-  Ref<ForFuel> self(this);
-  Tweens::moveX(tr, 22, 3).ease(Ease::Linear).onComplete([self] {
-    if (ForFuel* f = self.get()) f->DrivenOff();
-  });
+  Tweens::moveX(tr, 22, 3).ease(Ease::Linear).onComplete(this, [this] { DrivenOff(); });
 }
 
 void ForFuel::DrivenOff() {

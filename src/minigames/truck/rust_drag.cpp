@@ -80,13 +80,10 @@ void RustDrag::onPointerUp() {
   if (SoundManager* sm = SoundManager::instance.get()) sm->StopLoop();
   auto* c = o->getComponent<Collider2D>();
   if (c) c->setEnabled(false);
-  Ref<RustDrag> self(this);
-  Tweens::localMove(o, pos, 0.25f).onComplete([self] {
-    RustDrag* d = self.get();
-    if (!d) return;
-    show(d->indi1, true);
-    d->setLayer(d->restLayer);
-    if (auto* col = d->gameObject()->getComponent<Collider2D>()) col->setEnabled(true);
+  Tweens::localMove(o, pos, 0.25f).onComplete(this, [this] {
+    show(indi1, true);
+    setLayer(restLayer);
+    if (auto* col = gameObject()->getComponent<Collider2D>()) col->setEnabled(true);
   });
 }
 

@@ -47,23 +47,15 @@ bool FadePatchStep(GameObject* patch) {
 }
 
 void RustMain::start() {
-  Ref<RustMain> self(this);
-  state_ = DebugStateEntry("rust", [self] {
-    nlohmann::json j = nlohmann::json::object();
-    if (RustMain* r = self.get()) {
-      j["rustRemoved"] = r->rustTempCounter;
-      j["greyPainted"] = r->paintTempCounter;
-    }
-    return j;
+  state_ = DebugStateEntry("rust", [this] {
+    return nlohmann::json{{"rustRemoved", rustTempCounter}, {"greyPainted", paintTempCounter}};
   });
   show(rustGunIndi, false);
   GameObject* gun = rustGun.get();
   if (!gun) return;
-  Tweens::localMove(gun, {6.2f, -3, 0}, 0.5f).ease(Ease::Linear).onComplete([self] {
-    RustMain* r = self.get();
-    if (!r) return;
-    enableCollider(r->rustGun, true);
-    show(r->rustGunIndi, true);
+  Tweens::localMove(gun, {6.2f, -3, 0}, 0.5f).ease(Ease::Linear).onComplete(this, [this] {
+    enableCollider(rustGun, true);
+    show(rustGunIndi, true);
   });
 }
 
@@ -72,12 +64,9 @@ void RustMain::OnRustComplete() {
   show(rustGunIndi, false);
   GameObject* gun = paintGun.get();
   if (!gun) return;
-  Ref<RustMain> self(this);
-  Tweens::localMove(gun, {8, -3, 0}, 1).ease(Ease::InQuint).onComplete([self] {
-    RustMain* r = self.get();
-    if (!r) return;
-    enableCollider(r->paintGun, true);
-    show(r->paintGunIndi, true);
+  Tweens::localMove(gun, {8, -3, 0}, 1).ease(Ease::InQuint).onComplete(this, [this] {
+    enableCollider(paintGun, true);
+    show(paintGunIndi, true);
   });
 }
 

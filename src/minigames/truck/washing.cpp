@@ -78,14 +78,9 @@ void Washing::start() {
   clean = pick(CleanLayer, t);
   truck2 = pick(MovingTrucks, t);
   show(truck, true);
-  Ref<Washing> self(this);
-  state_ = DebugStateEntry("wash", [self] {
-    nlohmann::json j = nlohmann::json::object();
-    if (Washing* w = self.get()) {
-      j["washTarget"] = w->target;
-      j["washPhasesEnded"] = int(w->first) + int(w->second) + int(w->third);
-    }
-    return j;
+  state_ = DebugStateEntry("wash", [this] {
+    return nlohmann::json{{"washTarget", target},
+                          {"washPhasesEnded", int(first) + int(second) + int(third)}};
   });
   if (isrust) return;
   GameObject* tr = truck.get();
@@ -104,17 +99,14 @@ void Washing::WashStart() {
   if (SoundManager* sm = sound()) PlayVoiceLine("Sounds27", sm->Wash1);
   GameObject* gun = foamer.get();
   if (!gun) return;
-  Ref<Washing> self(this);
-  Tweens::moveX(gun, 7.8f, 2).onComplete([self] {
-    Washing* w = self.get();
-    if (!w) return;
+  Tweens::moveX(gun, 7.8f, 2).onComplete(this, [this] {
     if (SoundManager* sm = sound()) PlayVoiceLine("Sounds28", sm->Wash2);
-    enableCollider(w->foamer, true);
-    if (FuelDrag* d = dragOf(w->foamer)) d->SetIndi();
-    GameObject* hint = w->indifoam.get();
+    enableCollider(foamer, true);
+    if (FuelDrag* d = dragOf(foamer)) d->SetIndi();
+    GameObject* hint = indifoam.get();
     if (GameObject* group = hint ? hint->parent() : nullptr) group->setActive(true);
-    w->invoke(&Washing::indifoamoff, 2);
-    show(w->indirt, true);
+    invoke(&Washing::indifoamoff, 2);
+    show(indirt, true);
   });
 }
 
@@ -178,23 +170,16 @@ void Washing::Afterfoam() {
   GameObject* emitter = gun->child(5);
   if (auto* ps = emitter ? emitter->getComponent<ParticleSystem>() : nullptr) ps->stop();
   if (FuelDrag* d = gun->getComponent<FuelDrag>()) d->placed = true;
-  Ref<Washing> self(this);
-  Tweens::move(gun, {7.8f, 1.32f, 0}, 1).onComplete([self] {
-    Washing* w = self.get();
-    if (!w) return;
+  Tweens::move(gun, {7.8f, 1.32f, 0}, 1).onComplete(this, [this] {
     randomCheer();
-    if (GameObject* g = w->foamer.get())
-      Tweens::moveX(g, 20, 2).onComplete([self] {
-        if (Washing* w2 = self.get()) w2->IsDone = false;
-      });
-    GameObject* brush = w->Brusher.get();
+    if (GameObject* g = foamer.get())
+      Tweens::moveX(g, 20, 2).onComplete(this, [this] { IsDone = false; });
+    GameObject* brush = Brusher.get();
     if (!brush) return;
-    Tweens::moveX(brush, -8, 1).onComplete([self] {
-      Washing* w2 = self.get();
-      if (!w2) return;
+    Tweens::moveX(brush, -8, 1).onComplete(this, [this] {
       if (SoundManager* sm = sound()) PlayVoiceLine("Sounds29", sm->Wash3);
-      if (FuelDrag* d = dragOf(w2->Brusher)) d->SetIndi();
-      enableCollider(w2->Brusher, true);
+      if (FuelDrag* d = dragOf(Brusher)) d->SetIndi();
+      enableCollider(Brusher, true);
     });
   });
 }
@@ -216,22 +201,15 @@ void Washing::Afterbrush() {
   if (auto* a = brush->getComponent<Animator>()) a->setEnabled(true);
   randomCheer();
   if (FuelDrag* d = brush->getComponent<FuelDrag>()) d->placed = true;
-  Ref<Washing> self(this);
-  Tweens::moveX(brush, -8, 1).onComplete([self] {
-    Washing* w = self.get();
-    if (!w) return;
-    if (GameObject* b = w->Brusher.get())
-      Tweens::moveX(b, -20, 2).onComplete([self] {
-        if (Washing* w2 = self.get()) w2->IsDone = false;
-      });
-    GameObject* spray = w->sprayer.get();
+  Tweens::moveX(brush, -8, 1).onComplete(this, [this] {
+    if (GameObject* b = Brusher.get())
+      Tweens::moveX(b, -20, 2).onComplete(this, [this] { IsDone = false; });
+    GameObject* spray = sprayer.get();
     if (!spray) return;
-    Tweens::moveX(spray, 8, 1).onComplete([self] {
-      Washing* w2 = self.get();
-      if (!w2) return;
+    Tweens::moveX(spray, 8, 1).onComplete(this, [this] {
       if (SoundManager* sm = sound()) PlayVoiceLine("Sounds30", sm->Wash4);
-      enableCollider(w2->sprayer, true);
-      if (FuelDrag* d = dragOf(w2->sprayer)) d->SetIndi();
+      enableCollider(sprayer, true);
+      if (FuelDrag* d = dragOf(sprayer)) d->SetIndi();
     });
   });
 }
@@ -253,12 +231,9 @@ void Washing::Afterspray() {
   cheer(5);
   GameObject* spray = sprayer.get();
   if (!spray) return;
-  Ref<Washing> self(this);
-  Tweens::moveX(spray, 8, 1).onComplete([self] {
-    Washing* w = self.get();
-    if (!w) return;
-    w->Depart();
-    if (GameObject* s = w->sprayer.get()) Tweens::moveX(s, 18, 1);
+  Tweens::moveX(spray, 8, 1).onComplete(this, [this] {
+    Depart();
+    if (GameObject* s = sprayer.get()) Tweens::moveX(s, 18, 1);
   });
 }
 
@@ -274,18 +249,14 @@ void Washing::Depart() {
   const int t = GameManager::Instance()->TruckChoosed;
   const float x = has(ForX, t) ? ForX[size_t(t)] : driver->position().x;
   const float seconds = (x - driver->position().x) / 6;
-  Ref<Washing> self(this);
-  Tweens::moveX(driver, x, seconds).ease(Ease::Linear).onComplete([self] {
-    Washing* w = self.get();
-    GameObject* d = w ? w->character1.get() : nullptr;
+  Tweens::moveX(driver, x, seconds).ease(Ease::Linear).onComplete(this, [this] {
+    GameObject* d = character1.get();
     if (!d) return;
     if (SoundManager* sm = sound()) sm->PlayEffect2(sm->jump);
     const int t2 = GameManager::Instance()->TruckChoosed;
-    const Vec3 seat = has(w->JumPos, t2) ? w->JumPos[size_t(t2)] : d->position();
+    const Vec3 seat = has(JumPos, t2) ? JumPos[size_t(t2)] : d->position();
     Tweens::scale(d, 0.2f, 0.5f);
-    Tweens::jump(d, seat, 1, 1, 0.5f).onComplete([self] {
-      if (Washing* w2 = self.get()) w2->DriverLanded();
-    });
+    Tweens::jump(d, seat, 1, 1, 0.5f).onComplete(this, [this] { DriverLanded(); });
   });
 }
 
@@ -299,10 +270,7 @@ void Washing::DriverLanded() {
   if (SoundManager* sm = sound()) sm->PlayEffect2(sm->truckstart);
   if (!d) return;
   const Vec3 seat = has(JumPos, t) ? JumPos[size_t(t)] : d->position();
-  Ref<Washing> self(this);
-  Tweens::jump(d, seat, 1, 1, 0.5f).onComplete([self] {
-    if (Washing* w = self.get()) w->DriveOff();
-  });
+  Tweens::jump(d, seat, 1, 1, 0.5f).onComplete(this, [this] { DriveOff(); });
 }
 
 void Washing::DriveOff() {
@@ -314,10 +282,7 @@ void Washing::DriveOff() {
     tc->AnimationControlTyre2(true, 1);
   if (sm) sm->PlayEffect2(sm->t1);
   if (!tr) return;
-  Ref<Washing> self(this);
-  Tweens::moveX(tr, 22, 4).ease(Ease::Linear).onComplete([self] {
-    if (Washing* w = self.get()) w->Progress();
-  });
+  Tweens::moveX(tr, 22, 4).ease(Ease::Linear).onComplete(this, [this] { Progress(); });
 }
 
 void Washing::Progress() {

@@ -1,0 +1,103 @@
+#pragma once
+// Values named by checked handles (slot index + generation), as the world's objects and
+// components, the scheduler's calls and the tweens are. A freed slot takes a fresh generation at
+// once, so every handle to its earlier life reads as empty; freed slots are reused, latest first,
+// so a steady state allocates nothing.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace hh {
+
+// Generations come from one counter for the whole process and are never 0: a handle kept from
+// another pool, an earlier life of a slot or an earlier engine never matches a live value.
+uint32_t nextGeneration();
+
+template <class T>
+class SlotPool {
+ public:
+  // A slot holding T{} (a freed slot was reset when it was freed).
+  Handle add() {
+    uint32_t i;
+    if (!free_.empty()) {
+      i = free_.back();
+      free_.pop_back();
+    } else {
+      i = static_cast<uint32_t>(slots_.size());
+      slots_.push_back({nextGeneration(), false, T{}});
+    }
+    Slot& s = slots_[i];
+    // A free slot's generation was never handed out, so the new life can take it as it is.
+    s.live = true;
+    ++live_;
+    return {i, s.gen};
+  }
+  Handle add(T value) {
+    const Handle h = add();
+    slots_[h.index].value = std::move(value);
+    return h;
+  }
+
+  T* get(Handle h) {
+    return h.index < slots_.size() && slots_[h.index].gen == h.gen ? &slots_[h.index].value
+                                                                   : nullptr;
+  }
+  const T* get(Handle h) const { return const_cast<SlotPool*>(this)->get(h); }
+  bool contains(Handle h) const { return get(h) != nullptr; }
+
+  // Frees the slot; false if `h` was already stale. The value is destroyed after the pool is
+  // consistent again, so its destructor may use the pool.
+  bool remove(Handle h) {
+    if (!get(h)) return false;
+    Slot& s = slots_[h.index];
+    [[maybe_unused]] T old = std::exchange(s.value, T{});
+    s.gen = nextGeneration();
+    s.live = false;
+    free_.push_back(h.index);
+    --live_;
+    return true;
+  }
+
+  // For owners that keep the index of a slot they know to be live.
+  T& at(uint32_t index) { return slots_[index].value; }
+  Handle handleAt(uint32_t index) const { return {index, slots_[index].gen}; }
+
+  // Calls fn(handle, value) for every live slot, in slot order.
+  template <class F>
+  void forEach(F&& fn) {
+    for (uint32_t i = 0; i < slots_.size(); ++i)
+      if (slots_[i].live) fn(Handle{i, slots_[i].gen}, slots_[i].value);
+  }
+  template <class F>
+  void forEach(F&& fn) const {
+    for (uint32_t i = 0; i < slots_.size(); ++i)
+      if (slots_[i].live) fn(Handle{i, slots_[i].gen}, slots_[i].value);
+  }
+
+  size_t size() const { return live_; }
+  void reserve(size_t n) {
+    slots_.reserve(n);
+    free_.reserve(n);
+  }
+  void clear() {
+    slots_.clear();
+    free_.clear();
+    live_ = 0;
+  }
+
+ private:
+  // The generation first: a lookup reads it and the start of the value from one cache line.
+  struct Slot {
+    uint32_t gen;
+    bool live;
+    T value;
+  };
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_;
+  size_t live_ = 0;
+};
+
+}  // namespace hh
