@@ -45,12 +45,13 @@ target_link_options(honkhaul PRIVATE
   "SHELL:--preload-file ${A}/sprites@/assets/sprites"
   "SHELL:--preload-file ${A}/audio@/assets/audio"
   "SHELL:--preload-file ${A}/config@/assets/config"
-  "SHELL:--preload-file ${A}/fonts/Comfortaa-Bold.ttf@/assets/fonts/Comfortaa-Bold.ttf"
-  "SHELL:--preload-file ${A}/fonts/OFL.txt@/assets/fonts/OFL.txt")
+  "SHELL:--preload-file ${A}/fonts/Comfortaa-Bold.ttf@/assets/fonts/Comfortaa-Bold.ttf")
 set_property(TARGET honkhaul APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/media.js)
 
 add_custom_command(TARGET honkhaul POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
           ${HH_WEB_OUT}/index.html
+  # The font's licence goes with the page's files; the page itself never loads it.
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${A}/fonts/OFL.txt ${HH_WEB_OUT}/font-licence.txt
   COMMAND ${CMAKE_SOURCE_DIR}/tools/web-size ${HH_WEB_OUT} ${HH_WEB_BUDGET_BYTES}
   VERBATIM)

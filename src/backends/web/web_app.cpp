@@ -42,6 +42,13 @@ EM_JS(void, hh_page_frame, (int frames, double firstFrameMs, double frameMs, int
   w.frameMs = frameMs;
   w.paused = paused !== 0;
 });
+// Where the world is on the page: the camera's view rectangle and the view's box in canvas pixels.
+EM_JS(void, hh_page_view, (float minX, float minY, float maxX, float maxY, int bx, int by, int bw,
+                           int bh, double dpr), {
+  const w = window.hhWeb || (window.hhWeb = {});
+  w.view = {minX : minX, minY : minY, maxX : maxX, maxY : maxY};
+  w.box = {x : bx, y : by, w : bw, h : bh, dpr : dpr};
+});
 // clang-format on
 
 class WebApp {
@@ -287,6 +294,8 @@ void WebApp::frame() {
   if (viewHeight > 0) atlas_->setDensity(float(box_.h) / viewHeight);
   renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
   text_->endFrame();
+  hh_page_view(list_.view.minX, list_.view.minY, list_.view.maxX, list_.view.maxY, box_.x, box_.y,
+               box_.w, box_.h, dpr_);
   ++frames_;
   frameMs_ = emscripten_get_now() - now;
   hh_page_frame(frames_, frames_ == 1 ? emscripten_get_now() : -1, frameMs_, 0);
