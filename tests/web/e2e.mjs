@@ -210,6 +210,27 @@ test("the game pauses while the tab is hidden", async () => {
   assert.ok((await page.evaluate(() => window.hhWeb.frames)) > f0, "frames again once shown");
 });
 
+test("a lost WebGL context is restored and draws the scene again", async () => {
+  const grid = [];
+  for (let y = 150; y < 720; y += 90) for (let x = 80; x < 1280; x += 160) grid.push([x, y]);
+  await page.waitForTimeout(500);
+  const before = await pixels(grid);
+  const lost = await page.evaluate(() => {
+    const ext = document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context");
+    window.hhLose = ext;
+    ext.loseContext();
+    return true;
+  });
+  assert.ok(lost);
+  await page.waitForTimeout(300);
+  await page.evaluate(() => window.hhLose.restoreContext());
+  const f0 = await page.evaluate(() => window.hhWeb.frames);
+  await page.waitForFunction((f) => window.hhWeb.frames > f + 10, f0, { timeout: 10000 });
+  const after = await pixels(grid);
+  const same = before.filter((p, i) => p.every((c, k) => Math.abs(c - after[i][k]) <= 24)).length;
+  assert.ok(same >= grid.length * 0.7, `${same} of ${grid.length} points as before the loss`);
+});
+
 test("portrait shows the turn-your-device picture", async () => {
   await page.setViewportSize({ width: 390, height: 844 });
   await page.waitForTimeout(300);
