@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "backends/sdl/gl.h"
+#include "backends/gles/gl.h"
+#include "backends/gles/shelf_packer.h"
+#include "backends/gles/sprite_atlas.h"
+#include "backends/gles/viewport.h"
 #include "backends/sdl/sdl_app.h"
 #include "backends/sdl/sdl_audio.h"
-#include "backends/sdl/shelf_packer.h"
-#include "backends/sdl/sprite_atlas.h"
 #include "backends/sdl/text.h"
-#include "backends/sdl/viewport.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "platform/audio.h"

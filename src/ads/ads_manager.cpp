@@ -1,6 +1,7 @@
 #include "ads/ads_manager.h"
 
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "ads/remote_config_manager.h"
@@ -13,10 +14,15 @@ namespace hh {
 namespace {
 
 // A reward amount as its shortest decimal text ("10", "2.5").
+// (The fewest %g digits that read back as the same value: the browser's C++ library has no
+// floating-point to_chars.)
 std::string amountText(double v) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
+  return buf;
 }
 
 std::string errorText(const std::optional<AdError>& e) {

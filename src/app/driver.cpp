@@ -9,7 +9,9 @@
 #include <stdexcept>
 
 #include "app/services.h"
+#ifndef __EMSCRIPTEN__
 #include "backends/common/desktop_app.h"
+#endif
 #include "backends/headless/headless_app.h"
 #include "engine/input.h"
 #include "platform/app.h"
@@ -427,10 +429,11 @@ Driver::json Driver::app(const json& cmd) {
 Driver::json Driver::network(const json& cmd) {
   const bool online = flag(cmd, "online");
   AppServices& s = App::services();
-  if (auto* h = dynamic_cast<HeadlessAppServices*>(&s))
-    h->setReachable(online);
+  if (auto* h = dynamic_cast<HeadlessAppServices*>(&s)) h->setReachable(online);
+#ifndef __EMSCRIPTEN__
   else if (auto* d = dynamic_cast<DesktopAppServices*>(&s))
     d->overrideReachable(online);
+#endif
   else
     throw CommandError("these app services cannot change the network");
   return {{"online", App::internetReachable()}};

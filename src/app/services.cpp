@@ -7,8 +7,12 @@
 #include <sstream>
 
 #include "ads/ads_manager.h"
-#include "backends/common/desktop_app.h"
 #include "backends/headless/headless_app.h"
+#ifdef __EMSCRIPTEN__
+#include "backends/web/web_services.h"
+#else
+#include "backends/common/desktop_app.h"
+#endif
 #include "platform/app.h"
 #include "platform/consent.h"
 #include "platform/log.h"
@@ -70,14 +74,23 @@ void readAdSettings(const std::string& path, ServiceSettings& out) {
 ServiceSettings loadServiceSettings(const std::string& assetDir) {
   ServiceSettings s;
   readAdSettings(adSettingsPath(assetDir), s);
+#ifdef __EMSCRIPTEN__
+  s.remoteConfig.defaultsPath = assetDir + "/config/remote_defaults.json";
+#else
   s.remoteConfig = remoteConfigSettingsFromEnvironment(assetDir);
+#endif
   return s;
 }
 
 void installServices(const ServiceSettings& s) {
   Ads::install(std::make_unique<LocalAdNetwork>(s.network));
   Consent::install(std::make_unique<LocalConsentService>(s.consent));
+#ifdef __EMSCRIPTEN__
+  // No HTTP client in the page yet: the game reads its built-in defaults.
+  RemoteConfig::install(nullptr);
+#else
   RemoteConfig::install(std::make_unique<HttpRemoteConfig>(s.remoteConfig));
+#endif
   setAdServiceSettings(s.ads);
 }
 
@@ -89,8 +102,11 @@ void uninstallServices() {
 }
 
 void installAppServices(bool windowed, bool offline) {
-  if (windowed)
-    App::install(std::make_unique<DesktopAppServices>(offline));
+#ifdef __EMSCRIPTEN__
+  if (windowed) App::install(std::make_unique<WebAppServices>(offline));
+#else
+  if (windowed) App::install(std::make_unique<DesktopAppServices>(offline));
+#endif
   else
     App::install(std::make_unique<HeadlessAppServices>(!offline));
 }

@@ -24,7 +24,6 @@
 #include "engine/engine.h"
 #include "platform/app.h"
 #include "platform/log.h"
-#include "services/service_slot.h"
 
 namespace hh {
 
@@ -326,38 +325,7 @@ WorkerResult runRequest(const Request& req, const std::atomic<bool>& cancel) {
   return out;
 }
 
-class NullRemoteConfig final : public RemoteConfigService {
- public:
-  void checkDependencies(std::function<void(RemoteConfigStatus)> done) override {
-    Log::info("Remote config: no service is installed");
-    later([done = std::move(done)] { done(RemoteConfigStatus::UnavailableNotConfigured); });
-  }
-  void fetch(double, std::function<void(bool)> done) override {
-    Log::info("Remote config: no service is installed; nothing to fetch");
-    later([done = std::move(done)] { done(false); });
-  }
-  void activate(std::function<void(bool)> done) override {
-    Log::info("Remote config: no service is installed; nothing to activate");
-    later([done = std::move(done)] { done(false); });
-  }
-  RemoteValue<bool> getBool(std::string_view) const override { return {}; }
-  RemoteValue<double> getDouble(std::string_view) const override { return {}; }
-  bool hasValue(std::string_view) const override { return false; }
-};
-
-using Slot = ServiceSlot<RemoteConfigService, NullRemoteConfig>;
-
 }  // namespace
-
-// ---- the installed service ----
-
-RemoteConfigService& RemoteConfig::service() {
-  return Slot::get();
-}
-
-void RemoteConfig::install(std::unique_ptr<RemoteConfigService> service) {
-  Slot::install(std::move(service));
-}
 
 // ---- the HTTP service ----
 

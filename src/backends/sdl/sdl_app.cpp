@@ -34,12 +34,12 @@
 #include <vector>
 
 #include "backends/common/desktop_app.h"
-#include "backends/sdl/gl.h"
-#include "backends/sdl/gl_renderer.h"
+#include "backends/gles/gl.h"
+#include "backends/gles/gl_renderer.h"
+#include "backends/gles/sprite_atlas.h"
+#include "backends/gles/viewport.h"
 #include "backends/sdl/sdl_audio.h"
-#include "backends/sdl/sprite_atlas.h"
 #include "backends/sdl/text.h"
-#include "backends/sdl/viewport.h"
 #include "engine/audio.h"
 #include "engine/draw_list.h"
 #include "engine/engine.h"

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "backends/sdl/gl.h"
+#include "backends/gles/gl.h"
 #include "platform/log.h"
 
 namespace hh {

@@ -7,25 +7,22 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "backends/gles/text_source.h"
+
 typedef struct _TTF_Font TTF_Font;
 
 namespace hh {
 
-struct TextTexture {
-  unsigned texture = 0;
-  int width = 0, height = 0;
-};
-
-class TextCache {
+class TextCache : public TextSource {
  public:
   explicit TextCache(std::string fontPath);
-  ~TextCache();
+  ~TextCache() override;
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
   // White text of `pixelSize`, wrapped at `wrapWidth` pixels (0: only at line breaks), lines
   // aligned 0 left, 1 centre, 2 right. Null when the font or text cannot be rendered.
-  const TextTexture* get(const std::string& text, int pixelSize, int wrapWidth, int align);
+  const TextTexture* get(const std::string& text, int pixelSize, int wrapWidth, int align) override;
   // Drops textures not drawn for a while, and the fonts of sizes none of the rest uses.
   void endFrame();
   void clear();

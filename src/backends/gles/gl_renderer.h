@@ -1,18 +1,18 @@
 #pragma once
-// Draws a DrawList with OpenGL ES 2.0: batched textured quads, stencil masks, line strips and
-// text, into the letterboxed view. Needs a current GL context.
+// Draws a DrawList with OpenGL ES 2.0 (or WebGL 1): batched textured quads, stencil masks, line
+// strips and text, into the letterboxed view. Needs a current GL context.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "backends/sdl/viewport.h"
+#include "backends/gles/viewport.h"
 #include "engine/draw_list.h"
 
 namespace hh {
 
 class SpriteAtlas;
-class TextCache;
+class TextSource;
 
 class GlRenderer {
  public:
@@ -24,7 +24,7 @@ class GlRenderer {
   bool init(std::string& error);
   // Draws the list into `box` of a drawable `drawableW` x `drawableH`; the bars stay black.
   void draw(const DrawList& list, int drawableW, int drawableH, const ViewBox& box,
-            SpriteAtlas& atlas, TextCache& text);
+            SpriteAtlas& atlas, TextSource& text);
   // Draw calls of the last draw().
   int drawCalls() const { return drawCalls_; }
   // The view's pixels as RGBA, rows top down.
@@ -49,7 +49,7 @@ class GlRenderer {
   void flush();
   void quad(const Affine2& m, const struct TexRegion& r, Color c, bool flipX, bool flipY);
   void strip(const DrawLine& line, const struct TexRegion& white);
-  void text(const DrawText& t, TextCache& cache);
+  void text(const DrawText& t, TextSource& cache);
 
   unsigned program_ = 0, maskProgram_ = 0;
   int projLoc_ = -1, maskProjLoc_ = -1;

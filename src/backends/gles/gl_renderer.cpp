@@ -1,4 +1,4 @@
-// OpenGL ES 2.0 renderer of the SDL backend:
+// OpenGL ES 2.0 renderer of the SDL and web backends:
 // - one dynamic vertex and index buffer; batches break only on texture, pass, mask or space
 // - premultiplied alpha everywhere: textures are premultiplied on upload, colours when batched
 // - tint and alpha per vertex
@@ -9,13 +9,13 @@
 // - text quads from the text cache
 // - letterboxed view with black bars, read back of the view for screenshots
 
-#include "backends/sdl/gl_renderer.h"
+#include "backends/gles/gl_renderer.h"
 
 #include <algorithm>
 
-#include "backends/sdl/gl.h"
-#include "backends/sdl/sprite_atlas.h"
-#include "backends/sdl/text.h"
+#include "backends/gles/gl.h"
+#include "backends/gles/sprite_atlas.h"
+#include "backends/gles/text_source.h"
 #include "platform/log.h"
 
 namespace hh {
@@ -239,7 +239,7 @@ void GlRenderer::strip(const DrawLine& line, const TexRegion& white) {
   }
 }
 
-void GlRenderer::text(const DrawText& t, TextCache& cache) {
+void GlRenderer::text(const DrawText& t, TextSource& cache) {
   const Rect& r = t.screenRect;
   const int wrap = int(std::max(0.0f, r.maxX - r.minX) + 0.5f);
   const TextTexture* tex = cache.get(t.text, int(t.pixelSize + 0.5f), wrap, t.align);
@@ -257,7 +257,7 @@ void GlRenderer::text(const DrawText& t, TextCache& cache) {
 }
 
 void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, SpriteAtlas& atlas,
-                      TextCache& cache) {
+                      TextSource& cache) {
   drawCalls_ = 0;
   stateSet_ = false;
   verts_.clear();

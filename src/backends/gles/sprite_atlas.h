@@ -1,14 +1,16 @@
 #pragma once
 // Sprite textures: SVGs rasterised at the view's pixel density on first use and packed into a
-// few atlas pages; no pixels are kept on the CPU once uploaded. Needs a current GL context.
+// few atlas pages; no pixels are kept on the CPU once uploaded. Needs a current GL context. The
+// backend rasterises (SDL_image on desktop, the browser on the web); packing is shared.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "backends/sdl/shelf_packer.h"
+#include "backends/gles/shelf_packer.h"
 
 namespace hh {
 
@@ -19,6 +21,21 @@ struct TexRegion {
   unsigned texture = 0;
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
 };
+
+// Turns an image file into straight-alpha RGBA pixels, rows top down and packed tight.
+class SpriteRasteriser {
+ public:
+  // Called with the pixels, which it may change in place; they live only for the call.
+  using Sink = std::function<bool(unsigned char* rgba, int w, int h)>;
+  virtual ~SpriteRasteriser() = default;
+  // Rasterises `path` at `w` x `h` (SVG) or at its own size (other images) into `sink`; false
+  // with `error` set when the file cannot be read.
+  virtual bool rasterise(const std::string& path, bool svg, int w, int h, const Sink& sink,
+                         std::string& error) = 0;
+};
+
+// The backend's rasteriser; each backend links one.
+std::unique_ptr<SpriteRasteriser> makeSpriteRasteriser();
 
 class SpriteAtlas {
  public:
@@ -71,6 +88,7 @@ class SpriteAtlas {
   TexRegion load(std::string_view id);
 
   std::string dir_;
+  std::unique_ptr<SpriteRasteriser> raster_;
   int pageSize_;
   float density_ = 72;
   float loadedDensity_ = 0;

@@ -3,7 +3,7 @@
 // - padding around every rectangle so filtering never bleeds between sprites
 // - new shelves opened below the last until the page is full
 
-#include "backends/sdl/shelf_packer.h"
+#include "backends/gles/shelf_packer.h"
 
 namespace hh {
 

@@ -1,27 +1,24 @@
-// Sprite atlas of the SDL backend:
-// - SVG sprites rasterised with SDL_image (nanosvg) at the view's pixels per world unit
+// Sprite atlas of the GLES backends:
+// - SVG sprites rasterised by the backend at the view's pixels per world unit
 // - full-screen art (as wide as the view, at least half as tall) rasterised at half that density
 // and scaled up by the sampler: it is soft flat art and otherwise the largest share of memory
 // - other image files loaded as they are
 // - shelf-packed into 1024 px RGBA pages with 2 px transparent gutters; large sprites in
 // textures of their own size, edges clamped; premultiplied alpha
-// - pixels premultiplied in the rasterised surface and uploaded straight from it; no copy of a
+// - pixels premultiplied in the rasteriser's buffer and uploaded straight from it; no copy of a
 // sprite or a page stays on the CPU
 // - lazy loading on first use; preloading of the whole catalogue tallest first, into pages cut
 // to the rows they hold
 // - magenta placeholder and one logged error for a missing sprite
 // - a white texel for untextured quads and lines
 
-#include "backends/sdl/sprite_atlas.h"
-
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include "backends/gles/sprite_atlas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "backends/sdl/gl.h"
+#include "backends/gles/gl.h"
 #include "platform/log.h"
 #include "platform/render.h"
 
@@ -51,7 +48,7 @@ void premultiply(unsigned char* p, size_t pixels) {
 }
 
 SpriteAtlas::SpriteAtlas(std::string spriteDir, int pageSize)
-    : dir_(std::move(spriteDir)), pageSize_(pageSize) {}
+    : dir_(std::move(spriteDir)), raster_(makeSpriteRasteriser()), pageSize_(pageSize) {}
 
 SpriteAtlas::~SpriteAtlas() {
   clear();
@@ -210,39 +207,27 @@ TexRegion SpriteAtlas::load(std::string_view id) {
   if (!info) return placeholder("is not in the catalogue");
   if (info->file.empty()) return placeholder("has no image file");
   const std::string path = dir_ + "/" + info->file;
-  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-  if (!rw) return placeholder("cannot be opened (" + path + ")");
-
   int w = 1, h = 1;
   rasterSize(*info, w, h);
   const bool svg = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
-  SDL_Surface* s = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
-  SDL_RWclose(rw);
-  if (!s) return placeholder(std::string("cannot be read: ") + IMG_GetError());
-  // SVGs come as RGBA already; only other files pay for a converted copy.
-  if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
-    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!c) return placeholder(std::string("cannot be converted: ") + SDL_GetError());
-    s = c;
-  }
   const int maxSide = kMaxTexture - 2 * kGutter;
-  if (s->w > maxSide || s->h > maxSide) {
-    SDL_FreeSurface(s);
-    return placeholder("is larger than an atlas page");
-  }
-  SDL_LockSurface(s);
-  auto* px = static_cast<unsigned char*>(s->pixels);
-  const size_t row = size_t(s->w) * 4;
-  // Rows packed tight in place for the upload (GLES 2 has no row stride): each row only moves up.
-  if (size_t(s->pitch) != row)
-    for (int y = 1; y < s->h; ++y) std::memmove(px + y * row, px + size_t(y) * s->pitch, row);
-  premultiply(px, size_t(s->w) * s->h);
   TexRegion r;
-  const bool placed = place(px, s->w, s->h, r);
-  SDL_UnlockSurface(s);
-  SDL_FreeSurface(s);
-  if (!placed) return placeholder("does not fit an atlas page");
+  std::string why;
+  bool placed = false;
+  const bool read = raster_->rasterise(
+      path, svg, w, h,
+      [&](unsigned char* px, int pw, int ph) {
+        if (pw > maxSide || ph > maxSide) {
+          why = "is larger than an atlas page";
+          return false;
+        }
+        premultiply(px, size_t(pw) * ph);
+        placed = place(px, pw, ph, r);
+        if (!placed) why = "does not fit an atlas page";
+        return placed;
+      },
+      why);
+  if (!read || !placed) return placeholder(why.empty() ? "cannot be read" : why);
   return r;
 }
 

@@ -1,0 +1,60 @@
+// Sprite pixels on desktop and Android: SDL_image reads the file (nanosvg for SVGs) through
+// SDL_RWops, which also reads inside an Android package.
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstring>
+
+#include "backends/gles/sprite_atlas.h"
+
+namespace hh {
+
+namespace {
+
+class SdlRasteriser : public SpriteRasteriser {
+ public:
+  bool rasterise(const std::string& path, bool svg, int w, int h, const Sink& sink,
+                 std::string& error) override {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) {
+      error = "cannot be opened (" + path + ")";
+      return false;
+    }
+    SDL_Surface* s = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+    SDL_RWclose(rw);
+    if (!s) {
+      error = std::string("cannot be read: ") + IMG_GetError();
+      return false;
+    }
+    // SVGs come as RGBA already; only other files pay for a converted copy.
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
+      SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(s);
+      if (!c) {
+        error = std::string("cannot be converted: ") + SDL_GetError();
+        return false;
+      }
+      s = c;
+    }
+    SDL_LockSurface(s);
+    auto* px = static_cast<unsigned char*>(s->pixels);
+    const size_t row = size_t(s->w) * 4;
+    // Rows packed tight in place for the upload (GLES 2 has no row stride): each row only
+    // moves up.
+    if (size_t(s->pitch) != row)
+      for (int y = 1; y < s->h; ++y) std::memmove(px + y * row, px + size_t(y) * s->pitch, row);
+    const bool ok = sink(px, s->w, s->h);
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return ok;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<SpriteRasteriser> makeSpriteRasteriser() {
+  return std::make_unique<SdlRasteriser>();
+}
+
+}  // namespace hh

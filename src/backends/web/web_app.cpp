@@ -1,0 +1,325 @@
+// Web frontend:
+// - WebGL 1 on the page's #canvas: no antialiasing, an 8-bit stencil, no alpha; the drawable
+//   follows the canvas's CSS size times the device pixel ratio, the 16:9 view letterboxed in it
+// - the same fixed-step engine, one engine frame per animation frame (dt held to 0.25 s)
+// - the first scene loads once the browser has decoded the sprites and the font
+// - one touch (the first finger down steers) and the left mouse button as the pointer
+// - tab hidden: pointer released, audio suspended, pause and focus notices; shown: the reverse
+// - a lost WebGL context: drawing stops; once restored, the renderer, the atlas and the text
+//   textures are made again
+// - window.hhWeb for the page and its tests: the first frame's time, frames drawn, the state
+
+#include "backends/web/web_app.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "backends/gles/gl.h"
+#include "backends/gles/gl_renderer.h"
+#include "backends/gles/sprite_atlas.h"
+#include "backends/gles/viewport.h"
+#include "backends/web/web_media.h"
+#include "engine/audio.h"
+#include "engine/draw_list.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "platform/log.h"
+#include "platform/render.h"
+
+namespace hh {
+
+namespace {
+
+// clang-format off
+EM_JS(void, hh_page_frame, (int frames, double firstFrameMs, double frameMs, int paused), {
+  const w = window.hhWeb || (window.hhWeb = {});
+  w.frames = frames;
+  if (firstFrameMs >= 0 && w.firstFrameMs === undefined) w.firstFrameMs = firstFrameMs;
+  w.frameMs = frameMs;
+  w.paused = paused !== 0;
+});
+// Where the world is on the page: the camera's view rectangle and the view's box in canvas pixels.
+EM_JS(void, hh_page_view, (float minX, float minY, float maxX, float maxY, int bx, int by, int bw,
+                           int bh, double dpr), {
+  const w = window.hhWeb || (window.hhWeb = {});
+  w.view = {minX : minX, minY : minY, maxX : maxX, maxY : maxY};
+  w.box = {x : bx, y : by, w : bw, h : bh, dpr : dpr};
+});
+// clang-format on
+
+class WebApp {
+ public:
+  WebApp(Engine& engine, WebRunOptions opt) : engine_(engine), opt_(std::move(opt)) {}
+  bool open();
+  void frame();
+  std::string inspect(const std::string& cmd) { return opt_.inspect ? opt_.inspect(cmd) : "{}"; }
+  static WebApp* instance;
+
+ private:
+  bool makeGraphics();
+  void layout();
+  void pointer(PointerPhase phase, float cssX, float cssY);
+  void releasePointer();
+  void visibility(bool hidden);
+
+  static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self);
+  static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self);
+  static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self);
+  static EM_BOOL onContextLost(int, const void*, void* self);
+  static EM_BOOL onContextRestored(int, const void*, void* self);
+
+  Engine& engine_;
+  WebRunOptions opt_;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl_ = 0;
+  std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<SpriteAtlas> atlas_;
+  std::unique_ptr<WebText> text_;
+  WebAudio* audio_ = nullptr;
+  DrawList list_;
+  ViewBox box_;
+  int drawableW_ = 1, drawableH_ = 1;
+  double dpr_ = 1;
+  bool started_ = false;
+  bool hidden_ = false;
+  bool contextLost_ = false;
+  bool mouseHeld_ = false, fingerHeld_ = false;
+  int finger_ = -1;
+  Vec2 lastPointer_{0, 0};
+  double last_ = 0;
+  double frameMs_ = 0;
+  int frames_ = 0;
+};
+
+WebApp* WebApp::instance = nullptr;
+
+bool WebApp::makeGraphics() {
+  renderer_ = std::make_unique<GlRenderer>();
+  std::string err;
+  if (!renderer_->init(err)) {
+    Log::error("web: " + err);
+    return false;
+  }
+  atlas_ = std::make_unique<SpriteAtlas>(opt_.assetDir + "/sprites");
+  if (!text_) text_ = std::make_unique<WebText>();
+  return true;
+}
+
+bool WebApp::open() {
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.alpha = EM_FALSE;
+  attrs.depth = EM_FALSE;
+  attrs.stencil = EM_TRUE;
+  attrs.antialias = EM_FALSE;
+  attrs.premultipliedAlpha = EM_TRUE;
+  // Kept so the page's tests can read back what was drawn.
+  attrs.preserveDrawingBuffer = EM_TRUE;
+  attrs.majorVersion = 1;
+  attrs.minorVersion = 0;
+  gl_ = emscripten_webgl_create_context("#canvas", &attrs);
+  if (gl_ <= 0) {
+    Log::error("web: no WebGL context");
+    return false;
+  }
+  emscripten_webgl_make_context_current(gl_);
+  GLint stencil = 0;
+  glGetIntegerv(GL_STENCIL_BITS, &stencil);
+  if (stencil < 1) Log::error("web: no stencil buffer, masks will not clip");
+  if (!makeGraphics()) return false;
+
+  if (auto* sys = engine_.subsystem<AudioSystem>()) {
+    auto device = std::make_unique<WebAudio>(opt_.assetDir + "/audio");
+    audio_ = device.get();
+    sys->setDevice(std::move(device));
+  }
+  startWebAssetLoad(opt_.assetDir + "/sprites", opt_.assetDir + "/fonts/Comfortaa-Bold.ttf");
+
+  const char* canvas = "#canvas";
+  emscripten_set_touchstart_callback(canvas, this, EM_TRUE, onTouch);
+  emscripten_set_touchmove_callback(canvas, this, EM_TRUE, onTouch);
+  emscripten_set_touchend_callback(canvas, this, EM_TRUE, onTouch);
+  emscripten_set_touchcancel_callback(canvas, this, EM_TRUE, onTouch);
+  emscripten_set_mousedown_callback(canvas, this, EM_TRUE, onMouse);
+  // Moves and releases anywhere on the page, so a drag that leaves the canvas still ends.
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onMouse);
+  emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
+  emscripten_set_webglcontextlost_callback(
+      canvas, this, EM_TRUE, reinterpret_cast<em_webgl_context_callback>(onContextLost));
+  emscripten_set_webglcontextrestored_callback(
+      canvas, this, EM_TRUE, reinterpret_cast<em_webgl_context_callback>(onContextRestored));
+  layout();
+  return true;
+}
+
+void WebApp::layout() {
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  dpr_ = std::max(0.5, emscripten_get_device_pixel_ratio());
+  const int w = std::max(1, int(std::lround(cssW * dpr_)));
+  const int h = std::max(1, int(std::lround(cssH * dpr_)));
+  if (w != drawableW_ || h != drawableH_) {
+    emscripten_set_canvas_element_size("#canvas", w, h);
+    drawableW_ = w;
+    drawableH_ = h;
+  }
+  box_ = letterbox(drawableW_, drawableH_);
+  if (Screen::width() != box_.w || Screen::height() != box_.h) Screen::setSize(box_.w, box_.h);
+}
+
+void WebApp::pointer(PointerPhase phase, float cssX, float cssY) {
+  const Vec2 view = drawableToView({cssX * float(dpr_), cssY * float(dpr_)}, box_);
+  lastPointer_ = view;
+  if (!started_) return;
+  engine_.pointerEvent(phase, view);
+}
+
+void WebApp::releasePointer() {
+  if (!mouseHeld_ && !fingerHeld_) return;
+  mouseHeld_ = fingerHeld_ = false;
+  if (started_) engine_.pointerEvent(PointerPhase::Up, lastPointer_);
+}
+
+EM_BOOL WebApp::onTouch(int type, const EmscriptenTouchEvent* e, void* p) {
+  auto* self = static_cast<WebApp*>(p);
+  for (int i = 0; i < e->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (!t.isChanged) continue;
+    const auto x = float(t.targetX), y = float(t.targetY);
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+      // Only the first finger down steers; others are ignored until it lifts.
+      if (self->fingerHeld_ || self->mouseHeld_) continue;
+      self->fingerHeld_ = true;
+      self->finger_ = t.identifier;
+      self->pointer(PointerPhase::Down, x, y);
+    } else if (self->fingerHeld_ && t.identifier == self->finger_) {
+      if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+        self->pointer(PointerPhase::Move, x, y);
+      } else {
+        self->fingerHeld_ = false;
+        self->pointer(PointerPhase::Up, x, y);
+      }
+    }
+  }
+  // Handled: the page neither scrolls, zooms nor makes mouse events of the touch.
+  return EM_TRUE;
+}
+
+EM_BOOL WebApp::onMouse(int type, const EmscriptenMouseEvent* e, void* p) {
+  auto* self = static_cast<WebApp*>(p);
+  if (self->fingerHeld_) return EM_FALSE;
+  const auto x = float(e->targetX), y = float(e->targetY);
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e->button == 0 && !self->mouseHeld_) {
+    self->mouseHeld_ = true;
+    self->pointer(PointerPhase::Down, x, y);
+    return EM_TRUE;
+  }
+  if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && self->mouseHeld_) {
+    self->pointer(PointerPhase::Move, x, y);
+    return EM_TRUE;
+  }
+  if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0 && self->mouseHeld_) {
+    self->mouseHeld_ = false;
+    self->pointer(PointerPhase::Up, x, y);
+    return EM_TRUE;
+  }
+  return EM_FALSE;
+}
+
+void WebApp::visibility(bool hidden) {
+  if (hidden == hidden_) return;
+  hidden_ = hidden;
+  if (hidden) {
+    releasePointer();
+    if (audio_) audio_->pause(true);
+    engine_.appFocus(false);
+    engine_.appPause(true);
+  } else {
+    if (audio_) audio_->pause(false);
+    engine_.appPause(false);
+    engine_.appFocus(true);
+    // The time away is no game time.
+    last_ = emscripten_get_now();
+  }
+  hh_page_frame(frames_, -1, frameMs_, hidden_ ? 1 : 0);
+}
+
+EM_BOOL WebApp::onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* p) {
+  static_cast<WebApp*>(p)->visibility(e->hidden != 0);
+  return EM_TRUE;
+}
+
+EM_BOOL WebApp::onContextLost(int, const void*, void* p) {
+  auto* self = static_cast<WebApp*>(p);
+  self->contextLost_ = true;
+  Log::info("web: the WebGL context was lost");
+  return EM_TRUE;
+}
+
+EM_BOOL WebApp::onContextRestored(int, const void*, void* p) {
+  auto* self = static_cast<WebApp*>(p);
+  emscripten_webgl_make_context_current(self->gl_);
+  // Every GL object of the lost context is gone; deleting its names is harmless, and all is
+  // made again.
+  if (self->text_) self->text_->abandon();
+  self->atlas_.reset();
+  self->renderer_.reset();
+  self->contextLost_ = !self->makeGraphics();
+  Log::info("web: the WebGL context was restored");
+  return EM_TRUE;
+}
+
+void WebApp::frame() {
+  const double now = emscripten_get_now();
+  if (!started_) {
+    if (!webAssetsReady()) return;
+    started_ = true;
+    if (engine_.activeScene() < 0 && !engine_.buildList().empty())
+      engine_.loadNow(std::clamp(opt_.scene, 0, int(engine_.buildList().size()) - 1));
+    last_ = now;
+  }
+  if (hidden_) return;
+  layout();
+  const double dt = std::clamp((now - last_) / 1000.0, 0.0, 0.25);
+  last_ = now;
+  engine_.frame(dt);
+  if (contextLost_) return;
+  buildDrawList(list_);
+  engine_.drawOverlays(list_);
+  const float viewHeight = list_.view.maxY - list_.view.minY;
+  if (viewHeight > 0) atlas_->setDensity(float(box_.h) / viewHeight);
+  renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
+  text_->endFrame();
+  hh_page_view(list_.view.minX, list_.view.minY, list_.view.maxX, list_.view.maxY, box_.x, box_.y,
+               box_.w, box_.h, dpr_);
+  ++frames_;
+  frameMs_ = emscripten_get_now() - now;
+  hh_page_frame(frames_, frames_ == 1 ? emscripten_get_now() : -1, frameMs_, 0);
+}
+
+void mainLoop(void* app) {
+  static_cast<WebApp*>(app)->frame();
+}
+
+}  // namespace
+
+// The page's tests read the game's state through this (see web/media.js).
+extern "C" EMSCRIPTEN_KEEPALIVE char* hh_web_inspect(const char* cmd) {
+  static std::string answer;
+  answer = WebApp::instance ? WebApp::instance->inspect(cmd ? cmd : "") : "{}";
+  return answer.data();
+}
+
+void runWeb(Engine& engine, WebRunOptions options) {
+  // Lives as long as the page.
+  auto* app = new WebApp(engine, std::move(options));
+  WebApp::instance = app;
+  if (!app->open()) return;
+  emscripten_set_main_loop_arg(mainLoop, app, 0, EM_FALSE);
+}
+
+}  // namespace hh

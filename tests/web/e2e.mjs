@@ -1,0 +1,246 @@
+// The web build played in headless Chromium through Playwright, as a child would: real touch
+// events on the canvas, pixels read back from it, progress kept across a reload, the hidden-tab
+// pause. Usage: node tests/web/e2e.mjs PAGE_DIR SCREENS_DIR
+// Exits 77 (skipped) when Chromium or playwright-core is missing.
+import { test, after, before } from "node:test";
+import assert from "node:assert/strict";
+import { createServer } from "node:http";
+import { readFile, mkdir } from "node:fs/promises";
+import { existsSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { join, extname, resolve } from "node:path";
+
+const [pageDir, screensDir] = process.argv.slice(2).map((p) => resolve(p));
+
+function findChromium() {
+  if (process.env.HH_CHROMIUM) return process.env.HH_CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
+    } catch {}
+  }
+  return null;
+}
+
+let chromium;
+try {
+  ({ chromium } = await import(new URL("./node_modules/playwright-core/index.mjs", import.meta.url)));
+} catch {
+  console.log("skipped: playwright-core is not installed (tools/install-deps --web)");
+  process.exit(77);
+}
+const executablePath = findChromium();
+if (!executablePath) {
+  console.log("skipped: no chromium on PATH (tools/install-deps --web)");
+  process.exit(77);
+}
+if (!existsSync(join(pageDir, "honkhaul.wasm"))) {
+  console.error(`no web build in ${pageDir}`);
+  process.exit(1);
+}
+
+// A static server on the loopback, as a phone would be served the page.
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".data": "application/octet-stream" };
+const server = createServer(async (req, res) => {
+  const path = new URL(req.url, "http://x").pathname;
+  const file = join(pageDir, path === "/" ? "index.html" : path);
+  if (!file.startsWith(pageDir)) { res.writeHead(403).end(); return; }
+  try {
+    const body = await readFile(file);
+    res.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+    res.end(body);
+  } catch { res.writeHead(404).end(); }
+});
+await new Promise((r) => server.listen(0, "127.0.0.1", r));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=user-gesture-required"];
+if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+const browser = await chromium.launch({ executablePath, args });
+const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, isMobile: false });
+const page = await context.newPage();
+const problems = [];
+const outside = [];
+page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
+page.on("pageerror", (e) => problems.push(e.message));
+page.on("request", (r) => { if (!r.url().startsWith(origin) && !r.url().startsWith("blob:") && !r.url().startsWith("data:")) outside.push(r.url()); });
+const cdp = await context.newCDPSession(page);
+
+after(async () => { await browser.close(); server.close(); });
+
+const inspect = (cmd) => page.evaluate((c) => window.hhInspect(c), cmd);
+const state = () => inspect({ cmd: "state" });
+async function open(query = "") {
+  const t0 = Date.now();
+  await page.goto(origin + "/index.html" + query);
+  await page.waitForFunction(() => window.hhWeb && window.hhWeb.frames > 3, null, { timeout: 60000 });
+  return Date.now() - t0;
+}
+async function waitForScene(name, seconds) {
+  await page.waitForFunction((n) => window.hhInspect({ cmd: "state" }).sceneName === n, name,
+    { timeout: seconds * 1000, polling: 100 });
+}
+// A world point to page (CSS) pixels, through the camera's view and the letterbox.
+async function toPage([x, y]) {
+  return page.evaluate(([wx, wy]) => {
+    const { view: v, box: b } = window.hhWeb;
+    return [(b.x + (wx - v.minX) / (v.maxX - v.minX) * b.w) / b.dpr,
+      (b.y + (v.maxY - wy) / (v.maxY - v.minY) * b.h) / b.dpr];
+  }, [x, y]);
+}
+async function touch(type, x, y) {
+  await cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
+}
+async function touchDrag(from, to, steps = 12) {
+  await touch("touchStart", ...from);
+  for (let i = 1; i <= steps; i++) {
+    await touch("touchMove", from[0] + (to[0] - from[0]) * i / steps, from[1] + (to[1] - from[1]) * i / steps);
+    await page.waitForTimeout(25);
+  }
+  await page.waitForTimeout(60);
+  await touch("touchEnd");
+}
+// RGBA of canvas pixels, read back from what WebGL drew.
+async function pixels(points) {
+  return page.evaluate((pts) => {
+    const c = document.getElementById("canvas");
+    const copy = document.createElement("canvas");
+    copy.width = c.width; copy.height = c.height;
+    const g = copy.getContext("2d");
+    g.drawImage(c, 0, 0);
+    return pts.map(([x, y]) => Array.from(g.getImageData(x, y, 1, 1).data));
+  }, points);
+}
+async function shoot(name) {
+  await mkdir(screensDir, { recursive: true });
+  await page.screenshot({ path: join(screensDir, name) });
+}
+const center = (b) => [(b[0] + b[2]) / 2, (b[1] + b[3]) / 2];
+
+test("the page loads and the menu draws", async () => {
+  const ms = await open();
+  const s = await state();
+  assert.equal(s.sceneName, "0.MainMenu");
+  const first = await page.evaluate(() => window.hhWeb.firstFrameMs);
+  console.log(`measure: navigation to first frame ${first.toFixed(0)} ms (page ready ${ms} ms)`);
+  // Sky above the hills (most of it, past the drifting clouds), the green play button, the brown
+  // ground: the scene, not a blank or placeholder canvas.
+  // The splash of the ad service lies over the first seconds.
+  const skyAt = [250, 300, 350, 900, 950, 1000].map((x) => [x, 290]);
+  let seen = "";
+  const drawn = async () => {
+    const [play, ground, ...sky] = await pixels([[575, 400], [640, 700], ...skyAt]);
+    seen = JSON.stringify({ play, ground, sky });
+    const blue = sky.filter((p) => p[2] > 200 && p[2] > p[0] + 40).length;
+    return blue >= 4 && play[1] > 140 && play[1] > play[0] + 40 && play[1] > play[2] + 40 &&
+      ground[0] > ground[2] + 40;
+  };
+  let ok = false;
+  for (let i = 0; i < 40 && !(ok = await drawn()); i++) await page.waitForTimeout(250);
+  assert.ok(ok, `menu pixels ${seen}`);
+  await shoot("web-menu.png");
+});
+
+test("a touch on play reaches the house map", async () => {
+  // The first seconds of a run lie under the ad service's splash: a child taps again.
+  for (let i = 0; i < 15 && (await state()).sceneName === "0.MainMenu"; i++) {
+    await page.touchscreen.tap(640, 365);
+    await page.waitForTimeout(1000);
+  }
+  await waitForScene("1.HouseSelection", 10);
+  await page.waitForTimeout(1500);
+  await shoot("web-house-map.png");
+});
+
+let placedParts = 0;
+test("a truck is assembled by touch drags", async () => {
+  await open("?scene=3");
+  await waitForScene("3.TruckAssembly", 20);
+  await page.waitForTimeout(2800);
+  const all = (await inspect({ cmd: "objects" })).objects;
+  const parts = all.filter((o) => o.active && /^Pieces\d+\/[^/]+$/.test(o.path));
+  assert.ok(parts.length > 0, "parts on the bar");
+  const target = (await state()).game.assembleTarget;
+  for (const part of parts) {
+    await page.waitForTimeout(500);
+    const now = (await inspect({ cmd: "objects", path: part.path })).objects[0];
+    const outline = all.find((o) => o.active && /^Truck\d+\/Outlines\//.test(o.path) && o.name === part.name);
+    assert.ok(outline, `outline of ${part.name}`);
+    const from = await toPage(now.collider ? center(now.collider.bounds) : now.position);
+    const to = await toPage(outline.position);
+    await touchDrag(from, to);
+    await page.waitForTimeout(250);
+    placedParts = (await state()).game.assembleCounter;
+  }
+  assert.equal(placedParts, target);
+  await shoot("web-truck-assembled.png");
+  // The truck drives on to the fuel station.
+  await waitForScene("4.FuelStation", 30);
+});
+
+test("progress survives a reload", async () => {
+  const before = (await inspect({ cmd: "prefs" })).prefs;
+  assert.equal(before.firstassem, 1);
+  await page.reload();
+  await page.waitForFunction(() => window.hhWeb && window.hhWeb.frames > 3, null, { timeout: 60000 });
+  const afterReload = (await inspect({ cmd: "prefs" })).prefs;
+  assert.deepEqual(afterReload, before);
+});
+
+test("the game pauses while the tab is hidden", async () => {
+  async function setHidden(hidden) {
+    await page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+  }
+  await page.waitForTimeout(500);
+  await setHidden(true);
+  const t0 = (await state()).unscaledTime ?? (await state()).frame;
+  const f0 = await page.evaluate(() => window.hhWeb.frames);
+  await page.waitForTimeout(800);
+  assert.equal(await page.evaluate(() => window.hhWeb.paused), true);
+  assert.equal(await page.evaluate(() => window.hhWeb.frames), f0, "no frames while hidden");
+  assert.equal((await state()).unscaledTime ?? (await state()).frame, t0, "no game time while hidden");
+  await setHidden(false);
+  await page.waitForTimeout(500);
+  assert.equal(await page.evaluate(() => window.hhWeb.paused), false);
+  assert.ok((await page.evaluate(() => window.hhWeb.frames)) > f0, "frames again once shown");
+});
+
+test("a lost WebGL context is restored and draws the scene again", async () => {
+  const grid = [];
+  for (let y = 150; y < 720; y += 90) for (let x = 80; x < 1280; x += 160) grid.push([x, y]);
+  await page.waitForTimeout(500);
+  const before = await pixels(grid);
+  const lost = await page.evaluate(() => {
+    const ext = document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context");
+    window.hhLose = ext;
+    ext.loseContext();
+    return true;
+  });
+  assert.ok(lost);
+  await page.waitForTimeout(300);
+  await page.evaluate(() => window.hhLose.restoreContext());
+  const f0 = await page.evaluate(() => window.hhWeb.frames);
+  await page.waitForFunction((f) => window.hhWeb.frames > f + 10, f0, { timeout: 10000 });
+  const after = await pixels(grid);
+  const same = before.filter((p, i) => p.every((c, k) => Math.abs(c - after[i][k]) <= 24)).length;
+  assert.ok(same >= grid.length * 0.7, `${same} of ${grid.length} points as before the loss`);
+});
+
+test("portrait shows the turn-your-device picture", async () => {
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display), "flex");
+  await shoot("web-portrait.png");
+  await page.setViewportSize({ width: 1280, height: 720 });
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display), "none");
+});
+
+test("no console errors and no request leaves the page's own server", async () => {
+  assert.deepEqual(problems, []);
+  assert.deepEqual(outside, []);
+});

@@ -1,0 +1,57 @@
+# The browser build (the `web` preset): honkhaul.js + honkhaul.wasm + honkhaul.data (the assets)
+# beside index.html in build/web/page/, checked against the page's size budget after each link.
+
+set(HH_WEB_BUDGET_BYTES 1048576 CACHE STRING "Largest brotli size of the whole page")
+set(HH_WEB_OUT ${CMAKE_BINARY_DIR}/page)
+file(MAKE_DIRECTORY ${HH_WEB_OUT})
+
+hh_layer_root(backend_web backends/web backends/gles)
+hh_sources(HH_WEB_SOURCES backends/web)
+add_library(hh_backend_web STATIC ${HH_WEB_SOURCES} ${HH_GLES_SOURCES})
+target_include_directories(hh_backend_web PUBLIC ${CMAKE_BINARY_DIR}/layers/backend_web)
+target_link_libraries(hh_backend_web PUBLIC hh_engine nlohmann_json::nlohmann_json)
+
+hh_layer_root(app app)
+set(HH_APP_SOURCES ${CMAKE_SOURCE_DIR}/src/app/services.cpp ${CMAKE_SOURCE_DIR}/src/app/driver.cpp)
+add_library(hh_app STATIC ${HH_APP_SOURCES})
+target_include_directories(hh_app PUBLIC ${CMAKE_BINARY_DIR}/layers/app)
+target_link_libraries(hh_app PUBLIC hh_game hh_services hh_engine hh_backend_headless
+                      hh_backend_web)
+
+# Debian's emscripten minifies with Debian's JavaScript modules, which a node from elsewhere does
+# not look for.
+set_property(DIRECTORY PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs")
+
+set(A ${CMAKE_SOURCE_DIR}/assets)
+add_executable(honkhaul src/app/web_main.cpp)
+target_link_libraries(honkhaul PRIVATE hh_app)
+set_target_properties(honkhaul PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HH_WEB_OUT} SUFFIX ".js")
+target_link_options(honkhaul PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sMAX_WEBGL_VERSION=1
+  -sMALLOC=emmalloc
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+  -sGL_TRACK_ERRORS=0
+  -sHTML5_SUPPORT_DEFERRING_USER_SENSITIVE_REQUESTS=0
+  -sTEXTDECODER=2
+  -sSUPPORT_ERRNO=0
+  # No eval: the page's content policy forbids it.
+  -sDYNAMIC_EXECUTION=0
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_hh_web_inspect
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/media.js"
+  # Only what the game reads: the sprites, the sounds, the settings and the one font it draws.
+  "SHELL:--preload-file ${A}/sprites@/assets/sprites"
+  "SHELL:--preload-file ${A}/audio@/assets/audio"
+  "SHELL:--preload-file ${A}/config@/assets/config"
+  "SHELL:--preload-file ${A}/fonts/Comfortaa-Bold.ttf@/assets/fonts/Comfortaa-Bold.ttf")
+set_property(TARGET honkhaul APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/media.js)
+
+add_custom_command(TARGET honkhaul POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
+          ${HH_WEB_OUT}/index.html
+  # The font's licence goes with the page's files; the page itself never loads it.
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${A}/fonts/OFL.txt ${HH_WEB_OUT}/font-licence.txt
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/web-size ${HH_WEB_OUT} ${HH_WEB_BUDGET_BYTES}
+  VERBATIM)
