@@ -90,7 +90,7 @@ TEST(BirdHouseDriver, PartsGoInAnyOrderOnlyOntoTheirOwnSlotAndRiseByTwo) {
     EXPECT_LE(b[2].get<double>(), kViewHalfWidth) << n;
     EXPECT_GE(b[1].get<double>(), -5) << n;
     EXPECT_LE(b[3].get<double>(), kBannerBottom) << n;
-    EXPECT_TRUE(g.active(g.prefix + "/" + n + "Hint")) << n;
+    EXPECT_TRUE(g.active(n + "Hint")) << n;
   }
 
   // While the settings panel pauses the game, the parts ignore the finger.
@@ -102,7 +102,7 @@ TEST(BirdHouseDriver, PartsGoInAnyOrderOnlyOntoTheirOwnSlotAndRiseByTwo) {
         {"seconds", 0.3}});
   EXPECT_EQ(g.object(g.prefix + "/Parts/base")["position"], still);
   EXPECT_TRUE(g.object(g.prefix + "/Slots/base")["collider"]["enabled"].get<bool>());
-  EXPECT_TRUE(g.active(g.prefix + "/baseHint"));
+  EXPECT_TRUE(g.active("baseHint"));
   g.ok({{"cmd", "set"}, {"field", "ForPause"}, {"value", false}});
 
   // The perch dropped on the roof's slot is refused and flies back, collider off on the way.
@@ -111,7 +111,7 @@ TEST(BirdHouseDriver, PartsGoInAnyOrderOnlyOntoTheirOwnSlotAndRiseByTwo) {
         {"object", g.prefix + "/Parts/perch"},
         {"to", g.prefix + "/Slots/roof"},
         {"seconds", 0.5}});
-  EXPECT_FALSE(g.active(g.prefix + "/perchHint")) << "pressed once, its hint is gone";
+  EXPECT_FALSE(g.active("perchHint")) << "pressed once, its hint is gone";
   EXPECT_FALSE(g.object(g.prefix + "/Parts/perch")["collider"]["enabled"].get<bool>());
   EXPECT_TRUE(g.object(g.prefix + "/Slots/roof")["collider"]["enabled"].get<bool>());
   g.advance(0.35);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "components/indication.h"
 #include "core/game_manager.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
@@ -427,6 +428,12 @@ TEST_F(SiteTest, LoadTouchingTheTruckIsPlacedWhileHeldAndTheReleaseChangesNothin
   EXPECT_FALSE(shown(site->sand));
   EXPECT_TRUE(site->rocks->getComponent<Collider2D>()->enabled());
   EXPECT_EQ(site->indisand->position(), (Vec3{6.3f, -1.3f, 0}));
+  // Its glides now start over the stones, not where the sand lay.
+  auto* pointer = site->indisand->getComponent<indication>();
+  ASSERT_TRUE(pointer);
+  for (int i = 0; i < 400 && !pointer->gliding(); ++i) frames(1);
+  ASSERT_TRUE(pointer->gliding());
+  EXPECT_GT(site->indisand->position().x, 5.5f);
 }
 
 TEST_F(SiteTest, HouseModeOutlineBlinksWhileHeldAndTakesThePiece) {

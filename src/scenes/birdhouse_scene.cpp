@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "components/indication.h"
 #include "core/loading.h"
 #include "minigames/building/house_assemble.h"
 #include "minigames/building/paintdrag.h"
@@ -85,8 +86,10 @@ GameObject* buildHouse(int h) {
     const BirdHousePart& p = art.parts[size_t(k)];
     Collider2D* slot = buildSlot(slots, h, p, k);
     const Vec2 at = kLooseAt[k];
-    SpriteDef d{birdHouseSprite(h, p.name), {at.x, at.y, 0}, {}, {}, "Default", kPartOrder + k};
-    d.scale = kLooseScale;
+    const SpriteDef d{.sprite = birdHouseSprite(h, p.name),
+                      .position = {at.x, at.y, 0},
+                      .order = kPartOrder + k,
+                      .scale = kLooseScale};
     GameObject* part = makeSprite(parts, p.name, d);
     auto* c = part->addComponent<BoxCollider2D>();
     c->isTrigger = true;
@@ -94,10 +97,15 @@ GameObject* buildHouse(int h) {
                std::max(p.size.y, kMinTouch / kLooseScale)};
     auto* drag = part->addComponent<HouseAssembleDtag>();
     drag->ToCollide = slot;
-    // A hand on the part until it is first picked up; the hint pointer component goes on this
-    // object, gliding to the slot.
-    GameObject* hint = makeHandHint(house, std::string(p.name) + "Hint", {at.x, at.y, 0});
-    hint->setActive(true);
+    // A ghost of the part, behind it, that glides to the slot until the part is first picked up;
+    // the part takes the ghost's look and scale when it starts.
+    GameObject* hint = makeSprite(house, std::string(p.name) + "Hint",
+                                  {.sprite = d.sprite,
+                                   .position = d.position,
+                                   .tint = {1, 1, 1, 0.6f},
+                                   .order = kPartOrder - 1,
+                                   .scale = kLooseScale});
+    hint->addComponent<indication>()->indipos = slot->gameObject();
     drag->indi = hint;
   }
   house->setActive(false);

@@ -22,6 +22,7 @@ namespace {
 // the sawn parts land on the left, each at the spot of its board's number.
 constexpr Vec2 kBoardAt[4] = {{1.0f, 1.75f}, {1.0f, -2.15f}, {5.1f, 1.75f}, {5.1f, -2.15f}};
 constexpr Vec2 kBoardSize{3.9f, 2.9f};
+constexpr Vec3 kBoardsMiddle{3.05f, -0.2f, 0};
 constexpr Vec2 kLandAt[4] = {{-6.9f, 1.8f}, {-6.9f, -1.8f}, {-3.0f, 1.8f}, {-3.0f, -1.8f}};
 // The part keeps this margin from its board's left and bottom edges; it is sawn free along its
 // top and right edges.
@@ -217,9 +218,9 @@ void buildWoodCuttingScene(const SceneSetup& setup) {
   makeSprite(nullptr, "Workbench",
              {"birdhouse/workbench", {0, -0.75f, 0}, {}, {}, "Default", kBenchOrder});
 
-  // One hint serves every house's saw; its hand points at the saw's handle. A bobbing hand for
-  // now: the hint pointer component goes on this object, gliding to the next marker.
-  GameObject* hint = makeHandHint(nullptr, "SawHint", kSawRest + Vec3{0.4f, 0.05f, 0});
+  // One hint serves every house's saw: from the saw's handle it glides to the boards.
+  GameObject* hint =
+      makeHint("SawHint", {.at = kSawRest + Vec3{0.4f, 0.05f, 0}, .targetAt = kBoardsMiddle});
   hint->setActive(true);
   for (int h = 0; h < int(birdHouses().size()); ++h)
     cut->BirdHouse.emplace_back(buildHouse(h, hint));

@@ -360,7 +360,7 @@ GameObject* buildTruck5(SiteRig& rig) {
     m->indi = drag->indi1;
   } else {
     const Vec3 cementAt = rig.cement ? rig.cement->position() : Vec3{6, -1, 0};
-    m->indi = makeHandHint(rig.machines, "CementHint", cementAt);
+    m->indi = makeHint("CementHint", {.at = cementAt, .target = t, .parent = rig.machines});
     if (drag) drag->indi1 = m->indi;
   }
 

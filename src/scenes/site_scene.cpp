@@ -31,6 +31,7 @@ constexpr Vec3 kStonesAt{6.3f, -1.0f, 0};
 // The cement lands at local (-5.5, 6.25): the drum's hopper of truck 5 parked at x = 0.
 constexpr Vec3 kCementOrigin{3.5f, -5.0f, 0};
 constexpr Vec3 kCementAt{5.6f, -1.0f, 0};
+constexpr Vec3 kCementLanding = kCementOrigin + Vec3{-5.5f, 6.25f, 0};
 constexpr Vec3 kMainBtn{-7.0f, -3.25f, 0};
 constexpr float kMainBtnRadius = 1.0f;
 constexpr Vec3 kSoil{-2.4f, -0.45f, 0};
@@ -288,11 +289,12 @@ void buildQuarry(WorkingMain& m, GameObject* truck1, SiteRig& rig) {
   m.sand = sand->gameObject();
   m.rocks = stones->gameObject();
 
-  // One hint serves both loads: it rests over the sand, then over the stones.
-  GameObject* hint = makeHandHint(nullptr, "LoadHint", kSandAt + Vec3{0, -0.3f, 0});
-  m.indisand = hint;
+  // While a load is held a hand bobs over the bed; while it rests, one pointer serves both loads,
+  // gliding from the sand (then the stones) to the bed.
   GameObject* bed = makeHandHint(truck1, "BedHint", {});
   bed->setLocalPosition({-0.55f, 0.8f, 0});
+  GameObject* hint = makeHint("LoadHint", {.at = kSandAt + Vec3{0, -0.3f, 0}, .target = bed});
+  m.indisand = hint;
   sand->indi1 = hint;
   stones->indi1 = hint;
   sand->indi2 = bed;
@@ -302,9 +304,10 @@ void buildQuarry(WorkingMain& m, GameObject* truck1, SiteRig& rig) {
   spot->setPosition(kCementOrigin);
   WorkDrag* cement = load(spot, "Cement", "site/cement_sack", kCementAt, {1.3f, 1.5f}, nullptr);
   rig.cement = cement->gameObject();
-  rig.cementHint = makeHandHint(nullptr, "CementHint", kCementAt + Vec3{0, -0.2f, 0});
+  rig.cementHint =
+      makeHint("CementHint", {.at = kCementAt + Vec3{0, -0.2f, 0}, .targetAt = kCementLanding});
   cement->indi1 = rig.cementHint;
-  m.inditruck = makeHandHint(nullptr, "TruckHint", {-2.0f, 1.3f, 0});
+  m.inditruck = makeHint("TruckHint", {.at = {-2.0f, 1.3f, 0}, .targetAt = kCementLanding});
   rig.inditruck = m.inditruck;
 }
 

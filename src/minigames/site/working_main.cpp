@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "components/indication.h"
 #include "components/truck_control.h"
 #include "core/game_manager.h"
 #include "core/loading.h"
@@ -30,6 +31,14 @@ void show(const ObjectRef& o, bool on) {
 void showChild(const ObjectRef& o, int i, bool on) {
   GameObject* g = o.get();
   if (GameObject* c = g ? g->child(i) : nullptr) c->setActive(on);
+}
+
+// Moves a hint; a hint pointer also starts its later glides from the new place.
+void placeHint(const ObjectRef& o, Vec3 at) {
+  GameObject* h = o.get();
+  if (!h) return;
+  h->setPosition(at);
+  if (auto* i = h->getComponent<indication>()) i->initialpos = at;
 }
 
 void unmask(GameObject* o) {
@@ -234,11 +243,9 @@ void WorkingMain::GameStarted(int x) {
           if (auto* r = c->getComponent<SpriteRenderer>()) r->setEnabled(true);
       }
       for (int i = 0; i < 4; ++i) showChild(Rails, i, true);
-      if (GameObject* h = inditruck.get()) {
-        h->setPosition({-8.12f, 2.58f, 0});
-        Tweens::rotate(h, 0, 0.1f);
-      }
-      if (GameObject* h = indisand.get()) h->setPosition({0, -1.3f, 0});
+      placeHint(inditruck, {-8.12f, 2.58f, 0});
+      if (GameObject* h = inditruck.get()) Tweens::rotate(h, 0, 0.1f);
+      placeHint(indisand, {0, -1.3f, 0});
       break;
     default:
       break;
@@ -412,7 +419,7 @@ void WorkingMain::truck2AtQuarry() {
 
 void WorkingMain::OnSand() {
   show(sand, false);
-  if (GameObject* h = indisand.get()) h->setPosition({6.3f, -1.3f, 0});
+  placeHint(indisand, {6.3f, -1.3f, 0});
   voice("Sounds22", &SoundManager::LoadRocks);
   enableCollider(rocks, true);
   show(indisand, true);
