@@ -211,7 +211,8 @@ Vehicle buildVehicle(const VehicleDef& d) {
   v.object = d.into ? d.into : createObject(d.name, d.parent);
   if (!d.into) v.object->setLocalPosition(d.position);
   for (const LookDef& l : d.looks) {
-    GameObject* look = makeSprite(v.object, l.name, {.sprite = l.sprite, .order = l.order});
+    GameObject* look =
+        makeSprite(v.object, l.name, {.sprite = l.sprite, .position = d.body, .order = l.order});
     look->setActive(l.shown);
     v.looks.push_back(look);
   }
@@ -221,7 +222,7 @@ Vehicle buildVehicle(const VehicleDef& d) {
     for (size_t i = 0; i < v.layout->wheels.size(); ++i)
       v.wheels.push_back(makeWheel(v.object, "Wheel" + std::to_string(i + 1),
                                    {.sprite = v.layout->wheel,
-                                    .position = v.layout->wheels[i],
+                                    .position = v.layout->wheels[i] + d.body,
                                     .layer = d.wheelLayer,
                                     .order = d.wheelOrder,
                                     .turn = d.turn}));

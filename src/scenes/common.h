@@ -98,11 +98,6 @@ struct WheelDef {
   float turn = 0.6f;  // seconds per turn
 };
 GameObject* makeWheel(GameObject* parent, std::string name, const WheelDef& d);
-// Wheel n (named "Wheel<n>") of `size` units at `at`.
-inline GameObject* makeWheel(GameObject* parent, int n, Vec2 at, std::string sprite, float size) {
-  return makeWheel(parent, "Wheel" + std::to_string(n),
-                   {.sprite = std::move(sprite), .position = at, .size = size});
-}
 
 // One look of a vehicle: its body sprite on a child object.
 struct LookDef {
@@ -122,6 +117,9 @@ struct VehicleDef {
   // Builds into this object instead of a new one, after the children it already has.
   GameObject* into = nullptr;
   Vec3 position{0, 0, 0};  // the body centre, local to the parent; see standingY()
+  // Where the looks and wheels sit from the vehicle's origin, for a vehicle whose origin is not
+  // its body centre.
+  Vec2 body{0, 0};
   std::vector<LookDef> looks{};
   std::string wheelLayer = "Default";
   int wheelOrder = 12;

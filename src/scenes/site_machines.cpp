@@ -24,47 +24,24 @@ constexpr int kPart = 14;
 constexpr int kCarried = 16;
 constexpr int kGroundFx = 5;
 
-// The art of trucks 3 to 6 (truck indices 2 to 5): the body centre above the road and the wheel
-// centres from it.
-struct TruckArt {
-  float bodyY;
-  float wheel;
-  std::vector<Vec2> wheels;
-};
-const TruckArt& artOf(int artTruck) {
-  static const TruckArt kArt[6] = {
-      {1.26f, 1.18f, {{-1.42f, -0.67f}, {-0.27f, -0.67f}, {1.63f, -0.67f}}},
-      {1.31f, 1.18f, {{-1.37f, -0.72f}, {-0.22f, -0.72f}, {1.73f, -0.72f}}},
-      {1.41f, 1.18f, {{-1.41f, -0.82f}, {-0.26f, -0.82f}, {1.69f, -0.82f}}},
-      {1.32f, 1.18f, {{-1.22f, -0.73f}, {1.48f, -0.73f}}},
-      {1.44f, 1.42f, {{-1.24f, -0.73f}, {0.96f, -0.73f}}},
-      {1.26f, 1.18f, {{-1.41f, -0.67f}, {-0.26f, -0.67f}, {1.74f, -0.67f}}},
-  };
-  return kArt[artTruck];
-}
-
-// A vehicle standing on the road at `x`: child 0 `firstLook`, child 1 the other look (hidden),
-// then its wheels, driven by its TruckControl.
+// A vehicle standing on the road at `x`: child 0 the look it starts with, child 1 the other
+// look (hidden), then its wheels, driven by its TruckControl. Its origin stays at the trucks'
+// height, which the machines' parts are laid out from.
 GameObject* makeVehicle(GameObject* group, const std::string& name, int artTruck, float x,
                         bool parkedFirst) {
-  const TruckArt& a = artOf(artTruck);
-  const std::string id = "trucks/truck" + std::to_string(artTruck + 1);
-  GameObject* t = createObject(name, group);
-  t->setLocalPosition({x, site::kTruckY, 0});
-  // Where the body's centre sits so its wheels touch the road.
-  const float bodyY = site::kGroundY + a.bodyY - site::kTruckY;
-  const char* looks[2] = {"_body_park", "_body_drive"};
-  const char* names[2] = {"Standing", "Driving"};
-  for (int i = 0; i < 2; ++i) {
-    const int which = parkedFirst ? i : 1 - i;
-    makeSprite(t, names[which], {id + looks[which], {0, bodyY, 0}, {}, {}, "Default", kBody});
-  }
-  t->child(1)->setActive(false);
-  auto* tc = t->addComponent<TruckControl>();
-  for (size_t w = 0; w < a.wheels.size(); ++w)
-    tc->Tyres.push_back(
-        makeWheel(t, int(w) + 1, a.wheels[w] + Vec2{0, bodyY}, id + "_wheel", a.wheel));
-  return t;
+  const std::string layout = "trucks/truck" + std::to_string(artTruck + 1);
+  const LookDef standing{.name = "Standing", .sprite = vehicleLook(layout, false), .order = kBody};
+  const LookDef driving{.name = "Driving", .sprite = vehicleLook(layout, true), .order = kBody};
+  LookDef first = parkedFirst ? standing : driving;
+  LookDef second = parkedFirst ? driving : standing;
+  second.shown = false;
+  return buildVehicle({.layout = layout,
+                       .name = name,
+                       .parent = group,
+                       .position = {x, site::kTruckY, 0},
+                       .body = {0, standingY(layout, site::kGroundY) - site::kTruckY},
+                       .looks = {first, second}})
+      .object;
 }
 
 struct FxDef {

@@ -163,24 +163,18 @@ void setMask(GameObject* o, MaskInteraction m) {
   if (auto* r = o->getComponent<SpriteRenderer>()) r->maskInteraction = m;
 }
 
-GameObject* wheel(GameObject* look, int n, Vec2 at, const std::string& sprite, int order) {
-  GameObject* w = makeWheel(look, n, at, sprite, 1.1f);
-  w->getComponent<SpriteRenderer>()->sortingOrder = order;
-  return w;
-}
-
 // Truck 0: the yellow dump truck that clears the soil heap.
 GameObject* buildTruck0(WorkingMain& m) {
   GameObject* t = createObject("Truck1");
   t->setPosition({kOffLeft, kTruckY, 0});
-  constexpr float kBodyY = -0.13f;
-  GameObject* look = createObject("Look", t);
-  look->setLocalPosition({0, kBodyY, 0});
-  makeSprite(look, "Body", {"trucks/truck1_body_park", {}, {}, {}, "Default", 10});
+  const Vehicle v = buildVehicle({.layout = "trucks/truck1",
+                                  .name = "Look",
+                                  .parent = t,
+                                  .position = {0, -0.13f, 0},
+                                  .looks = {{.name = "Body", .sprite = "trucks/truck1_body_park"}},
+                                  .control = false});
   auto* tc = t->addComponent<TruckControl>();
-  const Vec2 at[3] = {{-1.42f, -0.67f}, {-0.27f, -0.67f}, {1.63f, -0.67f}};
-  for (int i = 0; i < 3; ++i)
-    tc->Tyres.push_back(wheel(look, i + 1, at[i], "trucks/truck1_wheel", 12));
+  for (GameObject* w : v.wheels) tc->Tyres.push_back(w);
   m.mud1 = particles(t, "Mud1", {-2.2f, -1.2f, 0}, dirtLike({0.66f, 0.42f, 0.24f, 1}, 150, 15));
   t->setActive(false);
   return t;
@@ -190,16 +184,19 @@ GameObject* buildTruck0(WorkingMain& m) {
 GameObject* truck1Look(GameObject* t, const char* name, bool driving,
                        std::vector<ObjectRef>& wheels) {
   GameObject* look = createObject(name, t);
-  constexpr float kBodyY = -0.08f;
-  look->setLocalPosition({0, kBodyY, 0});
-  makeSprite(look, "Chassis", {"trucks/truck2_chassis", {0.31f, -0.43f, 0}, {}, {}, "Default", 11});
-  makeSprite(look, "Cab", {"trucks/truck2_cab", {1.74f, 0.22f, 0}, {}, {}, "Default", 12});
-  makeSprite(look, "Fenders", {"trucks/truck2_fenders", {0.18f, -0.35f, 0}, {}, {}, "Default", 13});
+  look->setLocalPosition({0, -0.08f, 0});
+  makeSprite(look, "Chassis",
+             {.sprite = "trucks/truck2_chassis", .position = {0.31f, -0.43f, 0}, .order = 11});
+  makeSprite(look, "Cab",
+             {.sprite = "trucks/truck2_cab", .position = {1.74f, 0.22f, 0}, .order = 12});
+  makeSprite(look, "Fenders",
+             {.sprite = "trucks/truck2_fenders", .position = {0.18f, -0.35f, 0}, .order = 13});
   if (driving)
-    makeSprite(look, "SpeedLines", {"site/speed_lines", {-2.85f, 0.1f, 0}, {}, {}, "Default", 11});
-  const Vec2 at[3] = {{-1.37f, -0.72f}, {-0.22f, -0.72f}, {1.73f, -0.72f}};
-  for (int i = 0; i < 3; ++i)
-    wheels.push_back(wheel(look, i + 1, at[i], "trucks/truck2_wheel", 14));
+    makeSprite(look, "SpeedLines",
+               {.sprite = "site/speed_lines", .position = {-2.85f, 0.1f, 0}, .order = 11});
+  const Vehicle v =
+      buildVehicle({.layout = "trucks/truck2", .into = look, .wheelOrder = 14, .control = false});
+  for (GameObject* w : v.wheels) wheels.push_back(w);
   return look;
 }
 
@@ -442,16 +439,16 @@ GameObject* buildHouseTruck(WorkingMain& m, GameObject* site, GameObject* btn) {
   t->setPosition({kOffLeft, kTruckY, 0});
   t->setLocalScale({-1, 1, 1});
   auto* tc = t->addComponent<TruckControl>();
-  const Vec2 at[2] = {{-1.22f, -0.73f}, {1.48f, -0.73f}};
   auto look = [&](const char* name, const char* sprite, bool withWheels) {
-    GameObject* l = createObject(name, t);
-    l->setLocalPosition({0, -0.07f, 0});
-    makeSprite(l, "Body", {sprite, {}, {}, {}, "Default", 10});
-    for (int i = 0; i < 2; ++i) {
-      GameObject* w = wheel(l, i + 1, at[i], "trucks/truck4_wheel", 12);
-      if (withWheels) tc->Tyres.push_back(w);
-    }
-    return l;
+    const Vehicle v = buildVehicle({.layout = "trucks/truck4",
+                                    .name = name,
+                                    .parent = t,
+                                    .position = {0, -0.07f, 0},
+                                    .looks = {{.name = "Body", .sprite = sprite}},
+                                    .control = false});
+    if (withWheels)
+      for (GameObject* w : v.wheels) tc->Tyres.push_back(w);
+    return v.object;
   };
   look("Resting", "trucks/truck4_body_park", false);
 
@@ -511,20 +508,28 @@ GameObject* buildHouseTruck(WorkingMain& m, GameObject* site, GameObject* btn) {
 // The train of the finale: child 0 running, child 1 halted.
 void buildTrain(WorkingMain& m) {
   GameObject* t = createObject("Train");
-  constexpr float kTrainY = kRailY + 0.2f + 0.43f + 1.02f;
-  t->setPosition({kOffLeft, kTrainY, 0});
+  // The wheels run on the rails' top.
+  t->setPosition({kOffLeft, standingY("train/train_engine", kRailY + 0.2f), 0});
   auto* tc = t->addComponent<TruckControl>();
   for (int v = 0; v < 2; ++v) {
     GameObject* look = createObject(v ? "Halted" : "Running", t);
-    makeSprite(look, "Engine", {"train/train_engine", {}, {}, {}, "Default", 20});
-    makeSprite(look, "Wagon", {"train/train_wagon", {-4.4f, -0.3f, 0}, {}, {}, "Default", 20});
-    const Vec2 at[5] = {
-        {-1.41f, -1.02f}, {-0.31f, -1.02f}, {0.99f, -1.02f}, {-5.31f, -1.02f}, {-3.51f, -1.02f}};
-    for (int i = 0; i < 5; ++i) {
-      GameObject* w = makeWheel(look, i + 1, at[i], "train/train_wheel", 0.86f);
-      w->getComponent<SpriteRenderer>()->sortingOrder = 21;
-      if (!v) tc->Tyres.push_back(w);
-    }
+    const Vehicle engine =
+        buildVehicle({.layout = "train/train_engine",
+                      .into = look,
+                      .looks = {{.name = "Engine", .sprite = "train/train_engine", .order = 20}},
+                      .wheelOrder = 21,
+                      .control = false});
+    const Vehicle wagon =
+        buildVehicle({.layout = "train/train_wagon",
+                      .name = "Wagon",
+                      .parent = look,
+                      .position = {-4.4f, -0.3f, 0},
+                      .looks = {{.name = "Body", .sprite = "train/train_wagon", .order = 20}},
+                      .wheelOrder = 21,
+                      .control = false});
+    if (!v)
+      for (const Vehicle* part : {&engine, &wagon})
+        for (GameObject* w : part->wheels) tc->Tyres.push_back(w);
     if (!v)
       particles(look, "Smoke", {1.1f, 1.7f, 0},
                 {.sprite = "fx/smoke",
