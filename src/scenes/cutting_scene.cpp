@@ -186,27 +186,18 @@ GameObject* buildHouse(int h, GameObject* hint) {
   return house;
 }
 
+// Stars that burst from beside the house toward it when it is done.
 ParticleSystem* stars(const char* name, Vec3 at, float direction) {
-  GameObject* o = createObject(name);
-  o->setPosition(at);
-  auto* p = o->addComponent<ParticleSystem>();
-  p->sprite = "fx/particle_star";
-  p->playOnAwake = false;
-  p->looping = false;
-  p->duration = 0.6f;
-  p->burst = 30;
-  p->speed = 4;
-  p->speedMax = 8;
-  p->lifetime = 1.6f;
-  p->direction = direction;
-  p->spread = 50;
-  p->gravity = {0, -7};
-  p->startSize = 0.45f;
-  p->endSize = 0.25f;
-  p->startColor = {1.0f, 0.79f, 0.2f, 1};
-  p->sortingLayer = "drag";
-  p->sortingOrder = 90;
-  return p;
+  ParticleDef d = confetti(at);
+  d.duration = 0.6f;
+  d.speed = {4, 8};
+  d.lifetime = 1.6f;
+  d.direction = direction;
+  d.spread = 50;
+  d.gravity = {0, -7};
+  d.size = {0.45f, 0.25f};
+  d.order = 90;
+  return makeParticles(nullptr, name, d);
 }
 
 }  // namespace

@@ -44,38 +44,12 @@ GameObject* makeVehicle(GameObject* group, const std::string& name, int artTruck
       .object;
 }
 
-struct FxDef {
-  Vec3 at;
-  Color color;
-  float rate = 30;
-  float speed = 1.5f, speedMax = 3;
-  float direction = 90;
-  float spread = 60;
-  Vec2 gravity{0, -4};
-  float size = 0.25f, endSize = 0.1f;
-  float lifetime = 0.9f;
-  std::string layer = "Default";
-  int order = kPart;
-};
-
-ParticleSystem* makeFx(GameObject* parent, std::string name, const FxDef& d) {
-  GameObject* o = createObject(std::move(name), parent);
-  o->setLocalPosition(d.at);
-  auto* ps = o->addComponent<ParticleSystem>();
-  ps->playOnAwake = false;
-  ps->rate = d.rate;
-  ps->speed = d.speed;
-  ps->speedMax = d.speedMax;
-  ps->direction = d.direction;
-  ps->spread = d.spread;
-  ps->gravity = d.gravity;
-  ps->startSize = d.size;
-  ps->endSize = d.endSize;
-  ps->lifetime = d.lifetime;
-  ps->startColor = d.color;
-  ps->sortingLayer = d.layer;
-  ps->sortingOrder = d.order;
-  return ps;
+// Dirt and dust the machines throw while they work, in front of their trucks.
+ParticleDef workFx(ParticleDef d) {
+  d.sprite = "fx/particle_dot";
+  d.looping = true;
+  d.duration = 1;
+  return d;
 }
 
 constexpr Color kMudColor{0.66f, 0.42f, 0.24f, 1};
@@ -83,13 +57,17 @@ constexpr Color kCementColor{0.72f, 0.75f, 0.8f, 1};
 constexpr Color kDustColor{0.9f, 0.86f, 0.78f, 0.8f};
 
 ParticleSystem* wheelMud(GameObject* truck, Vec2 rearWheel) {
-  return makeFx(truck, "Mud",
-                {.at = {rearWheel.x - 0.4f, rearWheel.y - 0.3f, 0},
-                 .color = kMudColor,
-                 .rate = 25,
-                 .direction = 150,
-                 .spread = 50,
-                 .size = 0.22f});
+  return makeParticles(truck, "Mud",
+                       workFx({.position = {rearWheel.x - 0.4f, rearWheel.y - 0.3f, 0},
+                               .color = kMudColor,
+                               .rate = 25,
+                               .speed = {1.5f, 3},
+                               .lifetime = 0.9f,
+                               .direction = 150,
+                               .spread = 50,
+                               .gravity = {0, -4},
+                               .size = {0.22f, 0.1f},
+                               .order = kPart}));
 }
 
 Vec2 rearWheel(GameObject* truck) {
@@ -294,16 +272,15 @@ GameObject* buildTruck4(SiteRig& rig) {
   makeSprite(side, "Look",
              {"machines/side_dirt", {0, 0.3f, 0}, {1.8f, 0.65f}, {}, "Default", kGroundFx + 1});
   m->sidedirt = side;
-  m->parti = makeFx(rig.machines, "DigDirt",
-                    {.at = site::kPit,
-                     .color = kMudColor,
-                     .rate = 35,
-                     .speed = 2,
-                     .speedMax = 4,
-                     .spread = 80,
-                     .gravity = {0, -7},
-                     .size = 0.3f,
-                     .lifetime = 1});
+  m->parti = makeParticles(rig.machines, "DigDirt",
+                           workFx({.position = site::kPit,
+                                   .color = kMudColor,
+                                   .rate = 35,
+                                   .speed = {2, 4},
+                                   .spread = 80,
+                                   .gravity = {0, -7},
+                                   .size = {0.3f, 0.1f},
+                                   .order = kPart}));
 
   // The second truck backs in from the right with the bars lying on its bed.
   GameObject* second = makeVehicle(rig.machines, "BarsTruck", 0, 20, false);
@@ -366,18 +343,17 @@ GameObject* buildTruck5(SiteRig& rig) {
   GameObject* hose = makeCable(t, "Hose", tap, mouth, kPart + 1);
   hose->getComponent<LineRenderer>()->startWidth = 0.1f;
   hose->getComponent<LineRenderer>()->endWidth = 0.1f;
-  m->cementparti = makeFx(mixer, "CementPour",
-                          {.at = {1.35f, -0.1f, 0},
-                           .color = kCementColor,
-                           .rate = 60,
-                           .speed = 1,
-                           .speedMax = 2,
-                           .direction = 270,
-                           .spread = 20,
-                           .gravity = {0, -9},
-                           .size = 0.3f,
-                           .endSize = 0.25f,
-                           .lifetime = 0.8f});
+  m->cementparti = makeParticles(mixer, "CementPour",
+                                 workFx({.position = {1.35f, -0.1f, 0},
+                                         .color = kCementColor,
+                                         .rate = 60,
+                                         .speed = {1, 2},
+                                         .lifetime = 0.8f,
+                                         .direction = 270,
+                                         .spread = 20,
+                                         .gravity = {0, -9},
+                                         .size = {0.3f, 0.25f},
+                                         .order = kPart}));
 
   // The slab is poured into the pit: its object sits at the slab's final height and its look
   // higher up, so it grows from the bottom of the pit.
@@ -397,17 +373,16 @@ GameObject* buildTruck5(SiteRig& rig) {
                  {"machines/pit_bars", site::kPit, {3.2f, 1.4f}, {}, "Default", kGroundFx + 1});
   bars->setActive(GameManager::Instance()->TruckChoosed == 5);
   m->bars = bars;
-  m->clouds = makeFx(rig.machines, "PourClouds",
-                     {.at = site::kPit,
-                      .color = kDustColor,
-                      .rate = 12,
-                      .speed = 0.5f,
-                      .speedMax = 1.2f,
-                      .spread = 140,
-                      .gravity = {0, 0.5f},
-                      .size = 0.6f,
-                      .endSize = 1.1f,
-                      .lifetime = 1.4f});
+  m->clouds = makeParticles(rig.machines, "PourClouds",
+                            workFx({.position = site::kPit,
+                                    .color = kDustColor,
+                                    .rate = 12,
+                                    .speed = {0.5f, 1.2f},
+                                    .lifetime = 1.4f,
+                                    .spread = 140,
+                                    .gravity = {0, 0.5f},
+                                    .size = {0.6f, 1.1f},
+                                    .order = kPart}));
   return t;
 }
 

@@ -64,25 +64,6 @@ class WorkButton : public Component {
   }
 };
 
-// A particle effect described by named fields.
-struct FxDef {
-  std::string sprite = "fx/particle_dot";
-  bool playOnAwake = false;
-  bool looping = true;
-  float duration = 1;
-  float rate = 10;
-  int burst = 0;
-  float speed = 2, speedMax = 2;
-  float lifetime = 1;
-  float direction = 90;
-  float spread = 30;
-  Vec2 gravity{0, 0};
-  float startSize = 0.2f, endSize = 0.2f;
-  Color startColor{1, 1, 1, 1};
-  std::string sortingLayer = "Default";
-  int sortingOrder = 0;
-};
-
 // A mask that trails behind the dump truck while its road layer is poured: everything left of
 // the truck's tail is revealed, so the sand or the stones appear where the truck has passed.
 class PourTrail : public Component {
@@ -102,62 +83,24 @@ class PourTrail : public Component {
   }
 };
 
-ParticleSystem* particles(GameObject* parent, std::string name, Vec3 at, const FxDef& d) {
-  GameObject* o = createObject(std::move(name), parent);
-  o->setLocalPosition(at);
-  auto* ps = o->addComponent<ParticleSystem>();
-  ps->sprite = d.sprite;
-  ps->playOnAwake = d.playOnAwake;
-  ps->looping = d.looping;
-  ps->duration = d.duration;
-  ps->rate = d.rate;
-  ps->burst = d.burst;
-  ps->speed = d.speed;
-  ps->speedMax = d.speedMax;
-  ps->lifetime = d.lifetime;
-  ps->direction = d.direction;
-  ps->spread = d.spread;
-  ps->gravity = d.gravity;
-  ps->startSize = d.startSize;
-  ps->endSize = d.endSize;
-  ps->startColor = d.startColor;
-  ps->sortingLayer = d.sortingLayer;
-  ps->sortingOrder = d.sortingOrder;
-  return ps;
-}
-
-FxDef dirtLike(Color c, float direction, int order) {
-  return {.rate = 30,
-          .speed = 1.5f,
-          .speedMax = 3.5f,
+// Dirt, sand or stones thrown out while a truck works.
+ParticleDef dirtLike(Vec3 at, Color c, float direction, int order) {
+  return {.sprite = "fx/particle_dot",
+          .position = at,
+          .color = c,
+          .rate = 30,
+          .looping = true,
+          .duration = 1,
+          .speed = {1.5f, 3.5f},
           .lifetime = 0.8f,
           .direction = direction,
           .spread = 60,
           .gravity = {0, -6},
-          .startSize = 0.3f,
-          .endSize = 0.12f,
-          .startColor = c,
-          .sortingOrder = order};
+          .size = {0.3f, 0.12f},
+          .order = order};
 }
 
-ParticleSystem* celebration(std::string name, Vec3 at, Color c) {
-  return particles(nullptr, std::move(name), at,
-                   {.sprite = "fx/particle_star",
-                    .looping = false,
-                    .duration = 0.4f,
-                    .rate = 20,
-                    .burst = 24,
-                    .speed = 3,
-                    .speedMax = 6,
-                    .lifetime = 1.4f,
-                    .spread = 120,
-                    .gravity = {0, -6},
-                    .startSize = 0.35f,
-                    .endSize = 0.15f,
-                    .startColor = c,
-                    .sortingLayer = "drag",
-                    .sortingOrder = 80});
-}
+constexpr Color kMud{0.66f, 0.42f, 0.24f, 1};
 
 void setMask(GameObject* o, MaskInteraction m) {
   if (auto* r = o->getComponent<SpriteRenderer>()) r->maskInteraction = m;
@@ -175,7 +118,7 @@ GameObject* buildTruck0(WorkingMain& m) {
                                   .control = false});
   auto* tc = t->addComponent<TruckControl>();
   for (GameObject* w : v.wheels) tc->Tyres.push_back(w);
-  m.mud1 = particles(t, "Mud1", {-2.2f, -1.2f, 0}, dirtLike({0.66f, 0.42f, 0.24f, 1}, 150, 15));
+  m.mud1 = makeParticles(t, "Mud1", dirtLike({-2.2f, -1.2f, 0}, kMud, 150, 15));
   t->setActive(false);
   return t;
 }
@@ -240,10 +183,10 @@ GameObject* buildTruck1(WorkingMain& m) {
   m.rocktruck = rockLoad;
 
   m.sandparti =
-      particles(t, "SandPour", {-2.1f, 0.3f, 0}, dirtLike({0.95f, 0.77f, 0.42f, 1}, 250, 16));
+      makeParticles(t, "SandPour", dirtLike({-2.1f, 0.3f, 0}, {0.95f, 0.77f, 0.42f, 1}, 250, 16));
   m.rockparti =
-      particles(t, "StonePour", {-2.1f, 0.3f, 0}, dirtLike({0.55f, 0.6f, 0.67f, 1}, 250, 16));
-  m.mud2 = particles(t, "Mud2", {-2.3f, -1.25f, 0}, dirtLike({0.66f, 0.42f, 0.24f, 1}, 150, 15));
+      makeParticles(t, "StonePour", dirtLike({-2.1f, 0.3f, 0}, {0.55f, 0.6f, 0.67f, 1}, 250, 16));
+  m.mud2 = makeParticles(t, "Mud2", dirtLike({-2.3f, -1.25f, 0}, kMud, 150, 15));
 
   // What the loads touch when they are dragged onto the bed.
   auto* box = t->addComponent<BoxCollider2D>();
@@ -334,22 +277,23 @@ void buildBackgrounds(WorkingMain& m, GameObject* site) {
     b->Bgs.push_back(bg);
   }
   GameObject* rain = createObject("Rain");
-  const FxDef drops{.sprite = "site/rain_drop",
-                    .playOnAwake = true,
+  ParticleDef drops{.sprite = "site/rain_drop",
+                    .color = {0.75f, 0.88f, 1, 0.8f},
                     .rate = 14,
-                    .speed = 9,
-                    .speedMax = 11,
+                    .looping = true,
+                    .playOnAwake = true,
+                    .duration = 1,
+                    .speed = {9, 11},
                     .lifetime = 1.1f,
                     .direction = -100,
-                    .spread = 30,
-                    .startSize = 0.3f,
-                    .endSize = 0.3f,
-                    .startColor = {0.75f, 0.88f, 1, 0.8f},
-                    .sortingLayer = "drag",
-                    .sortingOrder = 40};
+                    .size = {0.3f, 0.3f},
+                    .layer = "drag",
+                    .order = 40};
   // Drops fall from a row of emitters across the top of the view.
-  for (int i = 0; i < 7; ++i)
-    particles(rain, "Drops" + std::to_string(i), {-9 + 3 * float(i), 5.5f, 0}, drops);
+  for (int i = 0; i < 7; ++i) {
+    drops.position = {-9 + 3 * float(i), 5.5f, 0};
+    makeParticles(rain, "Drops" + std::to_string(i), drops);
+  }
   rain->setActive(false);
   b->Rain = rain;
   m.backgrounds = b;
@@ -428,8 +372,8 @@ void buildWorkArea(WorkingMain& m, GameObject* site, SiteRig& rig) {
   sm->size = {5.6f, 2.6f};
   mask->setActive(false);
   m.MaskSoil = mask;
-  m.dirtparti = particles(site, "Dirt", kSoil + Vec3{-1.2f, -0.4f, 0},
-                          dirtLike({0.66f, 0.42f, 0.24f, 1}, 110, -11));
+  m.dirtparti =
+      makeParticles(site, "Dirt", dirtLike(kSoil + Vec3{-1.2f, -0.4f, 0}, kMud, 110, -11));
 }
 
 // The house truck faces left (mirrored); its children by index: 0 the resting look, 1 the load
@@ -486,18 +430,16 @@ GameObject* buildHouseTruck(WorkingMain& m, GameObject* site, GameObject* btn) {
     fh->ShadowHouses.push_back(shadow);
   }
   m.ShadowHosues = outlines;
-  fh->clouds = particles(outlines, "HouseClouds", {0, 1.5f, 0},
-                         {.sprite = "fx/smoke",
-                          .looping = false,
-                          .duration = 0.3f,
-                          .burst = 16,
-                          .speed = 1,
-                          .speedMax = 2.5f,
-                          .lifetime = 1.2f,
-                          .spread = 360,
-                          .startSize = 0.6f,
-                          .endSize = 1.1f,
-                          .sortingOrder = 30});
+  fh->clouds = makeParticles(outlines, "HouseClouds",
+                             {.sprite = "fx/smoke",
+                              .position = {0, 1.5f, 0},
+                              .burst = 16,
+                              .duration = 0.3f,
+                              .speed = {1, 2.5f},
+                              .lifetime = 1.2f,
+                              .spread = 360,
+                              .size = {0.6f, 1.1f},
+                              .order = 30});
 
   look("Driving", "trucks/truck4_body_drive", true)->setActive(false);
   t->setActive(false);
@@ -531,17 +473,18 @@ void buildTrain(WorkingMain& m) {
       for (const Vehicle* part : {&engine, &wagon})
         for (GameObject* w : part->wheels) tc->Tyres.push_back(w);
     if (!v)
-      particles(look, "Smoke", {1.1f, 1.7f, 0},
-                {.sprite = "fx/smoke",
-                 .playOnAwake = true,
-                 .rate = 6,
-                 .speed = 1,
-                 .speedMax = 1.6f,
-                 .lifetime = 1.5f,
-                 .spread = 20,
-                 .startSize = 0.4f,
-                 .endSize = 0.9f,
-                 .sortingOrder = 22});
+      makeParticles(look, "Smoke",
+                    {.sprite = "fx/smoke",
+                     .position = {1.1f, 1.7f, 0},
+                     .rate = 6,
+                     .looping = true,
+                     .playOnAwake = true,
+                     .duration = 1,
+                     .speed = {1, 1.6f},
+                     .lifetime = 1.5f,
+                     .spread = 20,
+                     .size = {0.4f, 0.9f},
+                     .order = 22});
     look->setActive(v == 0);
   }
   t->setActive(false);
@@ -639,8 +582,8 @@ void buildSiteScene(const SceneSetup& setup) {
   m->Soil->setActive(chosen == 0);
   rig.cement->setActive(chosen == 5);
 
-  m->win1 = celebration("Win1", {-3, 2.5f, 0}, {1, 0.79f, 0.2f, 1});
-  m->win2 = celebration("Win2", {3, 2.5f, 0}, {0.36f, 0.79f, 0.32f, 1});
+  m->win1 = makeParticles(nullptr, "Win1", confetti({-3, 2.5f, 0}));
+  m->win2 = makeParticles(nullptr, "Win2", confetti({3, 2.5f, 0}, {0.36f, 0.79f, 0.32f, 1}));
   buildAdPopup(*m, parts.ui);
 }
 
