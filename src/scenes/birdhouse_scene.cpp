@@ -47,24 +47,21 @@ void buildPost(GameObject* parent, const BirdHouseArt& a) {
   const float top = kHouseAt.y + a.parts.front().at.y - a.parts.front().size.y / 2 + 0.05f;
   const float bottom = kGroundTop - 0.3f;
   makeSprite(parent, "Post",
-             {"ui/white",
-              {0, (top + bottom) / 2, 0},
-              {0.4f, top - bottom},
-              {0.659f, 0.42f, 0.235f, 1},
-              "Default",
-              kPostOrder});
+             {.sprite = "ui/white",
+              .position = {0, (top + bottom) / 2, 0},
+              .size = {0.4f, top - bottom},
+              .tint = {0.659f, 0.42f, 0.235f, 1},
+              .order = kPostOrder});
 }
 
 // A slot shows the part's outline and glows while the part is held.
 Collider2D* buildSlot(GameObject* slots, int h, const BirdHousePart& p, int depth) {
   const Vec2 at = kHouseAt + p.at;
   GameObject* slot = makeSprite(slots, p.name,
-                                {birdHouseSprite(h, std::string(p.name) + "_outline"),
-                                 {at.x, at.y, 0},
-                                 {},
-                                 {1, 1, 1, 0.6f},
-                                 "Default",
-                                 kSlotOrder + depth});
+                                {.sprite = birdHouseSprite(h, std::string(p.name) + "_outline"),
+                                 .position = {at.x, at.y, 0},
+                                 .tint = {1, 1, 1, 0.6f},
+                                 .order = kSlotOrder + depth});
   auto* c = slot->addComponent<BoxCollider2D>();
   c->isTrigger = true;
   c->size = p.size;
@@ -119,11 +116,12 @@ GameObject* buildPaintLook(int h, GameObject** spotsOut) {
   const Vec2 c = houseCentre(art);
   GameObject* look = createObject("BirdHouse" + std::to_string(h + 1) + "Paint");
   buildPost(look, art);
-  makeSprite(look, "Plain",
-             {birdHouseSprite(h, "plain"), {c.x, c.y, 0}, {}, {}, "Default", kPlainOrder});
-  GameObject* painted =
-      makeSprite(look, "Painted",
-                 {birdHouseSprite(h, "painted"), {c.x, c.y, 0}, {}, {}, "Default", kPaintedOrder});
+  makeSprite(
+      look, "Plain",
+      {.sprite = birdHouseSprite(h, "plain"), .position = {c.x, c.y, 0}, .order = kPlainOrder});
+  GameObject* painted = makeSprite(
+      look, "Painted",
+      {.sprite = birdHouseSprite(h, "painted"), .position = {c.x, c.y, 0}, .order = kPaintedOrder});
   painted->getComponent<SpriteRenderer>()->maskInteraction = MaskInteraction::VisibleInsideMask;
 
   GameObject* spots = createObject("Spots", look);
@@ -162,8 +160,8 @@ GameObject* buildPaintLook(int h, GameObject** spotsOut) {
 }
 
 GameObject* buildPaintGun() {
-  GameObject* gun =
-      makeSprite(nullptr, "PaintGun", {"wash/paint_gun", kGunRest, {}, {}, "Default", kGunOrder});
+  GameObject* gun = makeSprite(
+      nullptr, "PaintGun", {.sprite = "wash/paint_gun", .position = kGunRest, .order = kGunOrder});
   auto* c = gun->addComponent<BoxCollider2D>();
   c->size = kGunTouch;
   auto* drag = gun->addComponent<paintdrag>();
@@ -195,12 +193,11 @@ void buildBirdHouseScene(const SceneSetup& setup) {
   game->load = common.curtain;
 
   makeSprite(nullptr, "Ground",
-             {"ui/white",
-              {0, kGroundTop - 2.5f, 0},
-              {60, 5},
-              {0.365f, 0.788f, 0.322f, 1},
-              "Default",
-              -900});
+             {.sprite = "ui/white",
+              .position = {0, kGroundTop - 2.5f, 0},
+              .size = {60, 5},
+              .tint = {0.365f, 0.788f, 0.322f, 1},
+              .order = -900});
   for (int h = 0; h < int(birdHouses().size()); ++h) {
     game->Parts.push_back(int(birdHouses()[size_t(h)].parts.size()));
     game->House.emplace_back(buildHouse(h));

@@ -97,8 +97,8 @@ Animator* toolAnimator(GameObject* tool, const char* idle, const char* work, flo
 
 GameObject* buildShovel(std::string name, const std::string& sprite, Vec3 home, float scale,
                         Vec2 box, Vec2 offset) {
-  GameObject* s =
-      makeSprite(nullptr, std::move(name), {sprite, home, {}, {}, "Default", 40, 0, scale});
+  GameObject* s = makeSprite(nullptr, std::move(name),
+                             {.sprite = sprite, .position = home, .order = 40, .scale = scale});
   auto* c = s->addComponent<BoxCollider2D>();
   c->size = box;
   c->offset = offset;
@@ -116,7 +116,8 @@ GameObject* shovelHint(GameObject* parent, std::string name, Vec3 tip) {
 
 void buildRockPhase(MiningMain& m) {
   GameObject* scenery = createObject("Quarry");
-  makeSprite(scenery, "QuarryWall", {"mining/quarry_bg", kCamera, {}, {}, "Default", -20});
+  makeSprite(scenery, "QuarryWall",
+             {.sprite = "mining/quarry_bg", .position = kCamera, .order = -20});
   m.minining = scenery;
 
   GameObject* field = createObject("Rocks", scenery);
@@ -131,14 +132,10 @@ void buildRockPhase(MiningMain& m) {
     for (size_t i = 0; i < def.rocks.size(); ++i) {
       const RockDef& r = def.rocks[i];
       GameObject* o = makeSprite(group, "Rock" + gn + "_" + std::to_string(i + 1),
-                                 {"mining/rock" + std::to_string(r.look),
-                                  {r.at.x, r.at.y, 0},
-                                  {},
-                                  {},
-                                  "Default",
-                                  10 + int(i),
-                                  0,
-                                  r.scale});
+                                 {.sprite = "mining/rock" + std::to_string(r.look),
+                                  .position = {r.at.x, r.at.y, 0},
+                                  .order = 10 + int(i),
+                                  .scale = r.scale});
       o->setTag("cross");
       auto* c = o->addComponent<CircleCollider2D>();
       c->radius = kRockRadius;
@@ -162,9 +159,11 @@ void buildRockPhase(MiningMain& m) {
 }
 
 GameObject* buildSpot(GameObject* parent, const char* name, Vec3 at) {
-  makeSprite(parent, std::string(name) + "Mark", {"mining/dig_mark", at, {}, {}, "Default", 1});
-  GameObject* spot =
-      makeSprite(parent, name, {"mining/dig_hole", at, {}, {}, "Default", 2, 0, kSpotStartScale});
+  makeSprite(parent, std::string(name) + "Mark",
+             {.sprite = "mining/dig_mark", .position = at, .order = 1});
+  GameObject* spot = makeSprite(
+      parent, name,
+      {.sprite = "mining/dig_hole", .position = at, .order = 2, .scale = kSpotStartScale});
   spot->getComponent<SpriteRenderer>()->setEnabled(false);
   auto* c = spot->addComponent<CircleCollider2D>();
   c->radius = kSpotRadius;
@@ -174,14 +173,16 @@ GameObject* buildSpot(GameObject* parent, const char* name, Vec3 at) {
 
 void buildMudPhase(MiningMain& m) {
   GameObject* scenery = createObject("DigField");
-  makeSprite(scenery, "Field", {"mining/dig_bg", kCamera, {}, {}, "Default", -20});
+  makeSprite(scenery, "Field", {.sprite = "mining/dig_bg", .position = kCamera, .order = -20});
   m.Digging = scenery;
   m.dig1 = buildSpot(scenery, "dig1", kDigSpot1);
   m.dig2 = buildSpot(scenery, "dig2", kDigSpot2);
-  m.mud1 = makeSprite(scenery, "Mud1",
-                      {"mining/mud_heap", kMudHeap1, {}, {}, "Default", 3, 0, kHeapStartScale});
-  m.mud2 = makeSprite(scenery, "Mud2",
-                      {"mining/mud_heap", kMudHeap2, {}, {}, "Default", 3, 0, kHeapStartScale});
+  m.mud1 = makeSprite(
+      scenery, "Mud1",
+      {.sprite = "mining/mud_heap", .position = kMudHeap1, .order = 3, .scale = kHeapStartScale});
+  m.mud2 = makeSprite(
+      scenery, "Mud2",
+      {.sprite = "mining/mud_heap", .position = kMudHeap2, .order = 3, .scale = kHeapStartScale});
   m.mudindi1 = makeHandHint(scenery, "DigHint1", kDigSpot1);
   m.mudindi2 = makeHandHint(scenery, "DigHint2", kDigSpot2);
 
@@ -218,7 +219,9 @@ void buildMudPhase(MiningMain& m) {
 }
 
 void buildFinale(MiningMain& m) {
-  m.backimg = makeSprite(nullptr, "Cover", {"mining/cover", kCamera, {}, {}, "drag", 90});
+  m.backimg =
+      makeSprite(nullptr, "Cover",
+                 {.sprite = "mining/cover", .position = kCamera, .layer = "drag", .order = 90});
   m.backimg->setActive(false);
   const Color colours[3] = {kGold, {0.36f, 0.79f, 0.32f, 1}, {0.3f, 0.71f, 0.96f, 1}};
   const float xs[3] = {-5, -0.4f, 4.2f};

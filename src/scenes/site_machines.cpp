@@ -154,34 +154,29 @@ GameObject* buildTruck3(SiteRig& rig) {
     GameObject* r = createObject("Rail" + n, railRig);
     r->setLocalPosition({0.6f, 0.1f, 0});
     m->Railsanim.push_back(makeSprite(
-        r, "Look", {"machines/rail", {}, {wide, 0.5f / kRigScale}, {}, "Default", kCarried - i}));
+        r, "Look",
+        {.sprite = "machines/rail", .size = {wide, 0.5f / kRigScale}, .order = kCarried - i}));
     m->Rails.push_back(r);
     GameObject* laid = makeSprite(rig.machines, "RoadRail" + n,
-                                  {"machines/rail",
-                                   {kRailStops[i] + kRailReach, site::kRailY, 0},
-                                   {site::kRailLength, 0.64f},
-                                   {},
-                                   "Default",
-                                   kGroundFx});
+                                  {.sprite = "machines/rail",
+                                   .position = {kRailStops[i] + kRailReach, site::kRailY, 0},
+                                   .size = {site::kRailLength, 0.64f},
+                                   .order = kGroundFx});
     laid->setActive(false);
     m->RoadRails.push_back(laid);
   }
   // The mast that holds the carriers' track over the deck.
   makeSprite(t, "Mast",
-             {"machines/carrier",
-              {kCarrierRig.x - 0.35f, 0.85f, 0},
-              {1.5f, 0.36f},
-              {},
-              "Default",
-              kBehindBody,
-              90});
+             {.sprite = "machines/carrier",
+              .position = {kCarrierRig.x - 0.35f, 0.85f, 0},
+              .size = {1.5f, 0.36f},
+              .order = kBehindBody,
+              .rotation = 90});
   makeSprite(t, "Track",
-             {"machines/carrier",
-              {kCarrierRig.x + 0.35f, kCarrierRig.y - 0.06f, 0},
-              {1.9f, 0.2f},
-              {},
-              "Default",
-              kPart - 1});
+             {.sprite = "machines/carrier",
+              .position = {kCarrierRig.x + 0.35f, kCarrierRig.y - 0.06f, 0},
+              .size = {1.9f, 0.2f},
+              .order = kPart - 1});
 
   GameObject* carriers[2];
   GameObject* pulleys[2];
@@ -189,11 +184,14 @@ GameObject* buildTruck3(SiteRig& rig) {
     const std::string n = std::to_string(i + 1);
     GameObject* c = createObject("Carrier" + n, carrierRig);
     c->setLocalPosition({1.64f * float(i), 0, 0});
-    makeSprite(c, "Look", {"machines/carrier", {}, {}, {}, "Default", kPart + i});
+    makeSprite(c, "Look", {.sprite = "machines/carrier", .order = kPart + i});
     GameObject* p = createObject("Pulley" + n, c);
     p->setLocalPosition({i == 0 ? -0.4f : -1.2f, -0.1f, 0});
     makeSprite(p, "Block",
-               {"machines/pulley", {0, -0.3f, 0}, {0.44f, 0.6f}, {}, "Default", kPart + 2});
+               {.sprite = "machines/pulley",
+                .position = {0, -0.3f, 0},
+                .size = {0.44f, 0.6f},
+                .order = kPart + 2});
     GameObject* hook = createObject("Hook", p);
     hook->setLocalPosition({0, -kRopeLength, 0});
     carriers[i] = c;
@@ -236,17 +234,18 @@ GameObject* buildTruck4(SiteRig& rig) {
   GameObject* boom = createObject("Boom", hoe);
   boom->setLocalRotation(-30);
   makeSprite(boom, "Look",
-             {"machines/backhoe_boom", {-1.2f, 0, 0}, {2.6f, 0.5f}, {}, "Default", kBehindBody});
+             {.sprite = "machines/backhoe_boom",
+              .position = {-1.2f, 0, 0},
+              .size = {2.6f, 0.5f},
+              .order = kBehindBody});
   GameObject* stick = createObject("Stick", boom);
   stick->setLocalPosition({-2.4f, 0, 0});
   stick->setLocalRotation(120);
   GameObject* stickLook = makeSprite(stick, "Look",
-                                     {"machines/backhoe_stick",
-                                      {-0.75f, -0.15f, 0},
-                                      {1.9f, 1.0f},
-                                      {},
-                                      "Default",
-                                      kBehindBody + 1});
+                                     {.sprite = "machines/backhoe_stick",
+                                      .position = {-0.75f, -0.15f, 0},
+                                      .size = {1.9f, 1.0f},
+                                      .order = kBehindBody + 1});
   stickLook->getComponent<SpriteRenderer>()->flipX = true;
   auto* anim = hoe->addComponent<Animator>();
   const std::pair<float, float> rest{-30, 120}, pit{60, 30}, heap{-10, 40}, dump{-10, 10};
@@ -262,15 +261,22 @@ GameObject* buildTruck4(SiteRig& rig) {
   soil->setLocalPosition(site::kSoilHeap);
   soil->setLocalScale({0, 0, 1});
   makeSprite(soil, "Look",
-             {"machines/soil_heap", {0, 0.75f, 0}, {3.2f, 1.5f}, {}, "Default", kGroundFx + 1});
-  makeSprite(soil, "Flag", {"machines/flag", {0.3f, 1.9f, 0}, {}, {}, "Default", kGroundFx + 2})
+             {.sprite = "machines/soil_heap",
+              .position = {0, 0.75f, 0},
+              .size = {3.2f, 1.5f},
+              .order = kGroundFx + 1});
+  makeSprite(soil, "Flag",
+             {.sprite = "machines/flag", .position = {0.3f, 1.9f, 0}, .order = kGroundFx + 2})
       ->setActive(false);
   m->soil = soil;
   GameObject* side = createObject("SideDirt", rig.machines);
   side->setLocalPosition({site::kPit.x - 1.9f, site::kPit.y + 0.2f, 0});
   side->setLocalScale({0, 0, 1});
   makeSprite(side, "Look",
-             {"machines/side_dirt", {0, 0.3f, 0}, {1.8f, 0.65f}, {}, "Default", kGroundFx + 1});
+             {.sprite = "machines/side_dirt",
+              .position = {0, 0.3f, 0},
+              .size = {1.8f, 0.65f},
+              .order = kGroundFx + 1});
   m->sidedirt = side;
   m->parti = makeParticles(rig.machines, "DigDirt",
                            workFx({.position = site::kPit,
@@ -288,9 +294,12 @@ GameObject* buildTruck4(SiteRig& rig) {
   bundle->setLocalPosition({-0.6f, 1.15f, 0});
   for (int i = 0; i < site::kBarCount; ++i) {
     const std::string n = std::to_string(i + 1);
-    GameObject* bar = makeSprite(
-        bundle, "Bar" + n,
-        {"machines/bar", {0, 0.16f * float(i), 0}, {0.26f, 1.7f}, {}, "Default", kCarried, 90});
+    GameObject* bar = makeSprite(bundle, "Bar" + n,
+                                 {.sprite = "machines/bar",
+                                  .position = {0, 0.16f * float(i), 0},
+                                  .size = {0.26f, 1.7f},
+                                  .order = kCarried,
+                                  .rotation = 90});
     m->barstruck.push_back(bar);
     GameObject* place = createObject("BarPlace" + n, rig.machines);
     place->setLocalPosition({site::kPit.x - 1.05f + 0.7f * float(i), site::kPit.y + 0.3f, 0});
@@ -323,11 +332,15 @@ GameObject* buildTruck5(SiteRig& rig) {
   GameObject* stand = createObject("Stand", mount);
   stand->setLocalPosition({-4.2f, 0, 0});
   makeSprite(stand, "Look",
-             {"machines/mixer_stand", {0, -0.3f, 0}, {0.5f, 1.6f}, {}, "Default", kBehindBody});
+             {.sprite = "machines/mixer_stand",
+              .position = {0, -0.3f, 0},
+              .size = {0.5f, 1.6f},
+              .order = kBehindBody});
   m->stand = stand;
   GameObject* mixer = createObject("Mixer", mount);
   mixer->setLocalPosition({-2.95f, 0.5f, 0});
-  makeSprite(mixer, "Drum", {"machines/mixer_drum_a", {}, {2.6f, 1.5f}, {}, "Default", kPart});
+  makeSprite(mixer, "Drum",
+             {.sprite = "machines/mixer_drum_a", .size = {2.6f, 1.5f}, .order = kPart});
   auto* turn = mixer->addComponent<Animator>();
   turn->states = {animState(
       "turn", 0.5f, true,
@@ -361,16 +374,16 @@ GameObject* buildTruck5(SiteRig& rig) {
   slab->setLocalPosition({site::kPit.x - 0.6f, -2.4f, 0});
   slab->setLocalScale({0, 0, 1});
   makeSprite(slab, "Look",
-             {"machines/slab",
-              {0, site::kPit.y - site::kSlabY, 0},
-              {3.8f, 0.8f},
-              {},
-              "Default",
-              kGroundFx + 2});
+             {.sprite = "machines/slab",
+              .position = {0, site::kPit.y - site::kSlabY, 0},
+              .size = {3.8f, 0.8f},
+              .order = kGroundFx + 2});
   m->cementslab = slab;
-  GameObject* bars =
-      makeSprite(rig.machines, "PitBars",
-                 {"machines/pit_bars", site::kPit, {3.2f, 1.4f}, {}, "Default", kGroundFx + 1});
+  GameObject* bars = makeSprite(rig.machines, "PitBars",
+                                {.sprite = "machines/pit_bars",
+                                 .position = site::kPit,
+                                 .size = {3.2f, 1.4f},
+                                 .order = kGroundFx + 1});
   bars->setActive(GameManager::Instance()->TruckChoosed == 5);
   m->bars = bars;
   m->clouds = makeParticles(rig.machines, "PourClouds",

@@ -155,14 +155,15 @@ GameObject* buildTruck1(WorkingMain& m) {
   // The body tips about its rear hinge.
   GameObject* body = createObject("TippingBody", t);
   body->setLocalPosition({-1.9f, -0.15f, 0});
-  makeSprite(body, "Bed", {"site/dump_body", {1.35f, 0.5f, 0}, {}, {}, "Default", 11});
+  makeSprite(body, "Bed", {.sprite = "site/dump_body", .position = {1.35f, 0.5f, 0}, .order = 11});
   m.truck2back = body;
 
-  GameObject* ram = makeSprite(t, "Ram", {"site/ram", {0.55f, 0.24f, 0}, {}, {}, "Default", 9});
+  GameObject* ram =
+      makeSprite(t, "Ram", {.sprite = "site/ram", .position = {0.55f, 0.24f, 0}, .order = 9});
   m.jack2 = ram;
 
-  GameObject* ladder =
-      makeSprite(t, "Ladder", {"site/ladder", {0.82f, 0.45f, 0}, {}, {}, "Default", 12});
+  GameObject* ladder = makeSprite(
+      t, "Ladder", {.sprite = "site/ladder", .position = {0.82f, 0.45f, 0}, .order = 12});
   auto* la = ladder->addComponent<Animator>();
   la->states = {animState(
       "shake", 0.3f, true,
@@ -173,12 +174,12 @@ GameObject* buildTruck1(WorkingMain& m) {
   truck1Look(t, "Driving", true, tc->Tyres2)->setActive(false);
 
   // The loads it carries sit in the bed, drawn behind its walls.
-  GameObject* sandLoad =
-      makeSprite(t, "SandLoad", {"site/sand_load", {-0.55f, 0.95f, 0}, {}, {}, "Default", 10});
+  GameObject* sandLoad = makeSprite(
+      t, "SandLoad", {.sprite = "site/sand_load", .position = {-0.55f, 0.95f, 0}, .order = 10});
   sandLoad->setActive(false);
   m.sandtruck = sandLoad;
-  GameObject* rockLoad =
-      makeSprite(t, "StoneLoad", {"site/stone_load", {-0.55f, 0.95f, 0}, {}, {}, "Default", 10});
+  GameObject* rockLoad = makeSprite(
+      t, "StoneLoad", {.sprite = "site/stone_load", .position = {-0.55f, 0.95f, 0}, .order = 10});
   rockLoad->setLocalScale({0, 0, 1});
   m.rocktruck = rockLoad;
 
@@ -199,8 +200,8 @@ GameObject* buildTruck1(WorkingMain& m) {
 
 WorkDrag* load(GameObject* parent, const char* name, const char* sprite, Vec3 world, Vec2 box,
                Collider2D* target) {
-  GameObject* o =
-      makeSprite(parent, name, {sprite, world - parent->position(), {}, {}, "Default", 20});
+  GameObject* o = makeSprite(
+      parent, name, {.sprite = sprite, .position = world - parent->position(), .order = 20});
   auto* c = o->addComponent<BoxCollider2D>();
   c->size = box;
   c->setEnabled(false);
@@ -211,12 +212,13 @@ WorkDrag* load(GameObject* parent, const char* name, const char* sprite, Vec3 wo
 
 void buildQuarry(WorkingMain& m, GameObject* truck1, SiteRig& rig) {
   GameObject* q = createObject("Quarry");
-  makeSprite(q, "Cliffs", {"site/quarry", {0, 1.1f, 0}, {}, {}, "Default", -45});
+  makeSprite(q, "Cliffs", {.sprite = "site/quarry", .position = {0, 1.1f, 0}, .order = -45});
   q->setActive(false);
   m.BG2 = q;
   rig.quarry = q;
-  m.planks = makeSprite(nullptr, "Planks",
-                        {"site/planks", {-7.4f, -0.95f, 0}, {}, {}, "Default", -10, 0, 0.7f});
+  m.planks = makeSprite(
+      nullptr, "Planks",
+      {.sprite = "site/planks", .position = {-7.4f, -0.95f, 0}, .order = -10, .scale = 0.7f});
   m.planks->setActive(false);
 
   auto* target = truck1->getComponent<Collider2D>();
@@ -252,7 +254,7 @@ void buildQuarry(WorkingMain& m, GameObject* truck1, SiteRig& rig) {
 }
 
 void buildGround() {
-  makeSprite(nullptr, "Ground", {"site/ground", {0, -3.3f, 0}, {}, {}, "Default", -30});
+  makeSprite(nullptr, "Ground", {.sprite = "site/ground", .position = {0, -3.3f, 0}, .order = -30});
   // Room for the ambient clouds and the traffic behind the site.
   GameObject* clouds = createObject("CloudLayer");
   clouds->setPosition({0, 2.6f, 0});
@@ -270,7 +272,7 @@ void buildBackgrounds(WorkingMain& m, GameObject* site) {
     for (int v = 0; v < 2; ++v) {
       const std::string id = "site/bg" + std::to_string(i) + (v ? "_b" : "_a");
       makeSprite(bg, std::string(kBgs[i]) + (v ? "B" : "A"),
-                 {id, {0, 1.1f, 0}, {}, {}, "Default", -50})
+                 {.sprite = id, .position = {0, 1.1f, 0}, .order = -50})
           ->setActive(false);
     }
     bg->setActive(false);
@@ -305,9 +307,9 @@ void buildRoad(WorkingMain& m, GameObject* site, SiteRig& rig, GameObject* dumpT
   auto lane = [&](const char* name, const char* sprite, int order) {
     GameObject* g = createObject(name, site);
     for (int i = 0; i < 2; ++i) {
-      GameObject* c =
-          makeSprite(g, std::string(name) + std::to_string(i),
-                     {sprite, {-5 + 10 * float(i), kRoadY, 0}, {}, {}, "Default", order});
+      GameObject* c = makeSprite(
+          g, std::string(name) + std::to_string(i),
+          {.sprite = sprite, .position = {-5 + 10 * float(i), kRoadY, 0}, .order = order});
       setMask(c, MaskInteraction::VisibleInsideMask);
     }
     GameObject* trail = createObject(std::string(name) + "Trail", g);
@@ -321,8 +323,8 @@ void buildRoad(WorkingMain& m, GameObject* site, SiteRig& rig, GameObject* dumpT
   };
   m.sandroad = lane("SandRoad", "site/sand_layer", -22);
   m.rocksroad = lane("StoneRoad", "site/gravel_layer", -21);
-  GameObject* road =
-      makeSprite(site, "MainRoad", {"site/road", {0, kRoadY, 0}, {}, {}, "Default", -19});
+  GameObject* road = makeSprite(site, "MainRoad",
+                                {.sprite = "site/road", .position = {0, kRoadY, 0}, .order = -19});
   setMask(road, MaskInteraction::VisibleInsideMask);
   road->setActive(false);
   m.mainRoad = road;
@@ -335,8 +337,9 @@ void buildWorkArea(WorkingMain& m, GameObject* site, SiteRig& rig) {
   // Cleared ground that shows where the site's masks have passed, and whole from truck 2 on.
   const float xs[6] = {-7.5f, -5.0f, -2.2f, 0.6f, 3.4f, 6.2f};
   for (int i = 0; i < 6; ++i) {
-    GameObject* p = makeSprite(area, "Cleared" + std::to_string(i),
-                               {"site/cleared_patch", {xs[i], -1.7f, 0}, {}, {}, "Default", -23});
+    GameObject* p =
+        makeSprite(area, "Cleared" + std::to_string(i),
+                   {.sprite = "site/cleared_patch", .position = {xs[i], -1.7f, 0}, .order = -23});
     setMask(p, MaskInteraction::VisibleInsideMask);
     m.items.push_back(p);
     rig.maskItems.push_back(p);
@@ -344,7 +347,7 @@ void buildWorkArea(WorkingMain& m, GameObject* site, SiteRig& rig) {
   GameObject* pit = createObject("Digged", area);
   pit->setPosition(kPit);
   pit->setLocalScale({1, 0, 1});
-  GameObject* hole = makeSprite(pit, "Hole", {"site/pit", {}, {}, {}, "Default", -24});
+  GameObject* hole = makeSprite(pit, "Hole", {.sprite = "site/pit", .order = -24});
   hole->getComponent<SpriteRenderer>()->setEnabled(false);
   m.Digged = pit;
   rig.digged = pit;
@@ -352,17 +355,20 @@ void buildWorkArea(WorkingMain& m, GameObject* site, SiteRig& rig) {
   GameObject* rails = createObject("Rails", site);
   for (int i = 0; i < 4; ++i)
     makeSprite(rails, "Rail" + std::to_string(i),
-               {"site/rail", {kRailX[size_t(i)], kRailY, 0}, {}, {}, "Default", -18})
+               {.sprite = "site/rail", .position = {kRailX[size_t(i)], kRailY, 0}, .order = -18})
         ->setActive(false);
   rails->setActive(false);
   m.Rails = rails;
   rig.rails = rails;
 
   GameObject* props = createObject("SiteProps", site);
-  makeSprite(props, "Planks", {"site/planks", {-8.2f, -0.75f, 0}, {}, {}, "Default", -26, 0, 0.7f});
+  makeSprite(
+      props, "Planks",
+      {.sprite = "site/planks", .position = {-8.2f, -0.75f, 0}, .order = -26, .scale = 0.7f});
   m.Trucks2 = props;
 
-  GameObject* soil = makeSprite(site, "Soil", {"site/soil_heap", kSoil, {}, {}, "Default", -12});
+  GameObject* soil =
+      makeSprite(site, "Soil", {.sprite = "site/soil_heap", .position = kSoil, .order = -12});
   setMask(soil, MaskInteraction::VisibleOutsideMask);
   m.Soil = soil;
   GameObject* mask = createObject("MaskSoil", site);
@@ -413,16 +419,17 @@ GameObject* buildHouseTruck(WorkingMain& m, GameObject* site, GameObject* btn) {
     for (int k = 0; k < n; ++k) {
       const Pieces& p = kHousePieces[h][k];
       const std::string pn = std::string(p.sprite).substr(std::string(p.sprite).find('_') + 1);
-      GameObject* piece = makeSprite(pieces, pn,
-                                     {p.sprite,
-                                      {-0.9f + 1.8f * float(k) / float(n), 0.15f * float(k % 2), 0},
-                                      {},
-                                      {},
-                                      "Default",
-                                      14 + k});
+      GameObject* piece =
+          makeSprite(pieces, pn,
+                     {.sprite = p.sprite,
+                      .position = {-0.9f + 1.8f * float(k) / float(n), 0.15f * float(k % 2), 0},
+                      .order = 14 + k});
       piece->setLocalScale({0.5f, 0.5f, 1});
       makeSprite(shadow, pn,
-                 {p.sprite, {p.x, p.y, 0}, {}, {0.55f, 0.62f, 0.75f, 0.35f}, "Default", -8 + k});
+                 {.sprite = p.sprite,
+                  .position = {p.x, p.y, 0},
+                  .tint = {0.55f, 0.62f, 0.75f, 0.35f},
+                  .order = -8 + k});
     }
     pieces->setActive(false);
     shadow->setActive(false);
@@ -492,8 +499,8 @@ void buildTrain(WorkingMain& m) {
 }
 
 GameObject* buildMainButton(WorkingMain& m) {
-  GameObject* b =
-      makeSprite(nullptr, "MainBtn", {"site/work_button", kMainBtn, {}, {}, "Default", 100});
+  GameObject* b = makeSprite(nullptr, "MainBtn",
+                             {.sprite = "site/work_button", .position = kMainBtn, .order = 100});
   b->addComponent<CircleCollider2D>()->radius = kMainBtnRadius;
   b->addComponent<WorkButton>()->main = &m;
   auto* a = b->addComponent<Animator>();
@@ -513,13 +520,15 @@ void buildAdPopup(WorkingMain& m, GameObject* canvas) {
   GameObject* popup = createObject("Adpopup", canvas);
   auto* r = popup->addComponent<UIRect>();
   r->size = {kUIReferenceWidth, kUIReferenceHeight};
-  makeImage(popup, "Dim",
-            {{0.5f, 0.5f}, {0, 0}, {kUIReferenceWidth, kUIReferenceHeight}, "", {0, 0, 0, 0.45f}});
-  makeImage(popup, "Panel", {{0.5f, 0.5f}, {0, 0}, {900, 600}, "ui/pause_panel"});
+  makeImage(
+      popup, "Dim",
+      {.size = {kUIReferenceWidth, kUIReferenceHeight}, .sprite = "", .tint = {0, 0, 0, 0.45f}});
+  makeImage(popup, "Panel", {.size = {900, 600}, .sprite = "ui/pause_panel"});
   Ref<WorkingMain> ref(&m);
-  makeButton(popup, "AdCloseButton", {{0.5f, 0.5f}, {400, 260}, {150, 150}, "ui/btn_close"}, [ref] {
-    if (WorkingMain* w = ref.get()) w->AdPopupClose();
-  });
+  makeButton(popup, "AdCloseButton",
+             {.position = {400, 260}, .size = {150, 150}, .sprite = "ui/btn_close"}, [ref] {
+               if (WorkingMain* w = ref.get()) w->AdPopupClose();
+             });
   popup->setActive(false);
   m.Adpopup = popup;
 }
