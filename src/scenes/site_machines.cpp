@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "components/rope_bridge.h"
 #include "components/truck_control.h"
 #include "core/game_manager.h"
 #include "minigames/site/machines.h"
@@ -96,30 +97,28 @@ GameObject* buildTruck2(SiteRig& rig) {
 
 // ---- truck 3: the rail layer ----
 
-// Keeps a line between two end points: the rail layer's cables and the mixer's hose. A rope that
-// sags between the same two points takes its place on the same object.
-class CableLine : public Component {
- public:
-  ObjectRef StartPoint, EndPoint;
-  void lateUpdate() override {
-    auto* line = gameObject()->getComponent<LineRenderer>();
-    GameObject* a = StartPoint.get();
-    GameObject* b = EndPoint.get();
-    if (!line || !a || !b) return;
-    line->points = {a->position(), b->position()};
-  }
+// A rope between two end points, the rail layer's cables and the mixer's hose: `segments` links
+// of `link` units rest between them, so a rope shorter than the gap hangs taut and a longer one
+// sags.
+struct CableDef {
+  int segments = 8;
+  float link = 0.15f;
+  float width = 0.07f;
+  int order = 0;
 };
 
 GameObject* makeCable(GameObject* parent, std::string name, GameObject* from, GameObject* to,
-                      int order) {
+                      const CableDef& d) {
   GameObject* c = createObject(std::move(name), parent);
   auto* line = c->addComponent<LineRenderer>();
-  line->startWidth = line->endWidth = 0.07f;
   line->startColor = line->endColor = {0.231f, 0.255f, 0.314f, 1};
-  line->sortingOrder = order;
-  auto* cable = c->addComponent<CableLine>();
-  cable->StartPoint = from;
-  cable->EndPoint = to;
+  line->sortingOrder = d.order;
+  auto* rope = c->addComponent<RopeBridge>();
+  rope->StartPoint = from;
+  rope->EndPoint = to;
+  rope->segmentLength = d.segments;
+  rope->ropeSegLen = d.link;
+  rope->lineWidth = d.width;
   return c;
 }
 
@@ -196,7 +195,10 @@ GameObject* buildTruck3(SiteRig& rig) {
     hook->setLocalPosition({0, -kRopeLength, 0});
     carriers[i] = c;
     pulleys[i] = p;
-    GameObject* cable = makeCable(t, "String" + n, p, hook, kPart + 1);
+    // About as long as the shortest drop (the pulley at 0.6 of its height), so the cable hangs
+    // taut at every drop and swings only a little while the rail is carried.
+    GameObject* cable =
+        makeCable(t, "String" + n, p, hook, {.segments = 40, .link = 0.035f, .order = kPart + 1});
     cable->setActive(false);
     (i == 0 ? m->string1 : m->string2) = cable;
   }
@@ -353,9 +355,9 @@ GameObject* buildTruck5(SiteRig& rig) {
   tap->setLocalPosition({0.9f, 0.35f, 0});
   GameObject* mouth = createObject("HoseEnd", mixer);
   mouth->setLocalPosition({1.2f, 0.25f, 0});
-  GameObject* hose = makeCable(t, "Hose", tap, mouth, kPart + 1);
-  hose->getComponent<LineRenderer>()->startWidth = 0.1f;
-  hose->getComponent<LineRenderer>()->endWidth = 0.1f;
+  // Longer than the gap, so the hose sags between the tank and the drum.
+  makeCable(t, "Hose", tap, mouth,
+            {.segments = 8, .link = 0.1f, .width = 0.1f, .order = kPart + 1});
   m->cementparti = makeParticles(mixer, "CementPour",
                                  workFx({.position = {1.35f, -0.1f, 0},
                                          .color = kCementColor,
