@@ -38,6 +38,8 @@ constexpr Vec3 kSoil{-2.4f, -0.45f, 0};
 // The foot of the house, just behind the road.
 constexpr Vec3 kHouseFoot{3.6f, -1.55f, 0};
 constexpr float kRoadY = -1.85f;
+// The backgrounds of the site and the quarry; the quarry's cliffs draw just above them.
+constexpr int kBackgroundOrder = -50;
 constexpr float kOffLeft = -20;
 
 struct Pieces {
@@ -212,7 +214,8 @@ WorkDrag* load(GameObject* parent, const char* name, const char* sprite, Vec3 wo
 
 void buildQuarry(WorkingMain& m, GameObject* truck1, SiteRig& rig) {
   GameObject* q = createObject("Quarry");
-  makeSprite(q, "Cliffs", {.sprite = "site/quarry", .position = {0, 1.1f, 0}, .order = -45});
+  makeSprite(q, "Cliffs",
+             {.sprite = "site/quarry", .position = {0, 1.1f, 0}, .order = kBackgroundOrder + 5});
   q->setActive(false);
   m.BG2 = q;
   rig.quarry = q;
@@ -255,11 +258,15 @@ void buildQuarry(WorkingMain& m, GameObject* truck1, SiteRig& rig) {
 
 void buildGround() {
   makeSprite(nullptr, "Ground", {.sprite = "site/ground", .position = {0, -3.3f, 0}, .order = -30});
-  // Room for the ambient clouds and the traffic behind the site.
-  GameObject* clouds = createObject("CloudLayer");
-  clouds->setPosition({0, 2.6f, 0});
-  GameObject* traffic = createObject("TrafficLane");
-  traffic->setPosition({0, -1.2f, 0});
+}
+
+// Clouds over the backgrounds at the site and at the quarry, low enough that the tallest stays
+// clear of the banner; on the site, traffic on a far road across the grass behind the road works,
+// drawn behind everything but the backgrounds.
+void buildAmbience(GameObject* site) {
+  addClouds({.position = {0, -1.9f, 0}, .order = kBackgroundOrder + 6});
+  addTraffic(
+      {.parent = site, .position = {0, -1.3f, 0}, .scale = 0.5f, .order = kBackgroundOrder + 1});
 }
 
 void buildBackgrounds(WorkingMain& m, GameObject* site) {
@@ -272,7 +279,7 @@ void buildBackgrounds(WorkingMain& m, GameObject* site) {
     for (int v = 0; v < 2; ++v) {
       const std::string id = "site/bg" + std::to_string(i) + (v ? "_b" : "_a");
       makeSprite(bg, std::string(kBgs[i]) + (v ? "B" : "A"),
-                 {.sprite = id, .position = {0, 1.1f, 0}, .order = -50})
+                 {.sprite = id, .position = {0, 1.1f, 0}, .order = kBackgroundOrder})
           ->setActive(false);
     }
     bg->setActive(false);
@@ -549,6 +556,7 @@ void buildSiteScene(const SceneSetup& setup) {
   m->BG1 = site;
   rig.site = site;
   buildBackgrounds(*m, site);
+  buildAmbience(site);
   GameObject* btn = buildMainButton(*m);
   rig.mainBtn = btn;
   GameObject* t0 = buildTruck0(*m);
