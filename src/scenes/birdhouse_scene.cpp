@@ -171,20 +171,6 @@ GameObject* buildPaintGun() {
   return gun;
 }
 
-// Stars that burst from beside the house toward it when it is done.
-ParticleSystem* stars(const char* name, Vec3 at, float direction) {
-  ParticleDef d = confetti(at);
-  d.duration = 0.6f;
-  d.speed = {4, 8};
-  d.lifetime = 1.6f;
-  d.direction = direction;
-  d.spread = 50;
-  d.gravity = {0, -7};
-  d.size = {0.45f, 0.25f};
-  d.order = 90;
-  return makeParticles(nullptr, name, d);
-}
-
 }  // namespace
 
 void buildBirdHouseScene(const SceneSetup& setup) {
@@ -206,7 +192,7 @@ void buildBirdHouseScene(const SceneSetup& setup) {
     game->PartsPaint.emplace_back(spots);
   }
   game->paintgun = buildPaintGun();
-  game->parti = {stars("Win1", {-5, -1, 0}, 70), stars("Win2", {5, -1, 0}, 110)};
+  for (ParticleSystem* p : winStars({-5, -1, 0}, {5, -1, 0})) game->parti.emplace_back(p);
 }
 
 }  // namespace hh

@@ -167,6 +167,23 @@ ParticleDef confetti(Vec3 at, Color color) {
           .order = 80};
 }
 
+std::vector<ParticleSystem*> winStars(Vec3 left, Vec3 right) {
+  ParticleDef d = confetti(left);
+  d.duration = 0.6f;
+  d.speed = {4, 8};
+  d.lifetime = 1.6f;
+  d.direction = 70;
+  d.spread = 50;
+  d.gravity = {0, -7};
+  d.size = {0.45f, 0.25f};
+  d.order = 90;
+  std::vector<ParticleSystem*> out{makeParticles(nullptr, "Win1", d)};
+  d.position = right;
+  d.direction = 110;
+  out.push_back(makeParticles(nullptr, "Win2", d));
+  return out;
+}
+
 ParticleDef puff(std::string sprite, int count) {
   return {.sprite = std::move(sprite),
           .burst = count,

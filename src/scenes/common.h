@@ -82,6 +82,9 @@ struct ParticleDef {
 inline constexpr Color kGold{1, 0.79f, 0.2f, 1};
 // Star confetti for a job well done: a burst up and out that falls back, over everything.
 ParticleDef confetti(Vec3 at, Color color = kGold);
+// Stars fired from two spots either side of a finished piece toward it ("Win1" from `left`,
+// "Win2" from `right`), over everything.
+std::vector<ParticleSystem*> winStars(Vec3 left, Vec3 right);
 // A one-shot puff of `count` pieces flying out in every direction.
 ParticleDef puff(std::string sprite, int count);
 // A stream that pours from a tool's nozzle toward -x while it plays.

@@ -197,20 +197,6 @@ GameObject* buildHouse(int h, GameObject* hint) {
   return house;
 }
 
-// Stars that burst from beside the house toward it when it is done.
-ParticleSystem* stars(const char* name, Vec3 at, float direction) {
-  ParticleDef d = confetti(at);
-  d.duration = 0.6f;
-  d.speed = {4, 8};
-  d.lifetime = 1.6f;
-  d.direction = direction;
-  d.spread = 50;
-  d.gravity = {0, -7};
-  d.size = {0.45f, 0.25f};
-  d.order = 90;
-  return makeParticles(nullptr, name, d);
-}
-
 }  // namespace
 
 void buildWoodCuttingScene(const SceneSetup& setup) {
@@ -226,7 +212,7 @@ void buildWoodCuttingScene(const SceneSetup& setup) {
   hint->setActive(true);
   for (int h = 0; h < int(birdHouses().size()); ++h)
     cut->BirdHouse.emplace_back(buildHouse(h, hint));
-  cut->parti = {stars("Win1", {-5, -1, 0}, 70), stars("Win2", {5, -1, 0}, 110)};
+  for (ParticleSystem* p : winStars({-5, -1, 0}, {5, -1, 0})) cut->parti.emplace_back(p);
 }
 
 }  // namespace hh
