@@ -4,6 +4,7 @@
 // to the construction site.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,27 @@ TEST(BirdHouseDriver, PartsGoInAnyOrderOnlyOntoTheirOwnSlotAndRiseByTwo) {
   EXPECT_TRUE(g.active(g.prefix + "Paint"));
   EXPECT_TRUE(g.active("PaintGun"));
   EXPECT_TRUE(g.active("PaintGunHint"));
+}
+
+TEST(BirdHouseDriver, AnIdleChildSeesEachPartsGhostGlideTowardItsSlot) {
+  BirdHouse g;
+  g.enter(2);
+  auto gap = [&](const std::string& a, const std::string& b) {
+    const json p = g.object(a)["position"], q = g.object(b)["position"];
+    return std::hypot(p[0].get<double>() - q[0].get<double>(),
+                      p[1].get<double>() - q[1].get<double>());
+  };
+  const std::string slot = g.prefix + "/Slots/roof";
+  const double resting = gap(g.prefix + "/Parts/roof", slot);
+  EXPECT_LT(gap("roofHint", g.prefix + "/Parts/roof"), 1e-3) << "the ghost rests on its part";
+  // Within a glide's wait and length it closes on the slot, then leaves the view.
+  double closest = resting;
+  for (int i = 0; i < 60; ++i) {
+    g.advance(0.1);
+    if (std::abs(g.object("roofHint")["position"][0].get<double>()) < 10)
+      closest = std::min(closest, gap("roofHint", slot));
+  }
+  EXPECT_LT(closest, resting / 4);
 }
 
 TEST(BirdHouseDriver, SpotsCountOnceAndTheGunStaysPutAfterTheLast) {
