@@ -4,6 +4,7 @@
 // to the construction site.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,7 @@ TEST(BirdHouseDriver, PartsGoInAnyOrderOnlyOntoTheirOwnSlotAndRiseByTwo) {
     EXPECT_LE(b[2].get<double>(), kViewHalfWidth) << n;
     EXPECT_GE(b[1].get<double>(), -5) << n;
     EXPECT_LE(b[3].get<double>(), kBannerBottom) << n;
-    EXPECT_TRUE(g.active(g.prefix + "/" + n + "Hint")) << n;
+    EXPECT_TRUE(g.active(n + "Hint")) << n;
   }
 
   // While the settings panel pauses the game, the parts ignore the finger.
@@ -102,7 +103,7 @@ TEST(BirdHouseDriver, PartsGoInAnyOrderOnlyOntoTheirOwnSlotAndRiseByTwo) {
         {"seconds", 0.3}});
   EXPECT_EQ(g.object(g.prefix + "/Parts/base")["position"], still);
   EXPECT_TRUE(g.object(g.prefix + "/Slots/base")["collider"]["enabled"].get<bool>());
-  EXPECT_TRUE(g.active(g.prefix + "/baseHint"));
+  EXPECT_TRUE(g.active("baseHint"));
   g.ok({{"cmd", "set"}, {"field", "ForPause"}, {"value", false}});
 
   // The perch dropped on the roof's slot is refused and flies back, collider off on the way.
@@ -111,7 +112,7 @@ TEST(BirdHouseDriver, PartsGoInAnyOrderOnlyOntoTheirOwnSlotAndRiseByTwo) {
         {"object", g.prefix + "/Parts/perch"},
         {"to", g.prefix + "/Slots/roof"},
         {"seconds", 0.5}});
-  EXPECT_FALSE(g.active(g.prefix + "/perchHint")) << "pressed once, its hint is gone";
+  EXPECT_FALSE(g.active("perchHint")) << "pressed once, its hint is gone";
   EXPECT_FALSE(g.object(g.prefix + "/Parts/perch")["collider"]["enabled"].get<bool>());
   EXPECT_TRUE(g.object(g.prefix + "/Slots/roof")["collider"]["enabled"].get<bool>());
   g.advance(0.35);
@@ -151,6 +152,27 @@ TEST(BirdHouseDriver, PartsGoInAnyOrderOnlyOntoTheirOwnSlotAndRiseByTwo) {
   EXPECT_TRUE(g.active(g.prefix + "Paint"));
   EXPECT_TRUE(g.active("PaintGun"));
   EXPECT_TRUE(g.active("PaintGunHint"));
+}
+
+TEST(BirdHouseDriver, AnIdleChildSeesEachPartsGhostGlideTowardItsSlot) {
+  BirdHouse g;
+  g.enter(2);
+  auto gap = [&](const std::string& a, const std::string& b) {
+    const json p = g.object(a)["position"], q = g.object(b)["position"];
+    return std::hypot(p[0].get<double>() - q[0].get<double>(),
+                      p[1].get<double>() - q[1].get<double>());
+  };
+  const std::string slot = g.prefix + "/Slots/roof";
+  const double resting = gap(g.prefix + "/Parts/roof", slot);
+  EXPECT_LT(gap("roofHint", g.prefix + "/Parts/roof"), 1e-3) << "the ghost rests on its part";
+  // Within a glide's wait and length it closes on the slot, then leaves the view.
+  double closest = resting;
+  for (int i = 0; i < 60; ++i) {
+    g.advance(0.1);
+    if (std::abs(g.object("roofHint")["position"][0].get<double>()) < 10)
+      closest = std::min(closest, gap("roofHint", slot));
+  }
+  EXPECT_LT(closest, resting / 4);
 }
 
 TEST(BirdHouseDriver, SpotsCountOnceAndTheGunStaysPutAfterTheLast) {

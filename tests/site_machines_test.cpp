@@ -3,6 +3,7 @@
 // scene starts and hands the presses of the main work button (tapped through the automation
 // driver) to the machine by the stage counter. Every phase is timed to a frame.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "components/rope_bridge.h"
 #include "core/game_manager.h"
 #include "driver_client.h"
 #include "minigames/site/machines.h"
@@ -69,6 +71,19 @@ class MachinesTest : public EngineTest {
   bool buttonShown() { return findObject("MainBtn") != nullptr; }
   static bool active(const ObjectRef& o) { return o && o->activeInHierarchy(); }
   static bool near(float a, float b) { return std::abs(a - b) < 1e-3f; }
+  // A rope drawn from its start point to its end point, to about a cable's width; returns how far
+  // its lowest point hangs below the lower end.
+  static float expectRope(const ObjectRef& rope) {
+    auto* bridge = rope->getComponent<RopeBridge>();
+    const std::vector<Vec3>& p = rope->getComponent<LineRenderer>()->points;
+    EXPECT_GE(p.size(), 2u);
+    if (!bridge || p.size() < 2) return 0;
+    EXPECT_LT(distance(p.front(), bridge->StartPoint->position()), 0.08f);
+    EXPECT_LT(distance(p.back(), bridge->EndPoint->position()), 0.08f);
+    float lowest = std::min(p.front().y, p.back().y);
+    for (const Vec3& q : p) lowest = std::min(lowest, q.y);
+    return std::min(p.front().y, p.back().y) - lowest;
+  }
 
   Driver driver;
   MachinesDemo* fixture = nullptr;
@@ -118,6 +133,9 @@ TEST_F(MachinesTest, Truck3LaysTheFirstRailOnArrivalSoTwoPressesCompleteTheJob) 
   };
   const double arrive = 2 + 3;
   EXPECT_AT(until(start, [&] { return laid(0); }), arrive + 0.5 + 0.7 + 1 + 0.5);
+  ASSERT_TRUE(active(m->string1));
+  EXPECT_LT(expectRope(m->string1), 0.05f) << "the hoist's cable hangs taut";
+  EXPECT_LT(expectRope(m->string2), 0.05f);
   EXPECT_NEAR(carried.x, m->RoadRails[0]->position().x, 0.05);
   EXPECT_NEAR(carried.y, m->RoadRails[0]->position().y, 0.05);
   EXPECT_FALSE(active(m->Railsanim[0]));
@@ -244,6 +262,7 @@ TEST_F(MachinesTest, Truck5WaitsForTheCementThenPoursTwoOneThreeOneOneSecondsAnd
   EXPECT_FALSE(m->mixer->getComponent<Animator>()->enabled());
   EXPECT_TRUE(m->clouds->isPlaying());
   EXPECT_NEAR(m->mixer->localRotation(), -30, 1e-3);
+  EXPECT_GT(expectRope(t->findChild("Hose")), 0.05f) << "the hose sags";
   EXPECT_NEAR(m->stand->localPosition().y, 1.52f, 1e-3);
   EXPECT_AT(until(press, [&] { return near(slab->position().y, site::kSlabY); }), 3 + 1.5);
   EXPECT_AT(until(press, [&] { return !active(m->bars); }), 3 + 3);

@@ -3,10 +3,13 @@
 // loads, the house, the backgrounds and the voice lines is checked in-process on the same clock.
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "components/ambient.h"
+#include "components/indication.h"
 #include "core/game_manager.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
@@ -23,6 +26,8 @@
 #include "platform/time.h"
 #include "recording_audio.h"
 #include "scenes/build_list.h"
+#include "scenes/common.h"
+#include "scenes/site_scene.h"
 #include "test_util.h"
 
 namespace hh::test {
@@ -385,6 +390,30 @@ class SiteTest : public EngineTest {
   WorkingMain* site = nullptr;
 };
 
+TEST_F(SiteTest, CloudsDriftAcrossTheViewBelowTheBanner) {
+  enter(0);
+  GameObject* sky = findObject("Sky");
+  ASSERT_TRUE(sky);
+  auto* c = sky->getComponent<Clouds>();
+  ASSERT_TRUE(c);
+  // The banner covers the top 1.5 of the view's 10 units, around the site's camera.
+  const float bannerBottom = site::kSiteCamera.y + 5 - kBannerHeight;
+  int seen = 0;
+  // Long enough for some thirty drifts at heights drawn at random.
+  for (int step = 0; step < 800; ++step) {
+    seconds(0.5);
+    for (const ObjectRef& cloud : c->clouds) {
+      GameObject* o = cloud.get();
+      if (!o || !o->activeInHierarchy() || std::abs(o->position().x) > 9) continue;
+      const SpriteInfo* art = Sprites::find(o->getComponent<SpriteRenderer>()->sprite);
+      ASSERT_TRUE(art);
+      EXPECT_LT(o->position().y + art->height * 0.5f * o->localScale().y, bannerBottom);
+      ++seen;
+    }
+  }
+  EXPECT_GT(seen, 0) << "a cloud crossed the view";
+}
+
 TEST_F(SiteTest, LoadLetGoBeforeTheTruckFliesBackAndSettlesAtScaleOne) {
   atQuarry();
   GameObject* sand = site->sand.get();
@@ -427,6 +456,12 @@ TEST_F(SiteTest, LoadTouchingTheTruckIsPlacedWhileHeldAndTheReleaseChangesNothin
   EXPECT_FALSE(shown(site->sand));
   EXPECT_TRUE(site->rocks->getComponent<Collider2D>()->enabled());
   EXPECT_EQ(site->indisand->position(), (Vec3{6.3f, -1.3f, 0}));
+  // Its glides now start over the stones, not where the sand lay.
+  auto* pointer = site->indisand->getComponent<indication>();
+  ASSERT_TRUE(pointer);
+  for (int i = 0; i < 400 && !pointer->gliding(); ++i) frames(1);
+  ASSERT_TRUE(pointer->gliding());
+  EXPECT_GT(site->indisand->position().x, 5.5f);
 }
 
 TEST_F(SiteTest, HouseModeOutlineBlinksWhileHeldAndTakesThePiece) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "components/indication.h"
 #include "core/loading.h"
 #include "minigames/building/house_assemble.h"
 #include "minigames/building/paintdrag.h"
@@ -46,24 +47,21 @@ void buildPost(GameObject* parent, const BirdHouseArt& a) {
   const float top = kHouseAt.y + a.parts.front().at.y - a.parts.front().size.y / 2 + 0.05f;
   const float bottom = kGroundTop - 0.3f;
   makeSprite(parent, "Post",
-             {"ui/white",
-              {0, (top + bottom) / 2, 0},
-              {0.4f, top - bottom},
-              {0.659f, 0.42f, 0.235f, 1},
-              "Default",
-              kPostOrder});
+             {.sprite = "ui/white",
+              .position = {0, (top + bottom) / 2, 0},
+              .size = {0.4f, top - bottom},
+              .tint = {0.659f, 0.42f, 0.235f, 1},
+              .order = kPostOrder});
 }
 
 // A slot shows the part's outline and glows while the part is held.
 Collider2D* buildSlot(GameObject* slots, int h, const BirdHousePart& p, int depth) {
   const Vec2 at = kHouseAt + p.at;
   GameObject* slot = makeSprite(slots, p.name,
-                                {birdHouseSprite(h, std::string(p.name) + "_outline"),
-                                 {at.x, at.y, 0},
-                                 {},
-                                 {1, 1, 1, 0.6f},
-                                 "Default",
-                                 kSlotOrder + depth});
+                                {.sprite = birdHouseSprite(h, std::string(p.name) + "_outline"),
+                                 .position = {at.x, at.y, 0},
+                                 .tint = {1, 1, 1, 0.6f},
+                                 .order = kSlotOrder + depth});
   auto* c = slot->addComponent<BoxCollider2D>();
   c->isTrigger = true;
   c->size = p.size;
@@ -85,8 +83,10 @@ GameObject* buildHouse(int h) {
     const BirdHousePart& p = art.parts[size_t(k)];
     Collider2D* slot = buildSlot(slots, h, p, k);
     const Vec2 at = kLooseAt[k];
-    SpriteDef d{birdHouseSprite(h, p.name), {at.x, at.y, 0}, {}, {}, "Default", kPartOrder + k};
-    d.scale = kLooseScale;
+    const SpriteDef d{.sprite = birdHouseSprite(h, p.name),
+                      .position = {at.x, at.y, 0},
+                      .order = kPartOrder + k,
+                      .scale = kLooseScale};
     GameObject* part = makeSprite(parts, p.name, d);
     auto* c = part->addComponent<BoxCollider2D>();
     c->isTrigger = true;
@@ -94,10 +94,15 @@ GameObject* buildHouse(int h) {
                std::max(p.size.y, kMinTouch / kLooseScale)};
     auto* drag = part->addComponent<HouseAssembleDtag>();
     drag->ToCollide = slot;
-    // A hand on the part until it is first picked up; the hint pointer component goes on this
-    // object, gliding to the slot.
-    GameObject* hint = makeHandHint(house, std::string(p.name) + "Hint", {at.x, at.y, 0});
-    hint->setActive(true);
+    // A ghost of the part, behind it, that glides to the slot until the part is first picked up;
+    // the part takes the ghost's look and scale when it starts.
+    GameObject* hint = makeSprite(house, std::string(p.name) + "Hint",
+                                  {.sprite = d.sprite,
+                                   .position = d.position,
+                                   .tint = {1, 1, 1, 0.6f},
+                                   .order = kPartOrder - 1,
+                                   .scale = kLooseScale});
+    hint->addComponent<indication>()->indipos = slot->gameObject();
     drag->indi = hint;
   }
   house->setActive(false);
@@ -111,11 +116,12 @@ GameObject* buildPaintLook(int h, GameObject** spotsOut) {
   const Vec2 c = houseCentre(art);
   GameObject* look = createObject("BirdHouse" + std::to_string(h + 1) + "Paint");
   buildPost(look, art);
-  makeSprite(look, "Plain",
-             {birdHouseSprite(h, "plain"), {c.x, c.y, 0}, {}, {}, "Default", kPlainOrder});
-  GameObject* painted =
-      makeSprite(look, "Painted",
-                 {birdHouseSprite(h, "painted"), {c.x, c.y, 0}, {}, {}, "Default", kPaintedOrder});
+  makeSprite(
+      look, "Plain",
+      {.sprite = birdHouseSprite(h, "plain"), .position = {c.x, c.y, 0}, .order = kPlainOrder});
+  GameObject* painted = makeSprite(
+      look, "Painted",
+      {.sprite = birdHouseSprite(h, "painted"), .position = {c.x, c.y, 0}, .order = kPaintedOrder});
   painted->getComponent<SpriteRenderer>()->maskInteraction = MaskInteraction::VisibleInsideMask;
 
   GameObject* spots = createObject("Spots", look);
@@ -154,8 +160,8 @@ GameObject* buildPaintLook(int h, GameObject** spotsOut) {
 }
 
 GameObject* buildPaintGun() {
-  GameObject* gun =
-      makeSprite(nullptr, "PaintGun", {"wash/paint_gun", kGunRest, {}, {}, "Default", kGunOrder});
+  GameObject* gun = makeSprite(
+      nullptr, "PaintGun", {.sprite = "wash/paint_gun", .position = kGunRest, .order = kGunOrder});
   auto* c = gun->addComponent<BoxCollider2D>();
   c->size = kGunTouch;
   auto* drag = gun->addComponent<paintdrag>();
@@ -163,29 +169,6 @@ GameObject* buildPaintGun() {
   drag->indi = makeHandHint(nullptr, "PaintGunHint", kGunRest + Vec3{0.2f, -0.2f, 0});
   gun->setActive(false);
   return gun;
-}
-
-ParticleSystem* stars(const char* name, Vec3 at, float direction) {
-  GameObject* o = createObject(name);
-  o->setPosition(at);
-  auto* p = o->addComponent<ParticleSystem>();
-  p->sprite = "fx/particle_star";
-  p->playOnAwake = false;
-  p->looping = false;
-  p->duration = 0.6f;
-  p->burst = 30;
-  p->speed = 4;
-  p->speedMax = 8;
-  p->lifetime = 1.6f;
-  p->direction = direction;
-  p->spread = 50;
-  p->gravity = {0, -7};
-  p->startSize = 0.45f;
-  p->endSize = 0.25f;
-  p->startColor = {1.0f, 0.79f, 0.2f, 1};
-  p->sortingLayer = "drag";
-  p->sortingOrder = 90;
-  return p;
 }
 
 }  // namespace
@@ -196,12 +179,11 @@ void buildBirdHouseScene(const SceneSetup& setup) {
   game->load = common.curtain;
 
   makeSprite(nullptr, "Ground",
-             {"ui/white",
-              {0, kGroundTop - 2.5f, 0},
-              {60, 5},
-              {0.365f, 0.788f, 0.322f, 1},
-              "Default",
-              -900});
+             {.sprite = "ui/white",
+              .position = {0, kGroundTop - 2.5f, 0},
+              .size = {60, 5},
+              .tint = {0.365f, 0.788f, 0.322f, 1},
+              .order = -900});
   for (int h = 0; h < int(birdHouses().size()); ++h) {
     game->Parts.push_back(int(birdHouses()[size_t(h)].parts.size()));
     game->House.emplace_back(buildHouse(h));
@@ -210,7 +192,7 @@ void buildBirdHouseScene(const SceneSetup& setup) {
     game->PartsPaint.emplace_back(spots);
   }
   game->paintgun = buildPaintGun();
-  game->parti = {stars("Win1", {-5, -1, 0}, 70), stars("Win2", {5, -1, 0}, 110)};
+  for (ParticleSystem* p : winStars({-5, -1, 0}, {5, -1, 0})) game->parti.emplace_back(p);
 }
 
 }  // namespace hh

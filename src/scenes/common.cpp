@@ -167,6 +167,23 @@ ParticleDef confetti(Vec3 at, Color color) {
           .order = 80};
 }
 
+std::vector<ParticleSystem*> winStars(Vec3 left, Vec3 right) {
+  ParticleDef d = confetti(left);
+  d.duration = 0.6f;
+  d.speed = {4, 8};
+  d.lifetime = 1.6f;
+  d.direction = 70;
+  d.spread = 50;
+  d.gravity = {0, -7};
+  d.size = {0.45f, 0.25f};
+  d.order = 90;
+  std::vector<ParticleSystem*> out{makeParticles(nullptr, "Win1", d)};
+  d.position = right;
+  d.direction = 110;
+  out.push_back(makeParticles(nullptr, "Win2", d));
+  return out;
+}
+
 ParticleDef puff(std::string sprite, int count) {
   return {.sprite = std::move(sprite),
           .burst = count,
@@ -211,7 +228,8 @@ Vehicle buildVehicle(const VehicleDef& d) {
   v.object = d.into ? d.into : createObject(d.name, d.parent);
   if (!d.into) v.object->setLocalPosition(d.position);
   for (const LookDef& l : d.looks) {
-    GameObject* look = makeSprite(v.object, l.name, {.sprite = l.sprite, .order = l.order});
+    GameObject* look =
+        makeSprite(v.object, l.name, {.sprite = l.sprite, .position = d.body, .order = l.order});
     look->setActive(l.shown);
     v.looks.push_back(look);
   }
@@ -221,7 +239,7 @@ Vehicle buildVehicle(const VehicleDef& d) {
     for (size_t i = 0; i < v.layout->wheels.size(); ++i)
       v.wheels.push_back(makeWheel(v.object, "Wheel" + std::to_string(i + 1),
                                    {.sprite = v.layout->wheel,
-                                    .position = v.layout->wheels[i],
+                                    .position = v.layout->wheels[i] + d.body,
                                     .layer = d.wheelLayer,
                                     .order = d.wheelOrder,
                                     .turn = d.turn}));

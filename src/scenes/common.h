@@ -82,6 +82,9 @@ struct ParticleDef {
 inline constexpr Color kGold{1, 0.79f, 0.2f, 1};
 // Star confetti for a job well done: a burst up and out that falls back, over everything.
 ParticleDef confetti(Vec3 at, Color color = kGold);
+// Stars fired from two spots either side of a finished piece toward it ("Win1" from `left`,
+// "Win2" from `right`), over everything.
+std::vector<ParticleSystem*> winStars(Vec3 left, Vec3 right);
 // A one-shot puff of `count` pieces flying out in every direction.
 ParticleDef puff(std::string sprite, int count);
 // A stream that pours from a tool's nozzle toward -x while it plays.
@@ -98,11 +101,6 @@ struct WheelDef {
   float turn = 0.6f;  // seconds per turn
 };
 GameObject* makeWheel(GameObject* parent, std::string name, const WheelDef& d);
-// Wheel n (named "Wheel<n>") of `size` units at `at`.
-inline GameObject* makeWheel(GameObject* parent, int n, Vec2 at, std::string sprite, float size) {
-  return makeWheel(parent, "Wheel" + std::to_string(n),
-                   {.sprite = std::move(sprite), .position = at, .size = size});
-}
 
 // One look of a vehicle: its body sprite on a child object.
 struct LookDef {
@@ -122,6 +120,9 @@ struct VehicleDef {
   // Builds into this object instead of a new one, after the children it already has.
   GameObject* into = nullptr;
   Vec3 position{0, 0, 0};  // the body centre, local to the parent; see standingY()
+  // Where the looks and wheels sit from the vehicle's origin, for a vehicle whose origin is not
+  // its body centre.
+  Vec2 body{0, 0};
   std::vector<LookDef> looks{};
   std::string wheelLayer = "Default";
   int wheelOrder = 12;

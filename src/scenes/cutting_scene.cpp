@@ -22,6 +22,7 @@ namespace {
 // the sawn parts land on the left, each at the spot of its board's number.
 constexpr Vec2 kBoardAt[4] = {{1.0f, 1.75f}, {1.0f, -2.15f}, {5.1f, 1.75f}, {5.1f, -2.15f}};
 constexpr Vec2 kBoardSize{3.9f, 2.9f};
+constexpr Vec3 kBoardsMiddle{3.05f, -0.2f, 0};
 constexpr Vec2 kLandAt[4] = {{-6.9f, 1.8f}, {-6.9f, -1.8f}, {-3.0f, 1.8f}, {-3.0f, -1.8f}};
 // The part keeps this margin from its board's left and bottom edges; it is sawn free along its
 // top and right edges.
@@ -67,7 +68,10 @@ float lengthOf(const Line& l) {
 GameObject* buildSaws(GameObject* house, CuttingAnim& anim) {
   GameObject* saw = createObject("SawCutting", house);
   makeSprite(saw, "Blade",
-             {"birdhouse/saw", {kBladeOffset.x, kBladeOffset.y, 0}, {}, {}, "drag", 30});
+             {.sprite = "birdhouse/saw",
+              .position = {kBladeOffset.x, kBladeOffset.y, 0},
+              .layer = "drag",
+              .order = 30});
   auto* a = saw->addComponent<Animator>();
   a->states = {animState("cut", 0.24f, true,
                          {animTrack("Blade", AnimProperty::PosX,
@@ -78,8 +82,8 @@ GameObject* buildSaws(GameObject* house, CuttingAnim& anim) {
   saw->setActive(false);
   anim.saw = saw;
 
-  GameObject* drag =
-      makeSprite(house, "Saw", {"birdhouse/saw", kSawRest, {}, {}, "Default", kSawOrder});
+  GameObject* drag = makeSprite(
+      house, "Saw", {.sprite = "birdhouse/saw", .position = kSawRest, .order = kSawOrder});
   auto* c = drag->addComponent<BoxCollider2D>();
   c->isTrigger = true;
   c->size = kSawTouch;
@@ -100,10 +104,14 @@ void buildPart(GameObject* house, GameObject* scraps, CuttingAnim& anim, int h, 
   GameObject* part = createObject("Part" + std::to_string(k + 1), house);
   auto* mp = part->addComponent<mainpart>();
   mp->cut = &anim;
-  makeSprite(part, "Board",
-             {"birdhouse/board", {board.x, board.y, 0}, {}, {}, "Default", kBoardOrder});
+  makeSprite(
+      part, "Board",
+      {.sprite = "birdhouse/board", .position = {board.x, board.y, 0}, .order = kBoardOrder});
   makeSprite(part, "Ghost",
-             {look + "_outline", {at.x, at.y, 0}, {}, {1, 1, 1, 0.45f}, "Default", kGhostOrder});
+             {.sprite = look + "_outline",
+              .position = {at.x, at.y, 0},
+              .tint = {1, 1, 1, 0.45f},
+              .order = kGhostOrder});
   GameObject* lines = createObject("Lines", part);
   mp->lines = lines;
 
@@ -112,22 +120,21 @@ void buildPart(GameObject* house, GameObject* scraps, CuttingAnim& anim, int h, 
   holder->setPosition({kLandAt[k].x + kJump, kLandAt[k].y, 0});
   GameObject* cutOut =
       makeSprite(holder, "Cut" + std::string(1, char(std::toupper(p.name[0]))) + (p.name + 1),
-                 {look, {0, 0, 0}, {}, {}, "Default", kPartOrder + k});
+                 {.sprite = look, .position = {0, 0, 0}, .order = kPartOrder + k});
   cutOut->setPosition({at.x, at.y, 0});
   cutOut->setActive(false);
   mp->main = cutOut;
 
   // The scrap left on the bench: the board with a shadow where the part was.
   GameObject* scrap = createObject("Scrap" + std::to_string(k + 1), scraps);
-  makeSprite(scrap, "Board",
-             {"birdhouse/board", {board.x, board.y, 0}, {}, {}, "Default", kBoardOrder});
+  makeSprite(
+      scrap, "Board",
+      {.sprite = "birdhouse/board", .position = {board.x, board.y, 0}, .order = kBoardOrder});
   makeSprite(scrap, "Hole",
-             {look + "_outline",
-              {at.x, at.y, 0},
-              {},
-              {kInk.r, kInk.g, kInk.b, 0.3f},
-              "Default",
-              kGhostOrder});
+             {.sprite = look + "_outline",
+              .position = {at.x, at.y, 0},
+              .tint = {kInk.r, kInk.g, kInk.b, 0.3f},
+              .order = kGhostOrder});
   scrap->setActive(false);
   mp->mask = scrap;
 
@@ -139,24 +146,29 @@ void buildPart(GameObject* house, GameObject* scraps, CuttingAnim& anim, int h, 
     const float deg = angleOf(l);
     const Vec2 mid = (l.from + l.to) * 0.5f;
     makeSprite(lines, "Dash" + n,
-               {"birdhouse/cut_dash",
-                {mid.x, mid.y, 0},
-                {len, 0.12f},
-                {1, 1, 1, 0.9f},
-                "Default",
-                kDashOrder,
-                deg});
+               {.sprite = "birdhouse/cut_dash",
+                .position = {mid.x, mid.y, 0},
+                .size = {len, 0.12f},
+                .tint = {1, 1, 1, 0.9f},
+                .order = kDashOrder,
+                .rotation = deg});
     GameObject* anchor = createObject("Trace" + n, lines);
     anchor->setPosition({l.from.x, l.from.y, 0});
     anchor->setRotation(deg);
-    GameObject* trace = makeSprite(
-        anchor, "Kerf", {"ui/white", {0, 0, 0}, {0, kTraceHeight}, kInk, "Default", kTraceOrder});
-    GameObject* end =
-        makeSprite(lines, "End" + n,
-                   {"birdhouse/cut_end", {l.to.x, l.to.y, 0}, {}, {}, "Default", kNodeOrder});
-    GameObject* mark = makeSprite(
-        lines, "Mark" + n,
-        {"birdhouse/cut_marker", {l.from.x, l.from.y, 0}, {}, {}, "Default", kMarkerOrder, deg});
+    GameObject* trace = makeSprite(anchor, "Kerf",
+                                   {.sprite = "ui/white",
+                                    .position = {0, 0, 0},
+                                    .size = {0, kTraceHeight},
+                                    .tint = kInk,
+                                    .order = kTraceOrder});
+    GameObject* end = makeSprite(
+        lines, "End" + n,
+        {.sprite = "birdhouse/cut_end", .position = {l.to.x, l.to.y, 0}, .order = kNodeOrder});
+    GameObject* mark = makeSprite(lines, "Mark" + n,
+                                  {.sprite = "birdhouse/cut_marker",
+                                   .position = {l.from.x, l.from.y, 0},
+                                   .order = kMarkerOrder,
+                                   .rotation = deg});
     mark->setTag("cross");
     auto* mc = mark->addComponent<CircleCollider2D>();
     mc->isTrigger = true;
@@ -185,29 +197,6 @@ GameObject* buildHouse(int h, GameObject* hint) {
   return house;
 }
 
-ParticleSystem* stars(const char* name, Vec3 at, float direction) {
-  GameObject* o = createObject(name);
-  o->setPosition(at);
-  auto* p = o->addComponent<ParticleSystem>();
-  p->sprite = "fx/particle_star";
-  p->playOnAwake = false;
-  p->looping = false;
-  p->duration = 0.6f;
-  p->burst = 30;
-  p->speed = 4;
-  p->speedMax = 8;
-  p->lifetime = 1.6f;
-  p->direction = direction;
-  p->spread = 50;
-  p->gravity = {0, -7};
-  p->startSize = 0.45f;
-  p->endSize = 0.25f;
-  p->startColor = {1.0f, 0.79f, 0.2f, 1};
-  p->sortingLayer = "drag";
-  p->sortingOrder = 90;
-  return p;
-}
-
 }  // namespace
 
 void buildWoodCuttingScene(const SceneSetup& setup) {
@@ -215,15 +204,15 @@ void buildWoodCuttingScene(const SceneSetup& setup) {
   auto* cut = common.camera->addComponent<CutMain>();
   cut->load = common.curtain;
   makeSprite(nullptr, "Workbench",
-             {"birdhouse/workbench", {0, -0.75f, 0}, {}, {}, "Default", kBenchOrder});
+             {.sprite = "birdhouse/workbench", .position = {0, -0.75f, 0}, .order = kBenchOrder});
 
-  // One hint serves every house's saw; its hand points at the saw's handle. A bobbing hand for
-  // now: the hint pointer component goes on this object, gliding to the next marker.
-  GameObject* hint = makeHandHint(nullptr, "SawHint", kSawRest + Vec3{0.4f, 0.05f, 0});
+  // One hint serves every house's saw: from the saw's handle it glides to the boards.
+  GameObject* hint =
+      makeHint("SawHint", {.at = kSawRest + Vec3{0.4f, 0.05f, 0}, .targetAt = kBoardsMiddle});
   hint->setActive(true);
   for (int h = 0; h < int(birdHouses().size()); ++h)
     cut->BirdHouse.emplace_back(buildHouse(h, hint));
-  cut->parti = {stars("Win1", {-5, -1, 0}, 70), stars("Win2", {5, -1, 0}, 110)};
+  for (ParticleSystem* p : winStars({-5, -1, 0}, {5, -1, 0})) cut->parti.emplace_back(p);
 }
 
 }  // namespace hh

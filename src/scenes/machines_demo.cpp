@@ -36,18 +36,29 @@ void buildMachinesDemo() {
 
   GameObject* working = createObject("working");
   makeSprite(working, "Ground",
-             {"ui/white", {0, -3.4f, 0}, {40, 3.6f}, {0.78f, 0.6f, 0.42f, 1}, "Default", -20});
+             {.sprite = "ui/white",
+              .position = {0, -3.4f, 0},
+              .size = {40, 3.6f},
+              .tint = {0.78f, 0.6f, 0.42f, 1},
+              .order = -20});
   makeSprite(working, "Road",
-             {"ui/white",
-              {0, site::kGroundY - 0.35f, 0},
-              {40, 0.7f},
-              {0.55f, 0.58f, 0.64f, 1},
-              "Default",
-              -19});
+             {.sprite = "ui/white",
+              .position = {0, site::kGroundY - 0.35f, 0},
+              .size = {40, 0.7f},
+              .tint = {0.55f, 0.58f, 0.64f, 1},
+              .order = -19});
   makeSprite(working, "Pit",
-             {"ui/white", site::kPit, {3.8f, 1.5f}, {0.45f, 0.3f, 0.2f, 1}, "Default", -18});
+             {.sprite = "ui/white",
+              .position = site::kPit,
+              .size = {3.8f, 1.5f},
+              .tint = {0.45f, 0.3f, 0.2f, 1},
+              .order = -18});
   GameObject* btn = makeSprite(nullptr, "MainBtn",
-                               {"ui/btn_next", {6.8f, 2.0f, 0}, {1.4f, 1.4f}, {}, "drag", 90});
+                               {.sprite = "ui/btn_next",
+                                .position = {6.8f, 2.0f, 0},
+                                .size = {1.4f, 1.4f},
+                                .layer = "drag",
+                                .order = 90});
   btn->addComponent<BoxCollider2D>()->size = {1.4f, 1.4f};
   btn->addComponent<PressForward>()->site = demo;
   btn->setActive(false);
@@ -56,11 +67,12 @@ void buildMachinesDemo() {
   SiteRig rig;
   rig.mainBtn = btn;
   for (float x : {-3.0f, 2.5f})
-    rig.maskItems.push_back(
-        makeSprite(nullptr, "Rubble",
-                   {"machines/side_dirt", {x, site::kGroundY + 0.2f, 0}, {}, {}, "Default", 6}));
+    rig.maskItems.push_back(makeSprite(
+        nullptr, "Rubble",
+        {.sprite = "machines/side_dirt", .position = {x, site::kGroundY + 0.2f, 0}, .order = 6}));
   GameObject* cement = makeSprite(
-      nullptr, "Cement", {"machines/slab", {6, -1.2f, 0}, {1.6f, 0.9f}, {}, "Default", 20});
+      nullptr, "Cement",
+      {.sprite = "machines/slab", .position = {6, -1.2f, 0}, .size = {1.6f, 0.9f}, .order = 20});
   cement->addComponent<BoxCollider2D>()->setEnabled(false);
   rig.cement = cement;
   rig.rails = createObject("Rails");

@@ -56,63 +56,31 @@ const GroupDef kGroups[5] = {
 };
 constexpr float kRockRadius = 0.5f;
 
-struct Burst {
-  std::string sprite;
-  Color color{1, 1, 1, 1};
-  int burst = 12;
-  float rate = 0;
-  bool looping = false;
-  float speed = 1.5f, speedMax = 3;
-  float lifetime = 1;
-  float direction = 90, spread = 360;
-  Vec2 gravity{0, 0};
-  float startSize = 0.3f, endSize = 0.15f;
-};
-
-ParticleSystem* particles(GameObject* parent, std::string name, Vec3 at, const Burst& b) {
-  GameObject* o = createObject(std::move(name), parent);
-  o->setLocalPosition(at);
-  auto* ps = o->addComponent<ParticleSystem>();
-  ps->sprite = b.sprite;
-  ps->playOnAwake = false;
-  ps->looping = b.looping;
-  ps->duration = 0.4f;
-  ps->burst = b.burst;
-  ps->rate = b.rate;
-  ps->speed = b.speed;
-  ps->speedMax = b.speedMax;
-  ps->lifetime = b.lifetime;
-  ps->direction = b.direction;
-  ps->spread = b.spread;
-  ps->gravity = b.gravity;
-  ps->startSize = b.startSize;
-  ps->endSize = b.endSize;
-  ps->startColor = b.color;
-  ps->sortingLayer = "drag";
-  ps->sortingOrder = 70;
-  return ps;
+// The mine's effects draw over the scenery and its tools.
+ParticleDef overTools(ParticleDef d) {
+  d.layer = "drag";
+  d.order = 70;
+  return d;
 }
 
-Burst chips() {
-  Burst b{"mining/chip", {1, 1, 1, 1}, 10};
-  b.speed = 2.5f;
-  b.speedMax = 4.5f;
-  b.lifetime = 0.6f;
-  b.spread = 160;
-  b.gravity = {0, -9};
-  b.startSize = 0.22f;
-  b.endSize = 0.12f;
-  return b;
+ParticleDef chips() {
+  return overTools({.sprite = "mining/chip",
+                    .burst = 10,
+                    .speed = {2.5f, 4.5f},
+                    .lifetime = 0.6f,
+                    .spread = 160,
+                    .gravity = {0, -9},
+                    .size = {0.22f, 0.12f}});
 }
 
-Burst dust(Color c) {
-  Burst b{"fx/smoke", c, 8};
-  b.speed = 0.6f;
-  b.speedMax = 1.4f;
-  b.lifetime = 0.9f;
-  b.startSize = 0.4f;
-  b.endSize = 0.9f;
-  return b;
+ParticleDef dust(Color c) {
+  return overTools({.sprite = "fx/smoke",
+                    .color = c,
+                    .burst = 8,
+                    .speed = {0.6f, 1.4f},
+                    .lifetime = 0.9f,
+                    .spread = 360,
+                    .size = {0.4f, 0.9f}});
 }
 
 // A tool that leans back and forth while it works and stands still at rest.
@@ -129,8 +97,8 @@ Animator* toolAnimator(GameObject* tool, const char* idle, const char* work, flo
 
 GameObject* buildShovel(std::string name, const std::string& sprite, Vec3 home, float scale,
                         Vec2 box, Vec2 offset) {
-  GameObject* s =
-      makeSprite(nullptr, std::move(name), {sprite, home, {}, {}, "Default", 40, 0, scale});
+  GameObject* s = makeSprite(nullptr, std::move(name),
+                             {.sprite = sprite, .position = home, .order = 40, .scale = scale});
   auto* c = s->addComponent<BoxCollider2D>();
   c->size = box;
   c->offset = offset;
@@ -148,7 +116,8 @@ GameObject* shovelHint(GameObject* parent, std::string name, Vec3 tip) {
 
 void buildRockPhase(MiningMain& m) {
   GameObject* scenery = createObject("Quarry");
-  makeSprite(scenery, "QuarryWall", {"mining/quarry_bg", kCamera, {}, {}, "Default", -20});
+  makeSprite(scenery, "QuarryWall",
+             {.sprite = "mining/quarry_bg", .position = kCamera, .order = -20});
   m.minining = scenery;
 
   GameObject* field = createObject("Rocks", scenery);
@@ -163,14 +132,10 @@ void buildRockPhase(MiningMain& m) {
     for (size_t i = 0; i < def.rocks.size(); ++i) {
       const RockDef& r = def.rocks[i];
       GameObject* o = makeSprite(group, "Rock" + gn + "_" + std::to_string(i + 1),
-                                 {"mining/rock" + std::to_string(r.look),
-                                  {r.at.x, r.at.y, 0},
-                                  {},
-                                  {},
-                                  "Default",
-                                  10 + int(i),
-                                  0,
-                                  r.scale});
+                                 {.sprite = "mining/rock" + std::to_string(r.look),
+                                  .position = {r.at.x, r.at.y, 0},
+                                  .order = 10 + int(i),
+                                  .scale = r.scale});
       o->setTag("cross");
       auto* c = o->addComponent<CircleCollider2D>();
       c->radius = kRockRadius;
@@ -178,7 +143,7 @@ void buildRockPhase(MiningMain& m) {
       o->addComponent<rock>()->ro = ro;
       ro->rocks.push_back(o);
     }
-    ro->parti = particles(group, "Dust", {0, 0, 0}, dust({0.85f, 0.8f, 0.72f, 0.9f}));
+    ro->parti = makeParticles(group, "Dust", dust({0.85f, 0.8f, 0.72f, 0.9f}));
     const Vec3 centre = kRockField + Vec3{def.at.x, def.at.y, 0};
     ro->indi = makeHandHint(scenery, "RockHint" + gn, centre);
     m.indications.push_back(ro);
@@ -187,16 +152,18 @@ void buildRockPhase(MiningMain& m) {
   GameObject* shovel = buildShovel("Shovel", "mining/shovel", kRockShovelHome, kRockShovelScale,
                                    kRockShovelBox, kRockShovelBoxOffset);
   toolAnimator(shovel, "shovelidle", "shovelwork", 12);
-  shovel->addComponent<MineCol>()->parti = particles(nullptr, "Chips", {0, 0, 0}, chips());
+  shovel->addComponent<MineCol>()->parti = makeParticles(nullptr, "Chips", chips());
   GameObject* hint = shovelHint(scenery, "ShovelHint", kRockShovelHome + Vec3{0, 1.05f, 0});
   shovel->getComponent<paintdrag>()->indi = hint;
   m.Shovel = shovel;
 }
 
 GameObject* buildSpot(GameObject* parent, const char* name, Vec3 at) {
-  makeSprite(parent, std::string(name) + "Mark", {"mining/dig_mark", at, {}, {}, "Default", 1});
-  GameObject* spot =
-      makeSprite(parent, name, {"mining/dig_hole", at, {}, {}, "Default", 2, 0, kSpotStartScale});
+  makeSprite(parent, std::string(name) + "Mark",
+             {.sprite = "mining/dig_mark", .position = at, .order = 1});
+  GameObject* spot = makeSprite(
+      parent, name,
+      {.sprite = "mining/dig_hole", .position = at, .order = 2, .scale = kSpotStartScale});
   spot->getComponent<SpriteRenderer>()->setEnabled(false);
   auto* c = spot->addComponent<CircleCollider2D>();
   c->radius = kSpotRadius;
@@ -206,34 +173,42 @@ GameObject* buildSpot(GameObject* parent, const char* name, Vec3 at) {
 
 void buildMudPhase(MiningMain& m) {
   GameObject* scenery = createObject("DigField");
-  makeSprite(scenery, "Field", {"mining/dig_bg", kCamera, {}, {}, "Default", -20});
+  makeSprite(scenery, "Field", {.sprite = "mining/dig_bg", .position = kCamera, .order = -20});
   m.Digging = scenery;
   m.dig1 = buildSpot(scenery, "dig1", kDigSpot1);
   m.dig2 = buildSpot(scenery, "dig2", kDigSpot2);
-  m.mud1 = makeSprite(scenery, "Mud1",
-                      {"mining/mud_heap", kMudHeap1, {}, {}, "Default", 3, 0, kHeapStartScale});
-  m.mud2 = makeSprite(scenery, "Mud2",
-                      {"mining/mud_heap", kMudHeap2, {}, {}, "Default", 3, 0, kHeapStartScale});
+  m.mud1 = makeSprite(
+      scenery, "Mud1",
+      {.sprite = "mining/mud_heap", .position = kMudHeap1, .order = 3, .scale = kHeapStartScale});
+  m.mud2 = makeSprite(
+      scenery, "Mud2",
+      {.sprite = "mining/mud_heap", .position = kMudHeap2, .order = 3, .scale = kHeapStartScale});
   m.mudindi1 = makeHandHint(scenery, "DigHint1", kDigSpot1);
   m.mudindi2 = makeHandHint(scenery, "DigHint2", kDigSpot2);
 
-  Burst clods{"mining/clod", {1, 1, 1, 1}, 4, 14, true};
-  clods.speed = 2.5f;
-  clods.speedMax = 4;
-  clods.lifetime = 0.6f;
-  clods.direction = 70;
-  clods.spread = 60;
-  clods.gravity = {0, -9};
-  clods.startSize = 0.22f;
-  clods.endSize = 0.16f;
-  Burst puff = dust({0.9f, 0.75f, 0.6f, 0.8f});
+  // Clods fly out of each spot toward the other side while it is dug, in a cloud of dust.
+  auto clods = [](Vec3 at, float direction) {
+    return overTools({.sprite = "mining/clod",
+                      .position = at,
+                      .burst = 4,
+                      .rate = 14,
+                      .looping = true,
+                      .speed = {2.5f, 4},
+                      .lifetime = 0.6f,
+                      .direction = direction,
+                      .spread = 60,
+                      .gravity = {0, -9},
+                      .size = {0.22f, 0.16f}});
+  };
+  ParticleDef puff = dust({0.9f, 0.75f, 0.6f, 0.8f});
   puff.looping = true;
   puff.rate = 6;
-  m.parti1 = particles(scenery, "DigClods1", kDigSpot1, clods);
-  m.parti11 = particles(scenery, "DigDust1", kDigSpot1, puff);
-  clods.direction = 110;
-  m.parti2 = particles(scenery, "DigClods2", kDigSpot2, clods);
-  m.parti22 = particles(scenery, "DigDust2", kDigSpot2, puff);
+  m.parti1 = makeParticles(scenery, "DigClods1", clods(kDigSpot1, 70));
+  puff.position = kDigSpot1;
+  m.parti11 = makeParticles(scenery, "DigDust1", puff);
+  m.parti2 = makeParticles(scenery, "DigClods2", clods(kDigSpot2, 110));
+  puff.position = kDigSpot2;
+  m.parti22 = makeParticles(scenery, "DigDust2", puff);
 
   GameObject* shovel = buildShovel("shovel2", "mining/shovel2", kMudShovelHome, 1, kMudShovelBox,
                                    kMudShovelBoxOffset);
@@ -244,21 +219,15 @@ void buildMudPhase(MiningMain& m) {
 }
 
 void buildFinale(MiningMain& m) {
-  m.backimg = makeSprite(nullptr, "Cover", {"mining/cover", kCamera, {}, {}, "drag", 90});
+  m.backimg =
+      makeSprite(nullptr, "Cover",
+                 {.sprite = "mining/cover", .position = kCamera, .layer = "drag", .order = 90});
   m.backimg->setActive(false);
-  Burst star{"fx/particle_star", {1, 0.79f, 0.2f, 1}, 26};
-  star.speed = 3;
-  star.speedMax = 6;
-  star.lifetime = 1.4f;
-  star.spread = 120;
-  star.gravity = {0, -6};
-  star.startSize = 0.35f;
-  const Color colours[3] = {{1, 0.79f, 0.2f, 1}, {0.36f, 0.79f, 0.32f, 1}, {0.3f, 0.71f, 0.96f, 1}};
+  const Color colours[3] = {kGold, {0.36f, 0.79f, 0.32f, 1}, {0.3f, 0.71f, 0.96f, 1}};
   const float xs[3] = {-5, -0.4f, 4.2f};
-  for (int i = 0; i < 3; ++i) {
-    star.color = colours[i];
-    m.parti.push_back(particles(nullptr, "Win" + std::to_string(i + 1), {xs[i], 1.5f, 0}, star));
-  }
+  for (int i = 0; i < 3; ++i)
+    m.parti.push_back(makeParticles(nullptr, "Win" + std::to_string(i + 1),
+                                    confetti({xs[i], 1.5f, 0}, colours[i])));
 }
 
 }  // namespace

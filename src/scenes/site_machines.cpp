@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "components/rope_bridge.h"
 #include "components/truck_control.h"
 #include "core/game_manager.h"
 #include "minigames/site/machines.h"
@@ -24,81 +25,32 @@ constexpr int kPart = 14;
 constexpr int kCarried = 16;
 constexpr int kGroundFx = 5;
 
-// The art of trucks 3 to 6 (truck indices 2 to 5): the body centre above the road and the wheel
-// centres from it.
-struct TruckArt {
-  float bodyY;
-  float wheel;
-  std::vector<Vec2> wheels;
-};
-const TruckArt& artOf(int artTruck) {
-  static const TruckArt kArt[6] = {
-      {1.26f, 1.18f, {{-1.42f, -0.67f}, {-0.27f, -0.67f}, {1.63f, -0.67f}}},
-      {1.31f, 1.18f, {{-1.37f, -0.72f}, {-0.22f, -0.72f}, {1.73f, -0.72f}}},
-      {1.41f, 1.18f, {{-1.41f, -0.82f}, {-0.26f, -0.82f}, {1.69f, -0.82f}}},
-      {1.32f, 1.18f, {{-1.22f, -0.73f}, {1.48f, -0.73f}}},
-      {1.44f, 1.42f, {{-1.24f, -0.73f}, {0.96f, -0.73f}}},
-      {1.26f, 1.18f, {{-1.41f, -0.67f}, {-0.26f, -0.67f}, {1.74f, -0.67f}}},
-  };
-  return kArt[artTruck];
-}
-
-// A vehicle standing on the road at `x`: child 0 `firstLook`, child 1 the other look (hidden),
-// then its wheels, driven by its TruckControl.
+// A vehicle standing on the road at `x`: child 0 the look it starts with, child 1 the other
+// look (hidden), then its wheels, driven by its TruckControl. Its origin stays at the trucks'
+// height, which the machines' parts are laid out from.
 GameObject* makeVehicle(GameObject* group, const std::string& name, int artTruck, float x,
                         bool parkedFirst) {
-  const TruckArt& a = artOf(artTruck);
-  const std::string id = "trucks/truck" + std::to_string(artTruck + 1);
-  GameObject* t = createObject(name, group);
-  t->setLocalPosition({x, site::kTruckY, 0});
-  // Where the body's centre sits so its wheels touch the road.
-  const float bodyY = site::kGroundY + a.bodyY - site::kTruckY;
-  const char* looks[2] = {"_body_park", "_body_drive"};
-  const char* names[2] = {"Standing", "Driving"};
-  for (int i = 0; i < 2; ++i) {
-    const int which = parkedFirst ? i : 1 - i;
-    makeSprite(t, names[which], {id + looks[which], {0, bodyY, 0}, {}, {}, "Default", kBody});
-  }
-  t->child(1)->setActive(false);
-  auto* tc = t->addComponent<TruckControl>();
-  for (size_t w = 0; w < a.wheels.size(); ++w)
-    tc->Tyres.push_back(
-        makeWheel(t, int(w) + 1, a.wheels[w] + Vec2{0, bodyY}, id + "_wheel", a.wheel));
-  return t;
+  const std::string layout = "trucks/truck" + std::to_string(artTruck + 1);
+  const LookDef standing{.name = "Standing", .sprite = vehicleLook(layout, false), .order = kBody};
+  const LookDef driving{.name = "Driving", .sprite = vehicleLook(layout, true), .order = kBody};
+  LookDef first = parkedFirst ? standing : driving;
+  LookDef second = parkedFirst ? driving : standing;
+  second.shown = false;
+  return buildVehicle({.layout = layout,
+                       .name = name,
+                       .parent = group,
+                       .position = {x, site::kTruckY, 0},
+                       .body = {0, standingY(layout, site::kGroundY) - site::kTruckY},
+                       .looks = {first, second}})
+      .object;
 }
 
-struct FxDef {
-  Vec3 at;
-  Color color;
-  float rate = 30;
-  float speed = 1.5f, speedMax = 3;
-  float direction = 90;
-  float spread = 60;
-  Vec2 gravity{0, -4};
-  float size = 0.25f, endSize = 0.1f;
-  float lifetime = 0.9f;
-  std::string layer = "Default";
-  int order = kPart;
-};
-
-ParticleSystem* makeFx(GameObject* parent, std::string name, const FxDef& d) {
-  GameObject* o = createObject(std::move(name), parent);
-  o->setLocalPosition(d.at);
-  auto* ps = o->addComponent<ParticleSystem>();
-  ps->playOnAwake = false;
-  ps->rate = d.rate;
-  ps->speed = d.speed;
-  ps->speedMax = d.speedMax;
-  ps->direction = d.direction;
-  ps->spread = d.spread;
-  ps->gravity = d.gravity;
-  ps->startSize = d.size;
-  ps->endSize = d.endSize;
-  ps->lifetime = d.lifetime;
-  ps->startColor = d.color;
-  ps->sortingLayer = d.layer;
-  ps->sortingOrder = d.order;
-  return ps;
+// Dirt and dust the machines throw while they work, in front of their trucks.
+ParticleDef workFx(ParticleDef d) {
+  d.sprite = "fx/particle_dot";
+  d.looping = true;
+  d.duration = 1;
+  return d;
 }
 
 constexpr Color kMudColor{0.66f, 0.42f, 0.24f, 1};
@@ -106,13 +58,17 @@ constexpr Color kCementColor{0.72f, 0.75f, 0.8f, 1};
 constexpr Color kDustColor{0.9f, 0.86f, 0.78f, 0.8f};
 
 ParticleSystem* wheelMud(GameObject* truck, Vec2 rearWheel) {
-  return makeFx(truck, "Mud",
-                {.at = {rearWheel.x - 0.4f, rearWheel.y - 0.3f, 0},
-                 .color = kMudColor,
-                 .rate = 25,
-                 .direction = 150,
-                 .spread = 50,
-                 .size = 0.22f});
+  return makeParticles(truck, "Mud",
+                       workFx({.position = {rearWheel.x - 0.4f, rearWheel.y - 0.3f, 0},
+                               .color = kMudColor,
+                               .rate = 25,
+                               .speed = {1.5f, 3},
+                               .lifetime = 0.9f,
+                               .direction = 150,
+                               .spread = 50,
+                               .gravity = {0, -4},
+                               .size = {0.22f, 0.1f},
+                               .order = kPart}));
 }
 
 Vec2 rearWheel(GameObject* truck) {
@@ -141,30 +97,28 @@ GameObject* buildTruck2(SiteRig& rig) {
 
 // ---- truck 3: the rail layer ----
 
-// Keeps a line between two end points: the rail layer's cables and the mixer's hose. A rope that
-// sags between the same two points takes its place on the same object.
-class CableLine : public Component {
- public:
-  ObjectRef StartPoint, EndPoint;
-  void lateUpdate() override {
-    auto* line = gameObject()->getComponent<LineRenderer>();
-    GameObject* a = StartPoint.get();
-    GameObject* b = EndPoint.get();
-    if (!line || !a || !b) return;
-    line->points = {a->position(), b->position()};
-  }
+// A rope between two end points, the rail layer's cables and the mixer's hose: `segments` links
+// of `link` units rest between them, so a rope shorter than the gap hangs taut and a longer one
+// sags.
+struct CableDef {
+  int segments = 8;
+  float link = 0.15f;
+  float width = 0.07f;
+  int order = 0;
 };
 
 GameObject* makeCable(GameObject* parent, std::string name, GameObject* from, GameObject* to,
-                      int order) {
+                      const CableDef& d) {
   GameObject* c = createObject(std::move(name), parent);
   auto* line = c->addComponent<LineRenderer>();
-  line->startWidth = line->endWidth = 0.07f;
   line->startColor = line->endColor = {0.231f, 0.255f, 0.314f, 1};
-  line->sortingOrder = order;
-  auto* cable = c->addComponent<CableLine>();
-  cable->StartPoint = from;
-  cable->EndPoint = to;
+  line->sortingOrder = d.order;
+  auto* rope = c->addComponent<RopeBridge>();
+  rope->StartPoint = from;
+  rope->EndPoint = to;
+  rope->segmentLength = d.segments;
+  rope->ropeSegLen = d.link;
+  rope->lineWidth = d.width;
   return c;
 }
 
@@ -199,34 +153,29 @@ GameObject* buildTruck3(SiteRig& rig) {
     GameObject* r = createObject("Rail" + n, railRig);
     r->setLocalPosition({0.6f, 0.1f, 0});
     m->Railsanim.push_back(makeSprite(
-        r, "Look", {"machines/rail", {}, {wide, 0.5f / kRigScale}, {}, "Default", kCarried - i}));
+        r, "Look",
+        {.sprite = "machines/rail", .size = {wide, 0.5f / kRigScale}, .order = kCarried - i}));
     m->Rails.push_back(r);
     GameObject* laid = makeSprite(rig.machines, "RoadRail" + n,
-                                  {"machines/rail",
-                                   {kRailStops[i] + kRailReach, site::kRailY, 0},
-                                   {site::kRailLength, 0.64f},
-                                   {},
-                                   "Default",
-                                   kGroundFx});
+                                  {.sprite = "machines/rail",
+                                   .position = {kRailStops[i] + kRailReach, site::kRailY, 0},
+                                   .size = {site::kRailLength, 0.64f},
+                                   .order = kGroundFx});
     laid->setActive(false);
     m->RoadRails.push_back(laid);
   }
   // The mast that holds the carriers' track over the deck.
   makeSprite(t, "Mast",
-             {"machines/carrier",
-              {kCarrierRig.x - 0.35f, 0.85f, 0},
-              {1.5f, 0.36f},
-              {},
-              "Default",
-              kBehindBody,
-              90});
+             {.sprite = "machines/carrier",
+              .position = {kCarrierRig.x - 0.35f, 0.85f, 0},
+              .size = {1.5f, 0.36f},
+              .order = kBehindBody,
+              .rotation = 90});
   makeSprite(t, "Track",
-             {"machines/carrier",
-              {kCarrierRig.x + 0.35f, kCarrierRig.y - 0.06f, 0},
-              {1.9f, 0.2f},
-              {},
-              "Default",
-              kPart - 1});
+             {.sprite = "machines/carrier",
+              .position = {kCarrierRig.x + 0.35f, kCarrierRig.y - 0.06f, 0},
+              .size = {1.9f, 0.2f},
+              .order = kPart - 1});
 
   GameObject* carriers[2];
   GameObject* pulleys[2];
@@ -234,16 +183,22 @@ GameObject* buildTruck3(SiteRig& rig) {
     const std::string n = std::to_string(i + 1);
     GameObject* c = createObject("Carrier" + n, carrierRig);
     c->setLocalPosition({1.64f * float(i), 0, 0});
-    makeSprite(c, "Look", {"machines/carrier", {}, {}, {}, "Default", kPart + i});
+    makeSprite(c, "Look", {.sprite = "machines/carrier", .order = kPart + i});
     GameObject* p = createObject("Pulley" + n, c);
     p->setLocalPosition({i == 0 ? -0.4f : -1.2f, -0.1f, 0});
     makeSprite(p, "Block",
-               {"machines/pulley", {0, -0.3f, 0}, {0.44f, 0.6f}, {}, "Default", kPart + 2});
+               {.sprite = "machines/pulley",
+                .position = {0, -0.3f, 0},
+                .size = {0.44f, 0.6f},
+                .order = kPart + 2});
     GameObject* hook = createObject("Hook", p);
     hook->setLocalPosition({0, -kRopeLength, 0});
     carriers[i] = c;
     pulleys[i] = p;
-    GameObject* cable = makeCable(t, "String" + n, p, hook, kPart + 1);
+    // About as long as the shortest drop (the pulley at 0.6 of its height), so the cable hangs
+    // taut at every drop and swings only a little while the rail is carried.
+    GameObject* cable =
+        makeCable(t, "String" + n, p, hook, {.segments = 40, .link = 0.035f, .order = kPart + 1});
     cable->setActive(false);
     (i == 0 ? m->string1 : m->string2) = cable;
   }
@@ -281,17 +236,18 @@ GameObject* buildTruck4(SiteRig& rig) {
   GameObject* boom = createObject("Boom", hoe);
   boom->setLocalRotation(-30);
   makeSprite(boom, "Look",
-             {"machines/backhoe_boom", {-1.2f, 0, 0}, {2.6f, 0.5f}, {}, "Default", kBehindBody});
+             {.sprite = "machines/backhoe_boom",
+              .position = {-1.2f, 0, 0},
+              .size = {2.6f, 0.5f},
+              .order = kBehindBody});
   GameObject* stick = createObject("Stick", boom);
   stick->setLocalPosition({-2.4f, 0, 0});
   stick->setLocalRotation(120);
   GameObject* stickLook = makeSprite(stick, "Look",
-                                     {"machines/backhoe_stick",
-                                      {-0.75f, -0.15f, 0},
-                                      {1.9f, 1.0f},
-                                      {},
-                                      "Default",
-                                      kBehindBody + 1});
+                                     {.sprite = "machines/backhoe_stick",
+                                      .position = {-0.75f, -0.15f, 0},
+                                      .size = {1.9f, 1.0f},
+                                      .order = kBehindBody + 1});
   stickLook->getComponent<SpriteRenderer>()->flipX = true;
   auto* anim = hoe->addComponent<Animator>();
   const std::pair<float, float> rest{-30, 120}, pit{60, 30}, heap{-10, 40}, dump{-10, 10};
@@ -307,26 +263,32 @@ GameObject* buildTruck4(SiteRig& rig) {
   soil->setLocalPosition(site::kSoilHeap);
   soil->setLocalScale({0, 0, 1});
   makeSprite(soil, "Look",
-             {"machines/soil_heap", {0, 0.75f, 0}, {3.2f, 1.5f}, {}, "Default", kGroundFx + 1});
-  makeSprite(soil, "Flag", {"machines/flag", {0.3f, 1.9f, 0}, {}, {}, "Default", kGroundFx + 2})
+             {.sprite = "machines/soil_heap",
+              .position = {0, 0.75f, 0},
+              .size = {3.2f, 1.5f},
+              .order = kGroundFx + 1});
+  makeSprite(soil, "Flag",
+             {.sprite = "machines/flag", .position = {0.3f, 1.9f, 0}, .order = kGroundFx + 2})
       ->setActive(false);
   m->soil = soil;
   GameObject* side = createObject("SideDirt", rig.machines);
   side->setLocalPosition({site::kPit.x - 1.9f, site::kPit.y + 0.2f, 0});
   side->setLocalScale({0, 0, 1});
   makeSprite(side, "Look",
-             {"machines/side_dirt", {0, 0.3f, 0}, {1.8f, 0.65f}, {}, "Default", kGroundFx + 1});
+             {.sprite = "machines/side_dirt",
+              .position = {0, 0.3f, 0},
+              .size = {1.8f, 0.65f},
+              .order = kGroundFx + 1});
   m->sidedirt = side;
-  m->parti = makeFx(rig.machines, "DigDirt",
-                    {.at = site::kPit,
-                     .color = kMudColor,
-                     .rate = 35,
-                     .speed = 2,
-                     .speedMax = 4,
-                     .spread = 80,
-                     .gravity = {0, -7},
-                     .size = 0.3f,
-                     .lifetime = 1});
+  m->parti = makeParticles(rig.machines, "DigDirt",
+                           workFx({.position = site::kPit,
+                                   .color = kMudColor,
+                                   .rate = 35,
+                                   .speed = {2, 4},
+                                   .spread = 80,
+                                   .gravity = {0, -7},
+                                   .size = {0.3f, 0.1f},
+                                   .order = kPart}));
 
   // The second truck backs in from the right with the bars lying on its bed.
   GameObject* second = makeVehicle(rig.machines, "BarsTruck", 0, 20, false);
@@ -334,9 +296,12 @@ GameObject* buildTruck4(SiteRig& rig) {
   bundle->setLocalPosition({-0.6f, 1.15f, 0});
   for (int i = 0; i < site::kBarCount; ++i) {
     const std::string n = std::to_string(i + 1);
-    GameObject* bar = makeSprite(
-        bundle, "Bar" + n,
-        {"machines/bar", {0, 0.16f * float(i), 0}, {0.26f, 1.7f}, {}, "Default", kCarried, 90});
+    GameObject* bar = makeSprite(bundle, "Bar" + n,
+                                 {.sprite = "machines/bar",
+                                  .position = {0, 0.16f * float(i), 0},
+                                  .size = {0.26f, 1.7f},
+                                  .order = kCarried,
+                                  .rotation = 90});
     m->barstruck.push_back(bar);
     GameObject* place = createObject("BarPlace" + n, rig.machines);
     place->setLocalPosition({site::kPit.x - 1.05f + 0.7f * float(i), site::kPit.y + 0.3f, 0});
@@ -360,7 +325,7 @@ GameObject* buildTruck5(SiteRig& rig) {
     m->indi = drag->indi1;
   } else {
     const Vec3 cementAt = rig.cement ? rig.cement->position() : Vec3{6, -1, 0};
-    m->indi = makeHandHint(rig.machines, "CementHint", cementAt);
+    m->indi = makeHint("CementHint", {.at = cementAt, .target = t, .parent = rig.machines});
     if (drag) drag->indi1 = m->indi;
   }
 
@@ -369,11 +334,15 @@ GameObject* buildTruck5(SiteRig& rig) {
   GameObject* stand = createObject("Stand", mount);
   stand->setLocalPosition({-4.2f, 0, 0});
   makeSprite(stand, "Look",
-             {"machines/mixer_stand", {0, -0.3f, 0}, {0.5f, 1.6f}, {}, "Default", kBehindBody});
+             {.sprite = "machines/mixer_stand",
+              .position = {0, -0.3f, 0},
+              .size = {0.5f, 1.6f},
+              .order = kBehindBody});
   m->stand = stand;
   GameObject* mixer = createObject("Mixer", mount);
   mixer->setLocalPosition({-2.95f, 0.5f, 0});
-  makeSprite(mixer, "Drum", {"machines/mixer_drum_a", {}, {2.6f, 1.5f}, {}, "Default", kPart});
+  makeSprite(mixer, "Drum",
+             {.sprite = "machines/mixer_drum_a", .size = {2.6f, 1.5f}, .order = kPart});
   auto* turn = mixer->addComponent<Animator>();
   turn->states = {animState(
       "turn", 0.5f, true,
@@ -386,21 +355,20 @@ GameObject* buildTruck5(SiteRig& rig) {
   tap->setLocalPosition({0.9f, 0.35f, 0});
   GameObject* mouth = createObject("HoseEnd", mixer);
   mouth->setLocalPosition({1.2f, 0.25f, 0});
-  GameObject* hose = makeCable(t, "Hose", tap, mouth, kPart + 1);
-  hose->getComponent<LineRenderer>()->startWidth = 0.1f;
-  hose->getComponent<LineRenderer>()->endWidth = 0.1f;
-  m->cementparti = makeFx(mixer, "CementPour",
-                          {.at = {1.35f, -0.1f, 0},
-                           .color = kCementColor,
-                           .rate = 60,
-                           .speed = 1,
-                           .speedMax = 2,
-                           .direction = 270,
-                           .spread = 20,
-                           .gravity = {0, -9},
-                           .size = 0.3f,
-                           .endSize = 0.25f,
-                           .lifetime = 0.8f});
+  // Longer than the gap, so the hose sags between the tank and the drum.
+  makeCable(t, "Hose", tap, mouth,
+            {.segments = 8, .link = 0.1f, .width = 0.1f, .order = kPart + 1});
+  m->cementparti = makeParticles(mixer, "CementPour",
+                                 workFx({.position = {1.35f, -0.1f, 0},
+                                         .color = kCementColor,
+                                         .rate = 60,
+                                         .speed = {1, 2},
+                                         .lifetime = 0.8f,
+                                         .direction = 270,
+                                         .spread = 20,
+                                         .gravity = {0, -9},
+                                         .size = {0.3f, 0.25f},
+                                         .order = kPart}));
 
   // The slab is poured into the pit: its object sits at the slab's final height and its look
   // higher up, so it grows from the bottom of the pit.
@@ -408,29 +376,28 @@ GameObject* buildTruck5(SiteRig& rig) {
   slab->setLocalPosition({site::kPit.x - 0.6f, -2.4f, 0});
   slab->setLocalScale({0, 0, 1});
   makeSprite(slab, "Look",
-             {"machines/slab",
-              {0, site::kPit.y - site::kSlabY, 0},
-              {3.8f, 0.8f},
-              {},
-              "Default",
-              kGroundFx + 2});
+             {.sprite = "machines/slab",
+              .position = {0, site::kPit.y - site::kSlabY, 0},
+              .size = {3.8f, 0.8f},
+              .order = kGroundFx + 2});
   m->cementslab = slab;
-  GameObject* bars =
-      makeSprite(rig.machines, "PitBars",
-                 {"machines/pit_bars", site::kPit, {3.2f, 1.4f}, {}, "Default", kGroundFx + 1});
+  GameObject* bars = makeSprite(rig.machines, "PitBars",
+                                {.sprite = "machines/pit_bars",
+                                 .position = site::kPit,
+                                 .size = {3.2f, 1.4f},
+                                 .order = kGroundFx + 1});
   bars->setActive(GameManager::Instance()->TruckChoosed == 5);
   m->bars = bars;
-  m->clouds = makeFx(rig.machines, "PourClouds",
-                     {.at = site::kPit,
-                      .color = kDustColor,
-                      .rate = 12,
-                      .speed = 0.5f,
-                      .speedMax = 1.2f,
-                      .spread = 140,
-                      .gravity = {0, 0.5f},
-                      .size = 0.6f,
-                      .endSize = 1.1f,
-                      .lifetime = 1.4f});
+  m->clouds = makeParticles(rig.machines, "PourClouds",
+                            workFx({.position = site::kPit,
+                                    .color = kDustColor,
+                                    .rate = 12,
+                                    .speed = {0.5f, 1.2f},
+                                    .lifetime = 1.4f,
+                                    .spread = 140,
+                                    .gravity = {0, 0.5f},
+                                    .size = {0.6f, 1.1f},
+                                    .order = kPart}));
   return t;
 }
 

@@ -31,12 +31,15 @@ constexpr Vec3 kStonesAt{6.3f, -1.0f, 0};
 // The cement lands at local (-5.5, 6.25): the drum's hopper of truck 5 parked at x = 0.
 constexpr Vec3 kCementOrigin{3.5f, -5.0f, 0};
 constexpr Vec3 kCementAt{5.6f, -1.0f, 0};
+constexpr Vec3 kCementLanding = kCementOrigin + Vec3{-5.5f, 6.25f, 0};
 constexpr Vec3 kMainBtn{-7.0f, -3.25f, 0};
 constexpr float kMainBtnRadius = 1.0f;
 constexpr Vec3 kSoil{-2.4f, -0.45f, 0};
 // The foot of the house, just behind the road.
 constexpr Vec3 kHouseFoot{3.6f, -1.55f, 0};
 constexpr float kRoadY = -1.85f;
+// The backgrounds of the site and the quarry; the quarry's cliffs draw just above them.
+constexpr int kBackgroundOrder = -50;
 constexpr float kOffLeft = -20;
 
 struct Pieces {
@@ -63,25 +66,6 @@ class WorkButton : public Component {
   }
 };
 
-// A particle effect described by named fields.
-struct FxDef {
-  std::string sprite = "fx/particle_dot";
-  bool playOnAwake = false;
-  bool looping = true;
-  float duration = 1;
-  float rate = 10;
-  int burst = 0;
-  float speed = 2, speedMax = 2;
-  float lifetime = 1;
-  float direction = 90;
-  float spread = 30;
-  Vec2 gravity{0, 0};
-  float startSize = 0.2f, endSize = 0.2f;
-  Color startColor{1, 1, 1, 1};
-  std::string sortingLayer = "Default";
-  int sortingOrder = 0;
-};
-
 // A mask that trails behind the dump truck while its road layer is poured: everything left of
 // the truck's tail is revealed, so the sand or the stones appear where the truck has passed.
 class PourTrail : public Component {
@@ -101,86 +85,42 @@ class PourTrail : public Component {
   }
 };
 
-ParticleSystem* particles(GameObject* parent, std::string name, Vec3 at, const FxDef& d) {
-  GameObject* o = createObject(std::move(name), parent);
-  o->setLocalPosition(at);
-  auto* ps = o->addComponent<ParticleSystem>();
-  ps->sprite = d.sprite;
-  ps->playOnAwake = d.playOnAwake;
-  ps->looping = d.looping;
-  ps->duration = d.duration;
-  ps->rate = d.rate;
-  ps->burst = d.burst;
-  ps->speed = d.speed;
-  ps->speedMax = d.speedMax;
-  ps->lifetime = d.lifetime;
-  ps->direction = d.direction;
-  ps->spread = d.spread;
-  ps->gravity = d.gravity;
-  ps->startSize = d.startSize;
-  ps->endSize = d.endSize;
-  ps->startColor = d.startColor;
-  ps->sortingLayer = d.sortingLayer;
-  ps->sortingOrder = d.sortingOrder;
-  return ps;
-}
-
-FxDef dirtLike(Color c, float direction, int order) {
-  return {.rate = 30,
-          .speed = 1.5f,
-          .speedMax = 3.5f,
+// Dirt, sand or stones thrown out while a truck works.
+ParticleDef dirtLike(Vec3 at, Color c, float direction, int order) {
+  return {.sprite = "fx/particle_dot",
+          .position = at,
+          .color = c,
+          .rate = 30,
+          .looping = true,
+          .duration = 1,
+          .speed = {1.5f, 3.5f},
           .lifetime = 0.8f,
           .direction = direction,
           .spread = 60,
           .gravity = {0, -6},
-          .startSize = 0.3f,
-          .endSize = 0.12f,
-          .startColor = c,
-          .sortingOrder = order};
+          .size = {0.3f, 0.12f},
+          .order = order};
 }
 
-ParticleSystem* celebration(std::string name, Vec3 at, Color c) {
-  return particles(nullptr, std::move(name), at,
-                   {.sprite = "fx/particle_star",
-                    .looping = false,
-                    .duration = 0.4f,
-                    .rate = 20,
-                    .burst = 24,
-                    .speed = 3,
-                    .speedMax = 6,
-                    .lifetime = 1.4f,
-                    .spread = 120,
-                    .gravity = {0, -6},
-                    .startSize = 0.35f,
-                    .endSize = 0.15f,
-                    .startColor = c,
-                    .sortingLayer = "drag",
-                    .sortingOrder = 80});
-}
+constexpr Color kMud{0.66f, 0.42f, 0.24f, 1};
 
 void setMask(GameObject* o, MaskInteraction m) {
   if (auto* r = o->getComponent<SpriteRenderer>()) r->maskInteraction = m;
-}
-
-GameObject* wheel(GameObject* look, int n, Vec2 at, const std::string& sprite, int order) {
-  GameObject* w = makeWheel(look, n, at, sprite, 1.1f);
-  w->getComponent<SpriteRenderer>()->sortingOrder = order;
-  return w;
 }
 
 // Truck 0: the yellow dump truck that clears the soil heap.
 GameObject* buildTruck0(WorkingMain& m) {
   GameObject* t = createObject("Truck1");
   t->setPosition({kOffLeft, kTruckY, 0});
-  constexpr float kBodyY = -0.13f;
-  GameObject* look = createObject("Look", t);
-  look->setLocalPosition({0, kBodyY, 0});
-  makeSprite(look, "Body", {"trucks/truck1_body_park", {}, {}, {}, "Default", 10});
+  const Vehicle v = buildVehicle({.layout = "trucks/truck1",
+                                  .name = "Look",
+                                  .parent = t,
+                                  .position = {0, -0.13f, 0},
+                                  .looks = {{.name = "Body", .sprite = "trucks/truck1_body_park"}},
+                                  .control = false});
   auto* tc = t->addComponent<TruckControl>();
-  const Vec2 at[3] = {{-1.42f, -0.67f}, {-0.27f, -0.67f}, {1.63f, -0.67f}};
-  for (int i = 0; i < 3; ++i)
-    tc->Tyres.push_back(wheel(look, i + 1, at[i], "trucks/truck1_wheel", 12));
-  m.mud1 = particles(t, "Mud1", {-2.2f, -1.2f, 0}, dirtLike({0.66f, 0.42f, 0.24f, 1}, 150, 15));
+  for (GameObject* w : v.wheels) tc->Tyres.push_back(w);
+  m.mud1 = makeParticles(t, "Mud1", dirtLike({-2.2f, -1.2f, 0}, kMud, 150, 15));
   t->setActive(false);
   return t;
 }
@@ -189,16 +129,19 @@ GameObject* buildTruck0(WorkingMain& m) {
 GameObject* truck1Look(GameObject* t, const char* name, bool driving,
                        std::vector<ObjectRef>& wheels) {
   GameObject* look = createObject(name, t);
-  constexpr float kBodyY = -0.08f;
-  look->setLocalPosition({0, kBodyY, 0});
-  makeSprite(look, "Chassis", {"trucks/truck2_chassis", {0.31f, -0.43f, 0}, {}, {}, "Default", 11});
-  makeSprite(look, "Cab", {"trucks/truck2_cab", {1.74f, 0.22f, 0}, {}, {}, "Default", 12});
-  makeSprite(look, "Fenders", {"trucks/truck2_fenders", {0.18f, -0.35f, 0}, {}, {}, "Default", 13});
+  look->setLocalPosition({0, -0.08f, 0});
+  makeSprite(look, "Chassis",
+             {.sprite = "trucks/truck2_chassis", .position = {0.31f, -0.43f, 0}, .order = 11});
+  makeSprite(look, "Cab",
+             {.sprite = "trucks/truck2_cab", .position = {1.74f, 0.22f, 0}, .order = 12});
+  makeSprite(look, "Fenders",
+             {.sprite = "trucks/truck2_fenders", .position = {0.18f, -0.35f, 0}, .order = 13});
   if (driving)
-    makeSprite(look, "SpeedLines", {"site/speed_lines", {-2.85f, 0.1f, 0}, {}, {}, "Default", 11});
-  const Vec2 at[3] = {{-1.37f, -0.72f}, {-0.22f, -0.72f}, {1.73f, -0.72f}};
-  for (int i = 0; i < 3; ++i)
-    wheels.push_back(wheel(look, i + 1, at[i], "trucks/truck2_wheel", 14));
+    makeSprite(look, "SpeedLines",
+               {.sprite = "site/speed_lines", .position = {-2.85f, 0.1f, 0}, .order = 11});
+  const Vehicle v =
+      buildVehicle({.layout = "trucks/truck2", .into = look, .wheelOrder = 14, .control = false});
+  for (GameObject* w : v.wheels) wheels.push_back(w);
   return look;
 }
 
@@ -214,14 +157,15 @@ GameObject* buildTruck1(WorkingMain& m) {
   // The body tips about its rear hinge.
   GameObject* body = createObject("TippingBody", t);
   body->setLocalPosition({-1.9f, -0.15f, 0});
-  makeSprite(body, "Bed", {"site/dump_body", {1.35f, 0.5f, 0}, {}, {}, "Default", 11});
+  makeSprite(body, "Bed", {.sprite = "site/dump_body", .position = {1.35f, 0.5f, 0}, .order = 11});
   m.truck2back = body;
 
-  GameObject* ram = makeSprite(t, "Ram", {"site/ram", {0.55f, 0.24f, 0}, {}, {}, "Default", 9});
+  GameObject* ram =
+      makeSprite(t, "Ram", {.sprite = "site/ram", .position = {0.55f, 0.24f, 0}, .order = 9});
   m.jack2 = ram;
 
-  GameObject* ladder =
-      makeSprite(t, "Ladder", {"site/ladder", {0.82f, 0.45f, 0}, {}, {}, "Default", 12});
+  GameObject* ladder = makeSprite(
+      t, "Ladder", {.sprite = "site/ladder", .position = {0.82f, 0.45f, 0}, .order = 12});
   auto* la = ladder->addComponent<Animator>();
   la->states = {animState(
       "shake", 0.3f, true,
@@ -232,20 +176,20 @@ GameObject* buildTruck1(WorkingMain& m) {
   truck1Look(t, "Driving", true, tc->Tyres2)->setActive(false);
 
   // The loads it carries sit in the bed, drawn behind its walls.
-  GameObject* sandLoad =
-      makeSprite(t, "SandLoad", {"site/sand_load", {-0.55f, 0.95f, 0}, {}, {}, "Default", 10});
+  GameObject* sandLoad = makeSprite(
+      t, "SandLoad", {.sprite = "site/sand_load", .position = {-0.55f, 0.95f, 0}, .order = 10});
   sandLoad->setActive(false);
   m.sandtruck = sandLoad;
-  GameObject* rockLoad =
-      makeSprite(t, "StoneLoad", {"site/stone_load", {-0.55f, 0.95f, 0}, {}, {}, "Default", 10});
+  GameObject* rockLoad = makeSprite(
+      t, "StoneLoad", {.sprite = "site/stone_load", .position = {-0.55f, 0.95f, 0}, .order = 10});
   rockLoad->setLocalScale({0, 0, 1});
   m.rocktruck = rockLoad;
 
   m.sandparti =
-      particles(t, "SandPour", {-2.1f, 0.3f, 0}, dirtLike({0.95f, 0.77f, 0.42f, 1}, 250, 16));
+      makeParticles(t, "SandPour", dirtLike({-2.1f, 0.3f, 0}, {0.95f, 0.77f, 0.42f, 1}, 250, 16));
   m.rockparti =
-      particles(t, "StonePour", {-2.1f, 0.3f, 0}, dirtLike({0.55f, 0.6f, 0.67f, 1}, 250, 16));
-  m.mud2 = particles(t, "Mud2", {-2.3f, -1.25f, 0}, dirtLike({0.66f, 0.42f, 0.24f, 1}, 150, 15));
+      makeParticles(t, "StonePour", dirtLike({-2.1f, 0.3f, 0}, {0.55f, 0.6f, 0.67f, 1}, 250, 16));
+  m.mud2 = makeParticles(t, "Mud2", dirtLike({-2.3f, -1.25f, 0}, kMud, 150, 15));
 
   // What the loads touch when they are dragged onto the bed.
   auto* box = t->addComponent<BoxCollider2D>();
@@ -258,8 +202,8 @@ GameObject* buildTruck1(WorkingMain& m) {
 
 WorkDrag* load(GameObject* parent, const char* name, const char* sprite, Vec3 world, Vec2 box,
                Collider2D* target) {
-  GameObject* o =
-      makeSprite(parent, name, {sprite, world - parent->position(), {}, {}, "Default", 20});
+  GameObject* o = makeSprite(
+      parent, name, {.sprite = sprite, .position = world - parent->position(), .order = 20});
   auto* c = o->addComponent<BoxCollider2D>();
   c->size = box;
   c->setEnabled(false);
@@ -270,12 +214,14 @@ WorkDrag* load(GameObject* parent, const char* name, const char* sprite, Vec3 wo
 
 void buildQuarry(WorkingMain& m, GameObject* truck1, SiteRig& rig) {
   GameObject* q = createObject("Quarry");
-  makeSprite(q, "Cliffs", {"site/quarry", {0, 1.1f, 0}, {}, {}, "Default", -45});
+  makeSprite(q, "Cliffs",
+             {.sprite = "site/quarry", .position = {0, 1.1f, 0}, .order = kBackgroundOrder + 5});
   q->setActive(false);
   m.BG2 = q;
   rig.quarry = q;
-  m.planks = makeSprite(nullptr, "Planks",
-                        {"site/planks", {-7.4f, -0.95f, 0}, {}, {}, "Default", -10, 0, 0.7f});
+  m.planks = makeSprite(
+      nullptr, "Planks",
+      {.sprite = "site/planks", .position = {-7.4f, -0.95f, 0}, .order = -10, .scale = 0.7f});
   m.planks->setActive(false);
 
   auto* target = truck1->getComponent<Collider2D>();
@@ -288,11 +234,12 @@ void buildQuarry(WorkingMain& m, GameObject* truck1, SiteRig& rig) {
   m.sand = sand->gameObject();
   m.rocks = stones->gameObject();
 
-  // One hint serves both loads: it rests over the sand, then over the stones.
-  GameObject* hint = makeHandHint(nullptr, "LoadHint", kSandAt + Vec3{0, -0.3f, 0});
-  m.indisand = hint;
+  // While a load is held a hand bobs over the bed; while it rests, one pointer serves both loads,
+  // gliding from the sand (then the stones) to the bed.
   GameObject* bed = makeHandHint(truck1, "BedHint", {});
   bed->setLocalPosition({-0.55f, 0.8f, 0});
+  GameObject* hint = makeHint("LoadHint", {.at = kSandAt + Vec3{0, -0.3f, 0}, .target = bed});
+  m.indisand = hint;
   sand->indi1 = hint;
   stones->indi1 = hint;
   sand->indi2 = bed;
@@ -302,19 +249,24 @@ void buildQuarry(WorkingMain& m, GameObject* truck1, SiteRig& rig) {
   spot->setPosition(kCementOrigin);
   WorkDrag* cement = load(spot, "Cement", "site/cement_sack", kCementAt, {1.3f, 1.5f}, nullptr);
   rig.cement = cement->gameObject();
-  rig.cementHint = makeHandHint(nullptr, "CementHint", kCementAt + Vec3{0, -0.2f, 0});
+  rig.cementHint =
+      makeHint("CementHint", {.at = kCementAt + Vec3{0, -0.2f, 0}, .targetAt = kCementLanding});
   cement->indi1 = rig.cementHint;
-  m.inditruck = makeHandHint(nullptr, "TruckHint", {-2.0f, 1.3f, 0});
+  m.inditruck = makeHint("TruckHint", {.at = {-2.0f, 1.3f, 0}, .targetAt = kCementLanding});
   rig.inditruck = m.inditruck;
 }
 
 void buildGround() {
-  makeSprite(nullptr, "Ground", {"site/ground", {0, -3.3f, 0}, {}, {}, "Default", -30});
-  // Room for the ambient clouds and the traffic behind the site.
-  GameObject* clouds = createObject("CloudLayer");
-  clouds->setPosition({0, 2.6f, 0});
-  GameObject* traffic = createObject("TrafficLane");
-  traffic->setPosition({0, -1.2f, 0});
+  makeSprite(nullptr, "Ground", {.sprite = "site/ground", .position = {0, -3.3f, 0}, .order = -30});
+}
+
+// Clouds over the backgrounds at the site and at the quarry, low enough that the tallest stays
+// clear of the banner; on the site, traffic on a far road across the grass behind the road works,
+// drawn behind everything but the backgrounds.
+void buildAmbience(GameObject* site) {
+  addClouds({.position = {0, -1.9f, 0}, .order = kBackgroundOrder + 6});
+  addTraffic(
+      {.parent = site, .position = {0, -1.3f, 0}, .scale = 0.5f, .order = kBackgroundOrder + 1});
 }
 
 void buildBackgrounds(WorkingMain& m, GameObject* site) {
@@ -327,29 +279,30 @@ void buildBackgrounds(WorkingMain& m, GameObject* site) {
     for (int v = 0; v < 2; ++v) {
       const std::string id = "site/bg" + std::to_string(i) + (v ? "_b" : "_a");
       makeSprite(bg, std::string(kBgs[i]) + (v ? "B" : "A"),
-                 {id, {0, 1.1f, 0}, {}, {}, "Default", -50})
+                 {.sprite = id, .position = {0, 1.1f, 0}, .order = kBackgroundOrder})
           ->setActive(false);
     }
     bg->setActive(false);
     b->Bgs.push_back(bg);
   }
   GameObject* rain = createObject("Rain");
-  const FxDef drops{.sprite = "site/rain_drop",
-                    .playOnAwake = true,
+  ParticleDef drops{.sprite = "site/rain_drop",
+                    .color = {0.75f, 0.88f, 1, 0.8f},
                     .rate = 14,
-                    .speed = 9,
-                    .speedMax = 11,
+                    .looping = true,
+                    .playOnAwake = true,
+                    .duration = 1,
+                    .speed = {9, 11},
                     .lifetime = 1.1f,
                     .direction = -100,
-                    .spread = 30,
-                    .startSize = 0.3f,
-                    .endSize = 0.3f,
-                    .startColor = {0.75f, 0.88f, 1, 0.8f},
-                    .sortingLayer = "drag",
-                    .sortingOrder = 40};
+                    .size = {0.3f, 0.3f},
+                    .layer = "drag",
+                    .order = 40};
   // Drops fall from a row of emitters across the top of the view.
-  for (int i = 0; i < 7; ++i)
-    particles(rain, "Drops" + std::to_string(i), {-9 + 3 * float(i), 5.5f, 0}, drops);
+  for (int i = 0; i < 7; ++i) {
+    drops.position = {-9 + 3 * float(i), 5.5f, 0};
+    makeParticles(rain, "Drops" + std::to_string(i), drops);
+  }
   rain->setActive(false);
   b->Rain = rain;
   m.backgrounds = b;
@@ -361,9 +314,9 @@ void buildRoad(WorkingMain& m, GameObject* site, SiteRig& rig, GameObject* dumpT
   auto lane = [&](const char* name, const char* sprite, int order) {
     GameObject* g = createObject(name, site);
     for (int i = 0; i < 2; ++i) {
-      GameObject* c =
-          makeSprite(g, std::string(name) + std::to_string(i),
-                     {sprite, {-5 + 10 * float(i), kRoadY, 0}, {}, {}, "Default", order});
+      GameObject* c = makeSprite(
+          g, std::string(name) + std::to_string(i),
+          {.sprite = sprite, .position = {-5 + 10 * float(i), kRoadY, 0}, .order = order});
       setMask(c, MaskInteraction::VisibleInsideMask);
     }
     GameObject* trail = createObject(std::string(name) + "Trail", g);
@@ -377,8 +330,8 @@ void buildRoad(WorkingMain& m, GameObject* site, SiteRig& rig, GameObject* dumpT
   };
   m.sandroad = lane("SandRoad", "site/sand_layer", -22);
   m.rocksroad = lane("StoneRoad", "site/gravel_layer", -21);
-  GameObject* road =
-      makeSprite(site, "MainRoad", {"site/road", {0, kRoadY, 0}, {}, {}, "Default", -19});
+  GameObject* road = makeSprite(site, "MainRoad",
+                                {.sprite = "site/road", .position = {0, kRoadY, 0}, .order = -19});
   setMask(road, MaskInteraction::VisibleInsideMask);
   road->setActive(false);
   m.mainRoad = road;
@@ -391,8 +344,9 @@ void buildWorkArea(WorkingMain& m, GameObject* site, SiteRig& rig) {
   // Cleared ground that shows where the site's masks have passed, and whole from truck 2 on.
   const float xs[6] = {-7.5f, -5.0f, -2.2f, 0.6f, 3.4f, 6.2f};
   for (int i = 0; i < 6; ++i) {
-    GameObject* p = makeSprite(area, "Cleared" + std::to_string(i),
-                               {"site/cleared_patch", {xs[i], -1.7f, 0}, {}, {}, "Default", -23});
+    GameObject* p =
+        makeSprite(area, "Cleared" + std::to_string(i),
+                   {.sprite = "site/cleared_patch", .position = {xs[i], -1.7f, 0}, .order = -23});
     setMask(p, MaskInteraction::VisibleInsideMask);
     m.items.push_back(p);
     rig.maskItems.push_back(p);
@@ -400,7 +354,7 @@ void buildWorkArea(WorkingMain& m, GameObject* site, SiteRig& rig) {
   GameObject* pit = createObject("Digged", area);
   pit->setPosition(kPit);
   pit->setLocalScale({1, 0, 1});
-  GameObject* hole = makeSprite(pit, "Hole", {"site/pit", {}, {}, {}, "Default", -24});
+  GameObject* hole = makeSprite(pit, "Hole", {.sprite = "site/pit", .order = -24});
   hole->getComponent<SpriteRenderer>()->setEnabled(false);
   m.Digged = pit;
   rig.digged = pit;
@@ -408,17 +362,20 @@ void buildWorkArea(WorkingMain& m, GameObject* site, SiteRig& rig) {
   GameObject* rails = createObject("Rails", site);
   for (int i = 0; i < 4; ++i)
     makeSprite(rails, "Rail" + std::to_string(i),
-               {"site/rail", {kRailX[size_t(i)], kRailY, 0}, {}, {}, "Default", -18})
+               {.sprite = "site/rail", .position = {kRailX[size_t(i)], kRailY, 0}, .order = -18})
         ->setActive(false);
   rails->setActive(false);
   m.Rails = rails;
   rig.rails = rails;
 
   GameObject* props = createObject("SiteProps", site);
-  makeSprite(props, "Planks", {"site/planks", {-8.2f, -0.75f, 0}, {}, {}, "Default", -26, 0, 0.7f});
+  makeSprite(
+      props, "Planks",
+      {.sprite = "site/planks", .position = {-8.2f, -0.75f, 0}, .order = -26, .scale = 0.7f});
   m.Trucks2 = props;
 
-  GameObject* soil = makeSprite(site, "Soil", {"site/soil_heap", kSoil, {}, {}, "Default", -12});
+  GameObject* soil =
+      makeSprite(site, "Soil", {.sprite = "site/soil_heap", .position = kSoil, .order = -12});
   setMask(soil, MaskInteraction::VisibleOutsideMask);
   m.Soil = soil;
   GameObject* mask = createObject("MaskSoil", site);
@@ -428,8 +385,8 @@ void buildWorkArea(WorkingMain& m, GameObject* site, SiteRig& rig) {
   sm->size = {5.6f, 2.6f};
   mask->setActive(false);
   m.MaskSoil = mask;
-  m.dirtparti = particles(site, "Dirt", kSoil + Vec3{-1.2f, -0.4f, 0},
-                          dirtLike({0.66f, 0.42f, 0.24f, 1}, 110, -11));
+  m.dirtparti =
+      makeParticles(site, "Dirt", dirtLike(kSoil + Vec3{-1.2f, -0.4f, 0}, kMud, 110, -11));
 }
 
 // The house truck faces left (mirrored); its children by index: 0 the resting look, 1 the load
@@ -439,16 +396,16 @@ GameObject* buildHouseTruck(WorkingMain& m, GameObject* site, GameObject* btn) {
   t->setPosition({kOffLeft, kTruckY, 0});
   t->setLocalScale({-1, 1, 1});
   auto* tc = t->addComponent<TruckControl>();
-  const Vec2 at[2] = {{-1.22f, -0.73f}, {1.48f, -0.73f}};
   auto look = [&](const char* name, const char* sprite, bool withWheels) {
-    GameObject* l = createObject(name, t);
-    l->setLocalPosition({0, -0.07f, 0});
-    makeSprite(l, "Body", {sprite, {}, {}, {}, "Default", 10});
-    for (int i = 0; i < 2; ++i) {
-      GameObject* w = wheel(l, i + 1, at[i], "trucks/truck4_wheel", 12);
-      if (withWheels) tc->Tyres.push_back(w);
-    }
-    return l;
+    const Vehicle v = buildVehicle({.layout = "trucks/truck4",
+                                    .name = name,
+                                    .parent = t,
+                                    .position = {0, -0.07f, 0},
+                                    .looks = {{.name = "Body", .sprite = sprite}},
+                                    .control = false});
+    if (withWheels)
+      for (GameObject* w : v.wheels) tc->Tyres.push_back(w);
+    return v.object;
   };
   look("Resting", "trucks/truck4_body_park", false);
 
@@ -469,16 +426,17 @@ GameObject* buildHouseTruck(WorkingMain& m, GameObject* site, GameObject* btn) {
     for (int k = 0; k < n; ++k) {
       const Pieces& p = kHousePieces[h][k];
       const std::string pn = std::string(p.sprite).substr(std::string(p.sprite).find('_') + 1);
-      GameObject* piece = makeSprite(pieces, pn,
-                                     {p.sprite,
-                                      {-0.9f + 1.8f * float(k) / float(n), 0.15f * float(k % 2), 0},
-                                      {},
-                                      {},
-                                      "Default",
-                                      14 + k});
+      GameObject* piece =
+          makeSprite(pieces, pn,
+                     {.sprite = p.sprite,
+                      .position = {-0.9f + 1.8f * float(k) / float(n), 0.15f * float(k % 2), 0},
+                      .order = 14 + k});
       piece->setLocalScale({0.5f, 0.5f, 1});
       makeSprite(shadow, pn,
-                 {p.sprite, {p.x, p.y, 0}, {}, {0.55f, 0.62f, 0.75f, 0.35f}, "Default", -8 + k});
+                 {.sprite = p.sprite,
+                  .position = {p.x, p.y, 0},
+                  .tint = {0.55f, 0.62f, 0.75f, 0.35f},
+                  .order = -8 + k});
     }
     pieces->setActive(false);
     shadow->setActive(false);
@@ -486,18 +444,16 @@ GameObject* buildHouseTruck(WorkingMain& m, GameObject* site, GameObject* btn) {
     fh->ShadowHouses.push_back(shadow);
   }
   m.ShadowHosues = outlines;
-  fh->clouds = particles(outlines, "HouseClouds", {0, 1.5f, 0},
-                         {.sprite = "fx/smoke",
-                          .looping = false,
-                          .duration = 0.3f,
-                          .burst = 16,
-                          .speed = 1,
-                          .speedMax = 2.5f,
-                          .lifetime = 1.2f,
-                          .spread = 360,
-                          .startSize = 0.6f,
-                          .endSize = 1.1f,
-                          .sortingOrder = 30});
+  fh->clouds = makeParticles(outlines, "HouseClouds",
+                             {.sprite = "fx/smoke",
+                              .position = {0, 1.5f, 0},
+                              .burst = 16,
+                              .duration = 0.3f,
+                              .speed = {1, 2.5f},
+                              .lifetime = 1.2f,
+                              .spread = 360,
+                              .size = {0.6f, 1.1f},
+                              .order = 30});
 
   look("Driving", "trucks/truck4_body_drive", true)->setActive(false);
   t->setActive(false);
@@ -508,32 +464,41 @@ GameObject* buildHouseTruck(WorkingMain& m, GameObject* site, GameObject* btn) {
 // The train of the finale: child 0 running, child 1 halted.
 void buildTrain(WorkingMain& m) {
   GameObject* t = createObject("Train");
-  constexpr float kTrainY = kRailY + 0.2f + 0.43f + 1.02f;
-  t->setPosition({kOffLeft, kTrainY, 0});
+  // The wheels run on the rails' top.
+  t->setPosition({kOffLeft, standingY("train/train_engine", kRailY + 0.2f), 0});
   auto* tc = t->addComponent<TruckControl>();
   for (int v = 0; v < 2; ++v) {
     GameObject* look = createObject(v ? "Halted" : "Running", t);
-    makeSprite(look, "Engine", {"train/train_engine", {}, {}, {}, "Default", 20});
-    makeSprite(look, "Wagon", {"train/train_wagon", {-4.4f, -0.3f, 0}, {}, {}, "Default", 20});
-    const Vec2 at[5] = {
-        {-1.41f, -1.02f}, {-0.31f, -1.02f}, {0.99f, -1.02f}, {-5.31f, -1.02f}, {-3.51f, -1.02f}};
-    for (int i = 0; i < 5; ++i) {
-      GameObject* w = makeWheel(look, i + 1, at[i], "train/train_wheel", 0.86f);
-      w->getComponent<SpriteRenderer>()->sortingOrder = 21;
-      if (!v) tc->Tyres.push_back(w);
-    }
+    const Vehicle engine =
+        buildVehicle({.layout = "train/train_engine",
+                      .into = look,
+                      .looks = {{.name = "Engine", .sprite = "train/train_engine", .order = 20}},
+                      .wheelOrder = 21,
+                      .control = false});
+    const Vehicle wagon =
+        buildVehicle({.layout = "train/train_wagon",
+                      .name = "Wagon",
+                      .parent = look,
+                      .position = {-4.4f, -0.3f, 0},
+                      .looks = {{.name = "Body", .sprite = "train/train_wagon", .order = 20}},
+                      .wheelOrder = 21,
+                      .control = false});
     if (!v)
-      particles(look, "Smoke", {1.1f, 1.7f, 0},
-                {.sprite = "fx/smoke",
-                 .playOnAwake = true,
-                 .rate = 6,
-                 .speed = 1,
-                 .speedMax = 1.6f,
-                 .lifetime = 1.5f,
-                 .spread = 20,
-                 .startSize = 0.4f,
-                 .endSize = 0.9f,
-                 .sortingOrder = 22});
+      for (const Vehicle* part : {&engine, &wagon})
+        for (GameObject* w : part->wheels) tc->Tyres.push_back(w);
+    if (!v)
+      makeParticles(look, "Smoke",
+                    {.sprite = "fx/smoke",
+                     .position = {1.1f, 1.7f, 0},
+                     .rate = 6,
+                     .looping = true,
+                     .playOnAwake = true,
+                     .duration = 1,
+                     .speed = {1, 1.6f},
+                     .lifetime = 1.5f,
+                     .spread = 20,
+                     .size = {0.4f, 0.9f},
+                     .order = 22});
     look->setActive(v == 0);
   }
   t->setActive(false);
@@ -541,8 +506,8 @@ void buildTrain(WorkingMain& m) {
 }
 
 GameObject* buildMainButton(WorkingMain& m) {
-  GameObject* b =
-      makeSprite(nullptr, "MainBtn", {"site/work_button", kMainBtn, {}, {}, "Default", 100});
+  GameObject* b = makeSprite(nullptr, "MainBtn",
+                             {.sprite = "site/work_button", .position = kMainBtn, .order = 100});
   b->addComponent<CircleCollider2D>()->radius = kMainBtnRadius;
   b->addComponent<WorkButton>()->main = &m;
   auto* a = b->addComponent<Animator>();
@@ -562,13 +527,15 @@ void buildAdPopup(WorkingMain& m, GameObject* canvas) {
   GameObject* popup = createObject("Adpopup", canvas);
   auto* r = popup->addComponent<UIRect>();
   r->size = {kUIReferenceWidth, kUIReferenceHeight};
-  makeImage(popup, "Dim",
-            {{0.5f, 0.5f}, {0, 0}, {kUIReferenceWidth, kUIReferenceHeight}, "", {0, 0, 0, 0.45f}});
-  makeImage(popup, "Panel", {{0.5f, 0.5f}, {0, 0}, {900, 600}, "ui/pause_panel"});
+  makeImage(
+      popup, "Dim",
+      {.size = {kUIReferenceWidth, kUIReferenceHeight}, .sprite = "", .tint = {0, 0, 0, 0.45f}});
+  makeImage(popup, "Panel", {.size = {900, 600}, .sprite = "ui/pause_panel"});
   Ref<WorkingMain> ref(&m);
-  makeButton(popup, "AdCloseButton", {{0.5f, 0.5f}, {400, 260}, {150, 150}, "ui/btn_close"}, [ref] {
-    if (WorkingMain* w = ref.get()) w->AdPopupClose();
-  });
+  makeButton(popup, "AdCloseButton",
+             {.position = {400, 260}, .size = {150, 150}, .sprite = "ui/btn_close"}, [ref] {
+               if (WorkingMain* w = ref.get()) w->AdPopupClose();
+             });
   popup->setActive(false);
   m.Adpopup = popup;
 }
@@ -589,6 +556,7 @@ void buildSiteScene(const SceneSetup& setup) {
   m->BG1 = site;
   rig.site = site;
   buildBackgrounds(*m, site);
+  buildAmbience(site);
   GameObject* btn = buildMainButton(*m);
   rig.mainBtn = btn;
   GameObject* t0 = buildTruck0(*m);
@@ -631,8 +599,8 @@ void buildSiteScene(const SceneSetup& setup) {
   m->Soil->setActive(chosen == 0);
   rig.cement->setActive(chosen == 5);
 
-  m->win1 = celebration("Win1", {-3, 2.5f, 0}, {1, 0.79f, 0.2f, 1});
-  m->win2 = celebration("Win2", {3, 2.5f, 0}, {0.36f, 0.79f, 0.32f, 1});
+  m->win1 = makeParticles(nullptr, "Win1", confetti({-3, 2.5f, 0}));
+  m->win2 = makeParticles(nullptr, "Win2", confetti({3, 2.5f, 0}, {0.36f, 0.79f, 0.32f, 1}));
   buildAdPopup(*m, parts.ui);
 }
 

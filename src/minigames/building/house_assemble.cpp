@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "components/indication.h"
 #include "core/game_manager.h"
 #include "core/loading.h"
 #include "core/setting_popup.h"
@@ -136,12 +137,13 @@ void HouseAssembleDtag::start() {
   scale = o->localScale().x;
   GameObject* h = indi.get();
   if (!h) return;
-  // A ghost hint takes the part's look; the real hint pointer also starts its glide from here.
+  // A ghost hint takes the part's look and glides from where the part rests.
   if (auto* ghost = h->getComponent<SpriteRenderer>())
     if (auto* mine = o->getComponent<SpriteRenderer>()) {
       ghost->sprite = mine->sprite;
       h->setLocalScale(o->localScale());
     }
+  if (auto* pointer = h->getComponent<indication>()) pointer->initialpos = o->position();
 }
 
 void HouseAssembleDtag::setLayer(const char* layer) {

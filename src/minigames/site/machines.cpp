@@ -4,6 +4,7 @@
 
 #include "components/truck_control.h"
 #include "core/sound_manager.h"
+#include "minigames/site/site_calls.h"
 #include "minigames/site/working_main.h"
 #include "platform/animator.h"
 #include "platform/collider.h"
@@ -16,9 +17,7 @@ namespace hh {
 
 namespace {
 
-void show(const ObjectRef& o, bool on) {
-  if (GameObject* g = o.get()) g->setActive(on);
-}
+using namespace site_calls;
 
 void showChild(GameObject* o, int i, bool on) {
   if (GameObject* c = o ? o->child(i) : nullptr) c->setActive(on);
@@ -33,38 +32,6 @@ void lookDriving(GameObject* truck, bool driving) {
 void tyres(GameObject* vehicle, bool active, int x) {
   if (auto* tc = vehicle ? vehicle->getComponent<TruckControl>() : nullptr)
     tc->AnimationControlTyre2(active, x);
-}
-
-void play(const Ref<ParticleSystem>& p) {
-  if (ParticleSystem* ps = p.get()) ps->play();
-}
-
-void stop(const Ref<ParticleSystem>& p) {
-  if (ParticleSystem* ps = p.get()) ps->stop();
-}
-
-SoundManager* sound() {
-  return SoundManager::instance.get();
-}
-
-void loopClip(std::string SoundManager::*clip) {
-  if (SoundManager* sm = sound()) sm->PlayLoop(sm->*clip);
-}
-
-void stopLoop() {
-  if (SoundManager* sm = sound()) sm->StopLoop();
-}
-
-void effect(std::string SoundManager::*clip) {
-  if (SoundManager* sm = sound()) sm->PlayEffect(sm->*clip);
-}
-
-void effect2(std::string SoundManager::*clip) {
-  if (SoundManager* sm = sound()) sm->PlayEffect2(sm->*clip);
-}
-
-void voice(const char* key, std::string SoundManager::*clip) {
-  if (SoundManager* sm = sound()) PlayVoiceLine(key, sm->*clip);
 }
 
 // The site controller on the main camera's object.

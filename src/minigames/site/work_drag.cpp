@@ -1,6 +1,7 @@
 #include "minigames/site/work_drag.h"
 
 #include "core/game_manager.h"
+#include "minigames/site/site_calls.h"
 #include "minigames/site/working_main.h"
 #include "platform/collider.h"
 #include "platform/input.h"
@@ -11,9 +12,7 @@ namespace hh {
 
 namespace {
 
-void show(const ObjectRef& o, bool on) {
-  if (GameObject* g = o.get()) g->setActive(on);
-}
+using site_calls::show;
 
 Vec3 pointerWorld() {
   const Vec2 screen = Input::pointerScreen();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "components/indication.h"
 #include "components/truck_control.h"
 #include "core/game_manager.h"
 #include "core/loading.h"
@@ -11,6 +12,7 @@
 #include "minigames/site/for_bgs.h"
 #include "minigames/site/for_house.h"
 #include "minigames/site/machines.h"
+#include "minigames/site/site_calls.h"
 #include "platform/animator.h"
 #include "platform/collider.h"
 #include "platform/log.h"
@@ -23,13 +25,19 @@ namespace hh {
 
 namespace {
 
-void show(const ObjectRef& o, bool on) {
-  if (GameObject* g = o.get()) g->setActive(on);
-}
+using namespace site_calls;
 
 void showChild(const ObjectRef& o, int i, bool on) {
   GameObject* g = o.get();
   if (GameObject* c = g ? g->child(i) : nullptr) c->setActive(on);
+}
+
+// Moves a hint; a hint pointer also starts its later glides from the new place.
+void placeHint(const ObjectRef& o, Vec3 at) {
+  GameObject* h = o.get();
+  if (!h) return;
+  h->setPosition(at);
+  if (auto* i = h->getComponent<indication>()) i->initialpos = at;
 }
 
 void unmask(GameObject* o) {
@@ -50,38 +58,6 @@ void enableCollider(const ObjectRef& o, bool on) {
 void enableAnimator(const ObjectRef& o, bool on) {
   GameObject* g = o.get();
   if (auto* a = g ? g->getComponent<Animator>() : nullptr) a->setEnabled(on);
-}
-
-void play(const Ref<ParticleSystem>& p) {
-  if (ParticleSystem* s = p.get()) s->play();
-}
-
-void stop(const Ref<ParticleSystem>& p) {
-  if (ParticleSystem* s = p.get()) s->stop();
-}
-
-SoundManager* sound() {
-  return SoundManager::instance.get();
-}
-
-void loop(std::string SoundManager::*clip) {
-  if (SoundManager* sm = sound()) sm->PlayLoop(sm->*clip);
-}
-
-void stopLoop() {
-  if (SoundManager* sm = sound()) sm->StopLoop();
-}
-
-void effect(std::string SoundManager::*clip) {
-  if (SoundManager* sm = sound()) sm->PlayEffect(sm->*clip);
-}
-
-void effect2(std::string SoundManager::*clip) {
-  if (SoundManager* sm = sound()) sm->PlayEffect2(sm->*clip);
-}
-
-void voice(const char* key, std::string SoundManager::*clip) {
-  if (SoundManager* sm = sound()) PlayVoiceLine(key, sm->*clip);
 }
 
 // Forward (1), backward (-1) or stopped wheels; `second` drives the other wheel set.
@@ -234,11 +210,9 @@ void WorkingMain::GameStarted(int x) {
           if (auto* r = c->getComponent<SpriteRenderer>()) r->setEnabled(true);
       }
       for (int i = 0; i < 4; ++i) showChild(Rails, i, true);
-      if (GameObject* h = inditruck.get()) {
-        h->setPosition({-8.12f, 2.58f, 0});
-        Tweens::rotate(h, 0, 0.1f);
-      }
-      if (GameObject* h = indisand.get()) h->setPosition({0, -1.3f, 0});
+      placeHint(inditruck, {-8.12f, 2.58f, 0});
+      if (GameObject* h = inditruck.get()) Tweens::rotate(h, 0, 0.1f);
+      placeHint(indisand, {0, -1.3f, 0});
       break;
     default:
       break;
@@ -326,7 +300,7 @@ void WorkingMain::MainWorkingBtn() {
 
 // Truck 0 drives up to the soil heap.
 void WorkingMain::ForTruck1() {
-  loop(&SoundManager::truckgo);
+  loopClip(&SoundManager::truckgo);
   play(mud1);
   tyres(truck, true, 1);
   drive(truck, -7, 2, &WorkingMain::truck1Arrived);
@@ -334,7 +308,7 @@ void WorkingMain::ForTruck1() {
 
 void WorkingMain::truck1Arrived() {
   stopLoop();
-  loop(&SoundManager::idle);
+  loopClip(&SoundManager::idle);
   stop(mud1);
   show(MainBtn, true);
   tyres(truck, false);
@@ -343,7 +317,7 @@ void WorkingMain::truck1Arrived() {
 
 void WorkingMain::TruckMove1() {
   stopLoop();
-  loop(&SoundManager::truckgo);
+  loopClip(&SoundManager::truckgo);
   tyres(truck, true, -1);
   drive(truck, -18, 3, &WorkingMain::truck1BackedOff);
 }
@@ -356,7 +330,7 @@ void WorkingMain::truck1BackedOff() {
 void WorkingMain::truck1Push() {
   play(dirtparti);
   effect(&SoundManager::excavator);
-  loop(&SoundManager::truckgo);
+  loopClip(&SoundManager::truckgo);
   show(MaskSoil, true);
   tyres(truck, true, 1);
   if (GameObject* s = Soil.get()) Tweens::scale(s, 0.75f, 3.5f);
@@ -367,7 +341,7 @@ void WorkingMain::truck1Pushed() {
   stop(dirtparti);
   show(MainBtn, true);
   stopLoop();
-  loop(&SoundManager::idle);
+  loopClip(&SoundManager::idle);
   stop(mud1);
   voice("Sounds14", &SoundManager::Work);
   tyres(truck, false);
@@ -375,12 +349,12 @@ void WorkingMain::truck1Pushed() {
 
 void WorkingMain::TruckMove2() {
   stopLoop();
-  loop(&SoundManager::truckgo);
+  loopClip(&SoundManager::truckgo);
   tyres(truck, true, 1);
   if (GameObject* s = Soil.get()) Tweens::scale(s, 1, 2);
   play(dirtparti);
   effect(&SoundManager::excavator);
-  loop(&SoundManager::truckgo);
+  loopClip(&SoundManager::truckgo);
   drive(truck, 20, 4, &WorkingMain::truck1Left);
 }
 
@@ -393,7 +367,7 @@ void WorkingMain::truck1Left() {
 
 // Truck 1 drives up to the quarry's loads.
 void WorkingMain::ForTruck2() {
-  loop(&SoundManager::truckgo);
+  loopClip(&SoundManager::truckgo);
   showChild(truck, 0, false);
   showChild(truck, 4, true);
   tyres(truck, true, 1, true);
@@ -412,7 +386,7 @@ void WorkingMain::truck2AtQuarry() {
 
 void WorkingMain::OnSand() {
   show(sand, false);
-  if (GameObject* h = indisand.get()) h->setPosition({6.3f, -1.3f, 0});
+  placeHint(indisand, {6.3f, -1.3f, 0});
   voice("Sounds22", &SoundManager::LoadRocks);
   enableCollider(rocks, true);
   show(indisand, true);
@@ -430,7 +404,7 @@ void WorkingMain::OnStone() {
 }
 
 void WorkingMain::truck2LeaveQuarry() {
-  loop(&SoundManager::truckgo);
+  loopClip(&SoundManager::truckgo);
   tyres(truck, true, 1, true);
   drive(truck, 20, 4, &WorkingMain::truck2LeftQuarry);
 }
@@ -455,12 +429,12 @@ void WorkingMain::truck2AtSite() {
   show(MainBtn, true);
   voice("Sounds15", &SoundManager::Work);
   stopLoop();
-  loop(&SoundManager::idle);
+  loopClip(&SoundManager::idle);
 }
 
 void WorkingMain::DroppingSand() {
   stopLoop();
-  loop(&SoundManager::truckgo);
+  loopClip(&SoundManager::truckgo);
   tyres(truck, true, -1, true);
   drive(truck, -6, 3, &WorkingMain::tip);
 }
@@ -536,7 +510,7 @@ void WorkingMain::sandTipped() {
 
 void WorkingMain::truck2Back() {
   stopLoop();
-  loop(&SoundManager::idle);
+  loopClip(&SoundManager::idle);
   tyres(truck, false, 1, true);
   show(MainBtn, true);
 }
@@ -571,7 +545,7 @@ void WorkingMain::OnCement() {
 }
 
 void WorkingMain::truck5LeaveQuarry() {
-  loop(&SoundManager::truckgo);
+  loopClip(&SoundManager::truckgo);
   tyres(truck, true, 1);
   drive(truck, 20, 4, &WorkingMain::truck5LeftQuarry);
 }
@@ -622,7 +596,7 @@ void WorkingMain::houseTruckArrived() {
   showChild(truckhouse, 2, false);
   show(MainBtn, true);
   stopLoop();
-  loop(&SoundManager::idle);
+  loopClip(&SoundManager::idle);
   voice("Sounds26", &SoundManager::MakeHouse);
 }
 
@@ -632,7 +606,7 @@ void WorkingMain::OnHouse() {
   showChild(truckhouse, 2, true);
   stopLoop();
   show(train, true);
-  loop(&SoundManager::truckgo);
+  loopClip(&SoundManager::truckgo);
   showChild(train, 0, true);
   tyres(truckhouse, true, 1);
   drive(truckhouse, -25, 4, &WorkingMain::houseTruckLeft);
@@ -642,7 +616,7 @@ void WorkingMain::houseTruckLeft() {
   if (SoundManager* sm = sound(); sm && sm->Celebrations.size() > 5)
     sm->PlayEffect(sm->Celebrations[5]);
   tyres(truckhouse, false);
-  loop(&SoundManager::train2);
+  loopClip(&SoundManager::train2);
   if (SoundManager* sm = sound()) sm->PlayLooptracks();
   tyres(train, true, 1);
   drive(train, 2.15f, 5, &WorkingMain::trainHalted);
@@ -658,7 +632,7 @@ void WorkingMain::trainHalted() {
 }
 
 void WorkingMain::trainLeaves() {
-  loop(&SoundManager::train2);
+  loopClip(&SoundManager::train2);
   if (SoundManager* sm = sound()) sm->PlayLooptracks();
   showChild(train, 0, true);
   showChild(train, 1, false);
