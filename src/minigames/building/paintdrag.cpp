@@ -1,6 +1,7 @@
 #include "minigames/building/paintdrag.h"
 
 #include "components/keep_in_view.h"
+#include "components/pointer.h"
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
 #include "minigames/building/mining_main.h"
@@ -12,12 +13,6 @@
 namespace hh {
 
 namespace {
-
-Vec3 pointerWorld() {
-  const Vec2 screen = Input::pointerScreen();
-  if (Camera* cam = Camera::main()) return Vec3(cam->screenToWorld(screen));
-  return Vec3(Input::pointerWorld());
-}
 
 void setLayer(GameObject* o, const char* layer) {
   if (auto* r = o->getComponent<SpriteRenderer>()) r->sortingLayer = layer;

@@ -1,5 +1,6 @@
 #include "minigames/site/work_drag.h"
 
+#include "components/pointer.h"
 #include "core/game_manager.h"
 #include "minigames/site/site_calls.h"
 #include "minigames/site/working_main.h"
@@ -13,12 +14,6 @@ namespace hh {
 namespace {
 
 using site_calls::show;
-
-Vec3 pointerWorld() {
-  const Vec2 screen = Input::pointerScreen();
-  if (Camera* cam = Camera::main()) return Vec3(cam->screenToWorld(screen));
-  return Vec3(Input::pointerWorld());
-}
 
 bool paused() {
   return GameManager::Instance()->ForPause;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "components/keep_in_view.h"
+#include "components/pointer.h"
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
 #include "platform/animator.h"
@@ -17,12 +18,6 @@ namespace {
 
 void show(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
-}
-
-Vec3 pointerWorld() {
-  const Vec2 screen = Input::pointerScreen();
-  if (Camera* cam = Camera::main()) return Vec3(cam->screenToWorld(screen));
-  return Vec3(Input::pointerWorld());
 }
 
 SoundManager* sound() {

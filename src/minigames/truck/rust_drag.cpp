@@ -1,6 +1,7 @@
 #include "minigames/truck/rust_drag.h"
 
 #include "components/keep_in_view.h"
+#include "components/pointer.h"
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
 #include "platform/animator.h"
@@ -13,12 +14,6 @@
 namespace hh {
 
 namespace {
-
-Vec3 pointerWorld() {
-  const Vec2 screen = Input::pointerScreen();
-  if (Camera* cam = Camera::main()) return Vec3(cam->screenToWorld(screen));
-  return Vec3(Input::pointerWorld());
-}
 
 void show(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
