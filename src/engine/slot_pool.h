@@ -26,7 +26,7 @@ inline uint32_t nextGeneration() {
 template <class T>
 class SlotPool {
  public:
-  // A slot holding T{} (a freed slot was reset when it was freed).
+  // A slot whose value is as its initialisers make it (a freed slot was reset when freed).
   Handle add() {
     uint32_t i;
     if (!free_.empty()) {
