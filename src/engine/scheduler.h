@@ -26,10 +26,11 @@ class Scheduler {
   void reserve(size_t n);
 
  private:
+  // The callback first: nothing pads the entry out.
   struct Entry {
-    Handle owner;
-    Component::Method method = nullptr;
     Callback fn;
+    Component::Method method = nullptr;
+    Handle owner;
     float period = -1;
   };
   // The heap keeps its ordering key inline so sifting never reaches into the pool. A cancelled

@@ -5,6 +5,8 @@
 // so a steady state allocates nothing.
 
 #include <cstdint>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -13,20 +15,25 @@
 namespace hh {
 
 // Generations come from one counter for the whole process and are never 0: a handle kept from
-// another pool, an earlier life of a slot or an earlier engine never matches a live value.
-uint32_t nextGeneration();
+// another pool, an earlier life of a slot or an earlier engine never matches a live value. (An
+// inline function has one static for the whole program.)
+inline uint32_t nextGeneration() {
+  static uint32_t g = 0;
+  if (++g == 0) g = 1;
+  return g;
+}
 
 template <class T>
 class SlotPool {
  public:
-  // A slot holding T{} (a freed slot was reset when it was freed).
+  // A slot whose value is as its initialisers make it (a freed slot was reset when freed).
   Handle add() {
     uint32_t i;
     if (!free_.empty()) {
       i = free_.back();
       free_.pop_back();
     } else {
-      i = static_cast<uint32_t>(slots_.size());
+      i = slotCount_++;
       slots_.push_back({nextGeneration(), false, T{}});
     }
     Slot& s = slots_[i];
@@ -42,8 +49,7 @@ class SlotPool {
   }
 
   T* get(Handle h) {
-    return h.index < slots_.size() && slots_[h.index].gen == h.gen ? &slots_[h.index].value
-                                                                   : nullptr;
+    return h.index < slotCount_ && slots_[h.index].gen == h.gen ? &slots_[h.index].value : nullptr;
   }
   const T* get(Handle h) const { return const_cast<SlotPool*>(this)->get(h); }
   bool contains(Handle h) const { return get(h) != nullptr; }
@@ -53,7 +59,14 @@ class SlotPool {
   bool remove(Handle h) {
     if (!get(h)) return false;
     Slot& s = slots_[h.index];
-    [[maybe_unused]] T old = std::exchange(s.value, T{});
+    [[maybe_unused]] T old(std::move(s.value));
+    s.value.~T();
+    // A class value starts over through its own initialisers, without first clearing every byte.
+    if constexpr (std::is_class_v<T>) {
+      ::new (&s.value) T;
+    } else {
+      ::new (&s.value) T();
+    }
     s.gen = nextGeneration();
     s.live = false;
     free_.push_back(h.index);
@@ -68,12 +81,12 @@ class SlotPool {
   // Calls fn(handle, value) for every live slot, in slot order.
   template <class F>
   void forEach(F&& fn) {
-    for (uint32_t i = 0; i < slots_.size(); ++i)
+    for (uint32_t i = 0; i < slotCount_; ++i)
       if (slots_[i].live) fn(Handle{i, slots_[i].gen}, slots_[i].value);
   }
   template <class F>
   void forEach(F&& fn) const {
-    for (uint32_t i = 0; i < slots_.size(); ++i)
+    for (uint32_t i = 0; i < slotCount_; ++i)
       if (slots_[i].live) fn(Handle{i, slots_[i].gen}, slots_[i].value);
   }
 
@@ -85,6 +98,7 @@ class SlotPool {
   void clear() {
     slots_.clear();
     free_.clear();
+    slotCount_ = 0;
     live_ = 0;
   }
 
@@ -97,6 +111,8 @@ class SlotPool {
   };
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
+  // slots_.size(), kept apart: a lookup then needs no division by the slot's size.
+  uint32_t slotCount_ = 0;
   size_t live_ = 0;
 };
 

@@ -23,6 +23,7 @@ enum Flags : uint8_t {
   kHeld = 16,
   // Dies with the owner kept in its cold data, as with its target.
   kBound = 32,
+  kSequence = 64,
 };
 
 float bounceOut(float t) {
@@ -126,7 +127,7 @@ void TweenManager::reserve(size_t n) {
 }
 
 TweenManager::Item* TweenManager::find(Handle h) {
-  Slot* s = slots_.get(h);
+  Cold* s = slots_.get(h);
   if (!s) return nullptr;
   Item& t = items_[s->dense];
   return (t.flags & kKilled) ? nullptr : &t;
@@ -166,7 +167,7 @@ Handle TweenManager::createValue(GameObject* owner, float from, float to, float 
 Handle TweenManager::createSequence(GameObject* target, TweenOwner owner) {
   const Handle h = create({TweenProperty::Sequence, TweenSpace::Local, 0}, target, {0, 0, 0, 0}, 0);
   if (Item* t = find(h)) {
-    t->flags |= kStarted;
+    t->flags |= kStarted | kSequence;
     Cold& c = cold(*t);
     c.seq = std::make_unique<SequenceState>();
     if (owner.kind == TweenOwner::Kind::Component) {
@@ -360,14 +361,21 @@ void TweenManager::update(float scaled, float unscaled) {
     Item& t = items_[i];
     if (t.flags & (kKilled | kPaused | kHeld)) continue;
     GameObject* o = world_.resolve(t.target);
-    // The target, or the owner the tween is bound to, is gone: it dies quietly.
-    if (!o || ((t.flags & kBound) && !ownerAlive(cold(t).lifeOwner))) {
+    // The target is gone: the tween dies quietly, without its completion.
+    if (!o) {
       drop(t);
       continue;
     }
-    if (t.kind.property() == TweenProperty::Sequence) {
-      sequences_.push_back(slots_.handleAt(t.slot));
-      continue;
+    // Bound tweens and sequences are few; one test keeps them off the common path.
+    if (t.flags & (kBound | kSequence)) {
+      if ((t.flags & kBound) && !ownerAlive(cold(t).lifeOwner)) {
+        drop(t);
+        continue;
+      }
+      if (t.flags & kSequence) {
+        sequences_.push_back(slots_.handleAt(t.slot));
+        continue;
+      }
     }
     double left;
     if (step(t, o, (t.flags & kUnscaled) ? unscaled : scaled, left)) finished_.push_back(i);
@@ -626,7 +634,7 @@ void TweenManager::finish(size_t i, bool complete) {
 }
 
 void TweenManager::kill(Handle h, bool complete) {
-  if (Slot* s = slots_.get(h)) finish(s->dense, complete);
+  if (Cold* s = slots_.get(h)) finish(s->dense, complete);
 }
 
 int TweenManager::killTarget(Handle target, bool complete) {

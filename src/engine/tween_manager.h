@@ -126,24 +126,22 @@ class TweenManager {
     double stepTime = 0;
     double cycleTime = 0;
   };
-  // What the frame's pass never reads; kept by slot, so squeezing the dense array never moves it.
+  // What the frame's pass never reads, kept by slot, so squeezing the dense array never moves
+  // it; the slot also knows where its tween stands in the dense array.
   struct Cold {
     Callback onComplete;
+    InplaceFunction<void(float)> setter;
+    std::unique_ptr<SequenceState> seq;
     TweenOwner completionOwner;
     TweenOwner lifeOwner;
     // The delay as set, for a step that runs again when its sequence loops.
     float delay = 0;
-    InplaceFunction<void(float)> setter;
-    std::unique_ptr<SequenceState> seq;
-  };
-  struct Slot {
     uint32_t dense = 0;
-    Cold cold;
   };
 
   Item* find(Handle h);
   const Item* find(Handle h) const;
-  Cold& cold(const Item& t) { return slots_.at(t.slot).cold; }
+  Cold& cold(const Item& t) { return slots_.at(t.slot); }
   bool ownerAlive(const TweenOwner& o) const {
     switch (o.kind) {
       case TweenOwner::Kind::None:
@@ -172,7 +170,7 @@ class TweenManager {
 
   World& world_;
   std::vector<Item> items_;
-  SlotPool<Slot> slots_;
+  SlotPool<Cold> slots_;
   std::vector<size_t> finished_;
   std::vector<Handle> sequences_;
   size_t dead_ = 0;

@@ -425,24 +425,23 @@ void World::runLateUpdate() {
   }
 }
 
-void World::broadcastPause(bool paused) {
+void World::broadcast(void (Component::*notice)(bool), bool on) {
+  // A copy: a handler may create or destroy components.
   std::vector<Handle> list = behaviours_;
   for (Handle h : list) {
     Component* c = resolveComponent(h);
     if (!c || !c->awoken_ || c->destroyQueued_) continue;
     GameObject* o = resolve(c->owner_);
-    if (o && o->activeInHierarchy_) c->onAppPause(paused);
+    if (o && o->activeInHierarchy_) (c->*notice)(on);
   }
 }
 
+void World::broadcastPause(bool paused) {
+  broadcast(&Component::onAppPause, paused);
+}
+
 void World::broadcastFocus(bool focused) {
-  std::vector<Handle> list = behaviours_;
-  for (Handle h : list) {
-    Component* c = resolveComponent(h);
-    if (!c || !c->awoken_ || c->destroyQueued_) continue;
-    GameObject* o = resolve(c->owner_);
-    if (o && o->activeInHierarchy_) c->onAppFocus(focused);
-  }
+  broadcast(&Component::onAppFocus, focused);
 }
 
 void World::destroyScene() {

@@ -73,6 +73,8 @@ class World {
 
  private:
   void freeComponent(Handle h);
+  // An app notice to every awake component on an active object.
+  void broadcast(void (Component::*notice)(bool), bool on);
   void updateHierarchyActivity(GameObject* o);
   void collectSubtree(GameObject* o, std::vector<GameObject*>& out) const;
   // Lifecycle of a component made while lifecycle was held back: awake, then enable.
