@@ -39,7 +39,7 @@ void Scheduler::reserve(size_t n) {
 
 void Scheduler::add(Handle owner, Component::Method m, Callback fn, double due, float period) {
   const float p = period < 0 ? -1.0f : std::max(period, kMinPeriod);
-  push(due, pool_.add({std::move(fn), m, owner, p}));
+  push(due, pool_.add({owner, m, p, std::move(fn)}));
 }
 
 namespace {

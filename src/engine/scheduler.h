@@ -26,12 +26,12 @@ class Scheduler {
   void reserve(size_t n);
 
  private:
-  // The callback first: nothing pads the entry out.
+  // What every call reads sits first, next to the slot's generation; the callback last.
   struct Entry {
-    Callback fn;
-    Component::Method method = nullptr;
     Handle owner;
+    Component::Method method = nullptr;
     float period = -1;
+    Callback fn;
   };
   // The heap keeps its ordering key inline so sifting never reaches into the pool. A cancelled
   // call leaves its key behind; the key's handle then reads as empty and is skipped.
