@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/random.h"
 
 namespace hh {
 
@@ -107,6 +108,13 @@ void PlayVoiceLine(const std::string& key, const std::string& clip) {
   if (!sm) return;
   sm->PlayEffect(clip);
   Prefs::setInt(key, 1);
+}
+
+void PlayRandomCheer() {
+  // The draw comes first, so the random sequence is the same with or without a sound manager.
+  const int i = Random::range(0, 17);
+  SoundManager* sm = SoundManager::instance.get();
+  if (sm && i < int(sm->Celebrations.size())) sm->PlayEffect(sm->Celebrations[size_t(i)]);
 }
 
 }  // namespace hh

@@ -61,5 +61,7 @@ class BgSoundController : public Component {
 
 // Plays a one-time voice line on the first effects source while its key is 0, then sets it.
 void PlayVoiceLine(const std::string& key, const std::string& clip);
+// Plays one of the cheers (Celebrations), drawn at random, on the first effects source.
+void PlayRandomCheer();
 
 }  // namespace hh

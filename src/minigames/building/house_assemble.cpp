@@ -21,17 +21,9 @@ namespace hh {
 
 namespace {
 
-constexpr int kCheers = 17;
 constexpr int kBirdHouses = 4;
 // Where the paint gun goes to rest once the house is painted.
 constexpr Vec3 kGunDone{0, -4.35f, 0};
-
-void cheer() {
-  SoundManager* sm = SoundManager::instance.get();
-  if (!sm) return;
-  const size_t i = size_t(Random::range(0, kCheers));
-  if (i < sm->Celebrations.size()) sm->PlayEffect(sm->Celebrations[i]);
-}
 
 void setActive(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
@@ -80,7 +72,7 @@ void HouseAssemble::start() {
 void HouseAssemble::OnAssemble() {
   ++counter;
   if (painting_ || chosen_ >= int(Parts.size()) || counter != Parts[size_t(chosen_)]) return;
-  cheer();
+  PlayRandomCheer();
   painting_ = true;
   counter = 0;
   GameObject* spots = at(PartsPaint, chosen_);
@@ -100,7 +92,7 @@ void HouseAssemble::OnPaint() {
   Log::info("HousePainter");
   GameObject* gun = paintgun.get();
   if (auto* d = gun ? gun->getComponent<paintdrag>() : nullptr) d->IsPlaced = true;
-  cheer();
+  PlayRandomCheer();
   if (gun) {
     // The press's own grow tween must not fight the shrink.
     Tweens::kill(gun);

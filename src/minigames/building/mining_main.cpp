@@ -82,12 +82,6 @@ void stop(const Ref<ParticleSystem>& p) {
   if (ParticleSystem* ps = p.get()) ps->stop();
 }
 
-void randomCheer() {
-  SoundManager* sm = SoundManager::instance.get();
-  const int i = Random::range(0, 17);
-  if (sm && i < int(sm->Celebrations.size())) sm->PlayEffect(sm->Celebrations[size_t(i)]);
-}
-
 }  // namespace
 
 MiningMain* MiningMain::current() {
@@ -150,7 +144,7 @@ void MiningMain::upsize() {
 
 void MiningMain::OnCompletion() {
   ++counter;
-  randomCheer();
+  PlayRandomCheer();
   if (isCompleted || counter < kGroupsToClear) return;
 
   if (GameObject* field = Rocks.get()) Tweens::scale(field, 1, 0.3f).delay(0.3f);
@@ -238,7 +232,7 @@ void MiningMain::SpotDug(int x) {
 }
 
 void MiningMain::OnMudDigging() {
-  randomCheer();
+  PlayRandomCheer();
   ++counter;
   if (isCompleted || counter < kSpotsToDig) return;
   isCompleted = true;

@@ -22,18 +22,10 @@ namespace hh {
 
 namespace {
 
-constexpr int kCheers = 17;
 // Each growth step of a trace widens it this much.
 constexpr float kTraceStep = 0.25f;
 // A cut line's growth steps come this many times in the cut's duration.
 constexpr float kTraceSteps = 15;
-
-void cheer() {
-  SoundManager* sm = SoundManager::instance.get();
-  if (!sm) return;
-  const size_t i = size_t(Random::range(0, kCheers));
-  if (i < sm->Celebrations.size()) sm->PlayEffect(sm->Celebrations[i]);
-}
 
 void setActive(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
@@ -133,7 +125,7 @@ void CuttingAnim::startCut(GameObject* startnode, GameObject* endnode, float tim
 void CuttingAnim::OnCompletion() {
   ++cuttingCounter;
   if (cuttingCounter != Parts) return;
-  cheer();
+  PlayRandomCheer();
   if (Camera* cam = Camera::main())
     if (auto* m = cam->gameObject()->getComponent<CutMain>()) m->OnHouseComplete();
   if (GameObject* first = gameObject()->child(0)) first->setActive(false);

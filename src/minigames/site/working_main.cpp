@@ -642,11 +642,7 @@ void WorkingMain::trainLeaves() {
 void WorkingMain::SceneLoadNext() {
   play(win1);
   play(win2);
-  if (GameManager::Instance()->TruckChoosed <= 3) {
-    const int i = Random::range(0, 17);
-    SoundManager* sm = sound();
-    if (sm && i < int(sm->Celebrations.size())) sm->PlayEffect(sm->Celebrations[size_t(i)]);
-  }
+  if (GameManager::Instance()->TruckChoosed <= 3) PlayRandomCheer();
   effect2(&SoundManager::t1);
   stopLoop();
   invoke(&WorkingMain::SceneLoadNext2, 1.5f);

@@ -21,15 +21,6 @@ namespace hh {
 
 namespace {
 
-constexpr int kCheers = 17;
-
-void cheer() {
-  SoundManager* sm = SoundManager::instance.get();
-  if (!sm) return;
-  const int i = Random::range(0, kCheers);
-  if (i < int(sm->Celebrations.size())) sm->PlayEffect(sm->Celebrations[size_t(i)]);
-}
-
 void setActive(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
 }
@@ -142,7 +133,7 @@ void assemble::placing() {
   else
     advanceBar(counter, counter + 3, counter + 2);
   invoke(&assemble::ColliderActive, 0.5f);
-  if (counter % 4 == 0) cheer();
+  if (counter % 4 == 0) PlayRandomCheer();
 }
 
 void assemble::ColliderActive() {
@@ -156,7 +147,7 @@ void assemble::ColliderActive() {
 
 void assemble::finale() {
   setActive(backpanel, false);
-  cheer();
+  PlayRandomCheer();
   GameObject* c = character.get();
   if (!c) return;
   c->setActive(true);

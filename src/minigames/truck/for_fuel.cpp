@@ -151,8 +151,7 @@ void ForFuel::PumpStop() {
       if (ParticleSystem* w = win2.get()) w->play();
       if (SoundManager* sm = sound()) {
         sm->PlayEffect2(sm->t1);
-        const int i = Random::range(0, 17);
-        if (i < int(sm->Celebrations.size())) sm->PlayEffect(sm->Celebrations[size_t(i)]);
+        PlayRandomCheer();
       }
     });
   }

@@ -20,12 +20,6 @@ void enableCollider(const ObjectRef& o, bool on) {
   if (auto* c = g ? g->getComponent<Collider2D>() : nullptr) c->setEnabled(on);
 }
 
-void randomCheer() {
-  SoundManager* sm = SoundManager::instance.get();
-  const int i = Random::range(0, 17);
-  if (sm && i < int(sm->Celebrations.size())) sm->PlayEffect(sm->Celebrations[size_t(i)]);
-}
-
 }  // namespace
 
 RustMain* RustMain::current() {
@@ -60,7 +54,7 @@ void RustMain::start() {
 }
 
 void RustMain::OnRustComplete() {
-  randomCheer();
+  PlayRandomCheer();
   show(rustGunIndi, false);
   GameObject* gun = paintGun.get();
   if (!gun) return;
@@ -71,7 +65,7 @@ void RustMain::OnRustComplete() {
 }
 
 void RustMain::OnPaintCompleted() {
-  randomCheer();
+  PlayRandomCheer();
   Camera* cam = Camera::main();
   if (auto* w = cam ? cam->gameObject()->getComponent<Washing>() : nullptr) w->RustComplete();
   show(paintGunIndi, false);
