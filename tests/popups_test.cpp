@@ -1,10 +1,12 @@
 // The parents' gate, the menu's confirmation pop-ups and the star rating, played by taps on the
 // headless 1/60 s clock with a fixed seed.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "gate_util.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 #include "popups/parents_gate.h"
 #include "popups/popup_manager.h"
@@ -82,7 +85,7 @@ TEST_F(PopUpTest, GateSurvivesAThousandRandomTapsAndDragsButPassesTheAdultTask) 
   std::mt19937 rng(20261223);
   std::uniform_real_distribution<float> x(0, 1920), y(0, 1080), dur(0, 2.5f);
   // Half the touches land on the gate's own buttons, as a child drawn to them would.
-  std::vector<std::string> targets = {"GateHold", "GateClose"};
+  std::vector<std::string> targets = {"GateHold", "GateClose", "GateSpeak"};
   for (int d = 0; d < 10; ++d) targets.push_back("GateKey" + std::to_string(d));
   for (int i = 0; i < 1000; ++i) {
     if (!gate->isOpen()) open();
@@ -135,6 +138,154 @@ TEST_F(PopUpTest, GateSurvivesAThousandRandomTapsAndDragsButPassesTheAdultTask) 
   EXPECT_EQ(passes, 1);
   EXPECT_FALSE(gate->isOpen());
   EXPECT_FALSE(gate->gameObject()->activeSelf());
+}
+
+// What the device is asked to sound and to silence, with the unscaled time of each start.
+class SpeechDevice : public AudioDevice {
+ public:
+  struct Played {
+    std::string clip;
+    double at;
+    int id;
+  };
+  std::vector<Played> played;
+  std::vector<int> stopped;
+  int play(const AudioClipInfo& clip, float, bool) override {
+    played.push_back({clip.id, Time::unscaledTime(), next_});
+    return next_++;
+  }
+  void stop(int voice) override { stopped.push_back(voice); }
+  void setVolume(int, float) override {}
+
+ private:
+  int next_ = 1;
+};
+
+class GateSpeechTest : public PopUpTest {
+ protected:
+  GateSpeechTest() {
+    auto d = std::make_unique<SpeechDevice>();
+    audio = d.get();
+    AudioSystem::current()->setDevice(std::move(d));
+    gate = ParentsGate::ensure();
+  }
+  // Opens the gate and holds its button until the task shows; returns the clips it must say,
+  // read off the words it shows.
+  std::vector<std::string> openToTask() {
+    gate->Open({}, {});
+    frames(1);
+    const Vec2 at = centre("GateHold");
+    press(at);
+    while (gate->stage() == ParentsGate::Stage::Hold) frames(1);
+    release(at);
+    EXPECT_EQ(gate->stage(), ParentsGate::Stage::Task);
+    const std::string& q = gate->question();
+    const std::string head = "Tap the answer: ";
+    EXPECT_EQ(q.rfind(head, 0), 0u) << q;
+    std::vector<std::string> want = {"gate_tap_answer"};
+    std::istringstream words(q.substr(head.size()));
+    for (std::string w; words >> w;) want.push_back("gate_" + w);
+    return want;
+  }
+  std::vector<std::string> playedSince(size_t from) const {
+    std::vector<std::string> out;
+    for (size_t i = from; i < audio->played.size(); ++i) out.push_back(audio->played[i].clip);
+    return out;
+  }
+  double secondsOf(const std::string& clip) {
+    const AudioClipInfo* c = AudioClips::find(clip);
+    EXPECT_NE(c, nullptr) << clip;
+    return c ? c->seconds : 0;
+  }
+
+  SpeechDevice* audio = nullptr;
+  ParentsGate* gate = nullptr;
+};
+
+TEST_F(GateSpeechTest, EveryTermTheGateCanAskHasItsClip) {
+  for (const std::string& c : {gate->answerClip, gate->plusClip})
+    EXPECT_NE(AudioClips::find(c), nullptr) << c;
+  for (int n = ParentsGate::kSmallestTerm; n <= ParentsGate::kLargestTerm; ++n)
+    EXPECT_NE(AudioClips::find(gate->termClip(n)), nullptr) << n;
+}
+
+// The task reads itself aloud as it is shown, each clip starting as the one before ends, on
+// real time even while the game is paused; different sums say their own terms.
+TEST_F(GateSpeechTest, TheTaskSaysItsOwnSumInTheOrderShown) {
+  Time::setTimeScale(0);
+  std::vector<std::string> heard;
+  for (int round = 0; round < 4; ++round) {
+    const size_t from = audio->played.size();
+    const std::vector<std::string> want = openToTask();
+    ASSERT_EQ(want.size(), 4u);
+    EXPECT_EQ(want[2], "gate_plus");
+    EXPECT_TRUE(gate->speaking());
+    seconds(6);
+    ASSERT_EQ(playedSince(from), want) << gate->question();
+    for (size_t i = from + 1; i < audio->played.size(); ++i) {
+      const double gap = audio->played[i].at - audio->played[i - 1].at;
+      EXPECT_NEAR(gap, secondsOf(audio->played[i - 1].clip), 1.5 / 60) << i;
+    }
+    EXPECT_FALSE(gate->speaking());
+    heard.push_back(gate->question());
+    gate->Close();
+    frames(1);
+  }
+  Time::setTimeScale(1);
+  std::sort(heard.begin(), heard.end());
+  EXPECT_GT(std::unique(heard.begin(), heard.end()) - heard.begin(), 1) << "the sums vary";
+}
+
+// Closing mid-sentence cuts the word that sounds and says nothing more; the speaker button says
+// the whole task again from its start, also when pressed mid-sentence.
+TEST_F(GateSpeechTest, ClosingCutsTheSentenceAndTheSpeakerSaysItAgain) {
+  std::vector<std::string> want = openToTask();
+  seconds(secondsOf(want[0]) + 0.1);
+  ASSERT_EQ(playedSince(0), std::vector<std::string>(want.begin(), want.begin() + 2));
+  const int sounding = audio->played.back().id;
+  tap("GateClose");
+  EXPECT_FALSE(gate->isOpen());
+  EXPECT_FALSE(gate->speaking());
+  EXPECT_NE(std::find(audio->stopped.begin(), audio->stopped.end(), sounding),
+            audio->stopped.end());
+  const size_t after = audio->played.size();
+  seconds(5);
+  EXPECT_EQ(audio->played.size(), after) << "no word after the gate closed";
+
+  // The speaker shows only with the task.
+  gate->Open({}, {});
+  frames(1);
+  EXPECT_FALSE(findObject("GateSpeak"));
+  want = openToTask();
+  ASSERT_TRUE(findObject("GateSpeak"));
+  const float across = findObject("GateSpeak")->getComponent<UIRect>()->screenRect().size().x;
+  // 1080 pixels show the camera's 10 world units.
+  EXPECT_GE(across / 1080 * 10, 1.1f);
+  seconds(6);
+  size_t from = audio->played.size();
+  tap("GateSpeak");
+  seconds(6);
+  EXPECT_EQ(playedSince(from), want);
+
+  from = audio->played.size();
+  tap("GateSpeak");
+  seconds(secondsOf(want[0]) + 0.1);
+  tap("GateSpeak");
+  seconds(6);
+  std::vector<std::string> twice = {want[0], want[1]};
+  twice.insert(twice.end(), want.begin(), want.end());
+  EXPECT_EQ(playedSince(from), twice);
+  EXPECT_EQ(gate->stage(), ParentsGate::Stage::Task) << "the speaker is no answer";
+
+  // A gate that goes with its scene mid-sentence takes its words with it.
+  gate->Speak();
+  frames(1);
+  from = audio->played.size();
+  destroy(gate->gameObject());
+  frames(1);
+  seconds(5);
+  EXPECT_EQ(audio->played.size(), from);
+  EXPECT_EQ(AudioSystem::current()->voiceCount(), 0u);
 }
 
 class MenuPopUpTest : public PopUpTest {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ads/ad_placements.h"
+#include "core/sound_manager.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -79,7 +80,10 @@ ParentsGate* ParentsGate::ensure() {
   auto* cr = canvas->addComponent<UIRect>();
   cr->size = {kUIReferenceWidth, kUIReferenceHeight};
   auto* gate = canvas->addComponent<ParentsGate>();
-  Ref<ParentsGate> self(gate);
+  gate->voice = canvas->addComponent<AudioSource>();
+  gate->answerClip = "gate_tap_answer";
+  gate->plusClip = "gate_plus";
+  gate->termClipPrefix = "gate_";
 
   // The dim layer takes every tap that misses the panel, so nothing behind the gate answers.
   image(canvas, "GateDim", {0, 0}, {kUIReferenceWidth * 2, kUIReferenceHeight * 2}, "",
@@ -109,32 +113,30 @@ ParentsGate* ParentsGate::ensure() {
   for (int d = 0; d < 10; ++d) {
     const float x = float(d % 5 - 2) * 190, y = d < 5 ? 85.f : -95.f;
     GameObject* k = button(keys, "GateKey" + std::to_string(d), {x, y}, {160, 160}, "popups/key",
-                           {1, 1, 1, 1}, [self, d] {
-                             if (ParentsGate* g = self.get()) g->Key(d);
-                           });
+                           {1, 1, 1, 1}, bindTo(gate, [gate, d] { gate->Key(d); }));
     text(k, "Label", {0, 0}, {160, 160}, std::to_string(d), 84, {1, 1, 1, 1});
   }
   gate->keypad = keys;
   gate->entry = text(panel, "GateEntry", {0, 80}, {600, 100}, "", 72);
-  button(panel, "GateClose", {460, 320}, {150, 150}, "ui/btn_close", {1, 1, 1, 1}, [self] {
-    if (ParentsGate* g = self.get()) g->Close();
-  });
+  button(panel, "GateClose", {460, 320}, {150, 150}, "ui/btn_close", {1, 1, 1, 1},
+         bindTo(gate, [gate] { gate->Close(); }));
+  // Opposite the close button; shown with the task it reads aloud.
+  gate->speakButton = button(panel, "GateSpeak", {-460, 320}, {150, 150}, "ui/toggle_sound_on",
+                             {1, 1, 1, 1}, bindTo(gate, [gate] { gate->Speak(); }));
   canvas->setActive(false);
   return gate;
 }
 
 void ParentsGate::awake() {
   current() = Ref<ParentsGate>(this);
-  Ref<ParentsGate> self(this);
-  debug_ = DebugStateEntry("parentsGate", [self]() -> nlohmann::json {
-    const ParentsGate* g = self.get();
-    if (!g) return nullptr;
+  debug_ = DebugStateEntry("parentsGate", [this]() -> nlohmann::json {
     static const char* const kStages[] = {"closed", "hold", "task"};
     return {{"parentsGate",
-             {{"stage", kStages[int(g->stage_)]},
-              {"held", g->held_},
-              {"question", g->question_},
-              {"answer", g->answer()}}}};
+             {{"stage", kStages[int(stage_)]},
+              {"held", held_},
+              {"question", question_},
+              {"answer", answer()},
+              {"speaking", speaking()}}}};
   });
 }
 
@@ -147,8 +149,8 @@ void ParentsGate::Open(Callback passed, Callback refused) {
   passed_ = std::move(passed);
   refused_ = std::move(refused);
   // Sums with a two-digit answer: a guess on the keypad passes one time in a hundred.
-  a_ = Random::range(3, 10);
-  b_ = Random::range(std::max(3, 10 - a_), 10);
+  a_ = Random::range(kSmallestTerm, kLargestTerm + 1);
+  b_ = Random::range(std::max(kSmallestTerm, 10 - a_), kLargestTerm + 1);
   question_ = "Tap the answer: " + numberInWords(a_) + " plus " + numberInWords(b_);
   gameObject()->setActive(true);
   showStage(Stage::Hold);
@@ -171,7 +173,48 @@ void ParentsGate::Key(int digit) {
   if (typed_ == want) finish(true);
 }
 
+std::string ParentsGate::termClip(int n) const {
+  return termClipPrefix + numberInWords(n);
+}
+
+std::vector<std::string> ParentsGate::questionClips() const {
+  return {answerClip, termClip(a_), plusClip, termClip(b_)};
+}
+
+bool ParentsGate::speaking() const {
+  const AudioSource* v = voice.get();
+  return speech_.active() || (v && v->isPlaying());
+}
+
+void ParentsGate::Speak() {
+  stopSpeaking();
+  if (stage_ != Stage::Task || !voice) return;
+  // The grown-up's sound settings live on the scene's first effects source.
+  if (SoundManager* sm = SoundManager::instance.get())
+    if (const AudioSource* fx = sm->effectSource.get()) {
+      voice->volume = fx->volume;
+      voice->mute = fx->mute;
+    }
+  // Unscaled like the hold, so the consent step's slow time and a paused game do not stretch it.
+  speech_ = Tweens::sequence(this).unscaled();
+  for (std::string& id : questionClips()) {
+    const AudioClipInfo* info = AudioClips::find(id);
+    const float seconds = info ? info->seconds : 0;
+    speech_
+        .call([this, id = std::move(id)] {
+          if (AudioSource* v = voice.get()) v->playOneShot(id);
+        })
+        .wait(seconds);
+  }
+}
+
+void ParentsGate::stopSpeaking() {
+  speech_.kill();
+  if (AudioSource* v = voice.get()) v->stop();
+}
+
 void ParentsGate::showStage(Stage s) {
+  stopSpeaking();
   stage_ = s;
   held_ = 0;
   typed_.clear();
@@ -180,8 +223,10 @@ void ParentsGate::showStage(Stage s) {
     if (GameObject* t = f->parent()) t->setActive(s == Stage::Hold);
   if (GameObject* k = keypad.get()) k->setActive(s == Stage::Task);
   if (GameObject* e = entry.get()) e->setActive(s == Stage::Task);
+  if (GameObject* b = speakButton.get()) b->setActive(s == Stage::Task);
   setText(entry, "");
   setText(prompt, s == Stage::Task ? question_ : "Press and hold the button for 3 seconds");
+  if (s == Stage::Task) Speak();
 }
 
 void ParentsGate::update() {
@@ -201,6 +246,7 @@ void ParentsGate::update() {
 }
 
 void ParentsGate::onDestroy() {
+  stopSpeaking();
   if (!isOpen()) return;
   stage_ = Stage::Closed;
   Callback done = std::move(refused_);
@@ -210,6 +256,7 @@ void ParentsGate::onDestroy() {
 }
 
 void ParentsGate::finish(bool pass) {
+  stopSpeaking();
   stage_ = Stage::Closed;
   held_ = 0;
   typed_.clear();

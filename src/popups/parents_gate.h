@@ -1,14 +1,16 @@
 #pragma once
 // A gate for grown-ups in front of every way out of the game: press and hold for three seconds,
-// then answer a sum written in words on a keypad. A young child tapping around cannot pass it;
-// a wrong digit closes it. One gate per scene, made on first use.
+// then answer a sum written in words on a keypad; the sum is also read aloud. A young child
+// tapping around cannot pass it; a wrong digit closes it. One gate per scene, made on first use.
 
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/callback.h"
 #include "platform/debug_state.h"
 #include "platform/object.h"
+#include "platform/tween.h"
 
 namespace hh {
 
@@ -16,6 +18,8 @@ class ParentsGate : public Component {
  public:
   enum class Stage { Closed, Hold, Task };
   static constexpr float kHoldSeconds = 3;
+  // Both terms of the sum lie in this range, and their sum is at least 10.
+  static constexpr int kSmallestTerm = 3, kLargestTerm = 9;
   // Drawn above every pop-up and the splash.
   static constexpr int kCanvasOrder = 400;
 
@@ -29,6 +33,14 @@ class ParentsGate : public Component {
   void Close();
   // A key of the keypad was tapped.
   void Key(int digit);
+  // Reads the task aloud as it is shown, one clip after another; from the start again if it was
+  // already speaking. The task speaks itself when it appears; the speaker button calls this.
+  void Speak();
+  // The clips that read the current task, in order.
+  std::vector<std::string> questionClips() const;
+  // The clip of a term of the sum: termClipPrefix + the number in words.
+  std::string termClip(int n) const;
+  bool speaking() const;
 
   Stage stage() const { return stage_; }
   bool isOpen() const { return stage_ != Stage::Closed; }
@@ -37,8 +49,11 @@ class ParentsGate : public Component {
   float held() const { return held_; }
 
   // Configured by ensure().
-  ObjectRef panel, holdButton, holdFill, keypad, prompt, entry;
+  ObjectRef panel, holdButton, holdFill, keypad, prompt, entry, speakButton;
   float holdFillWidth = 0;
+  // The gate's own voice, so closing it cuts only its own words.
+  Ref<AudioSource> voice;
+  std::string answerClip, plusClip, termClipPrefix;
 
   void awake() override;
   void update() override;
@@ -48,6 +63,7 @@ class ParentsGate : public Component {
  private:
   void showStage(Stage s);
   void finish(bool pass);
+  void stopSpeaking();
 
   Stage stage_ = Stage::Closed;
   float held_ = 0;
@@ -55,6 +71,7 @@ class ParentsGate : public Component {
   std::string typed_;
   std::string question_;
   Callback passed_, refused_;
+  Sequence speech_;
   DebugStateEntry debug_;
 };
 
