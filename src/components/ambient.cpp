@@ -53,15 +53,12 @@ void Clouds::drift() {
     return;
   }
   cloud->setLocalPosition({path.fromX, Random::range(path.minY, path.maxY), 0});
-  Ref<Clouds> self(this);
   Tweens::localMoveX(cloud, path.toX, Random::range(path.minSeconds, path.maxSeconds))
       .ease(Ease::Linear)
       .delay(kDriftDelay)
-      .onComplete([self] {
-        if (Clouds* c = self.get()) {
-          c->IsMoving = false;
-          c->time = 0;
-        }
+      .onComplete(this, [this] {
+        IsMoving = false;
+        time = 0;
       });
 }
 

@@ -43,15 +43,12 @@ void indication::glide() {
   }
   o->setPosition(initialpos);
   Tweens::scale(o, 1.0f, kGlide);
-  Ref<indication> self(this);
-  Tweens::move(o, target->position(), kGlide).ease(Ease::Linear).onComplete([self] {
-    indication* i = self.get();
-    if (!i) return;
-    GameObject* p = i->gameObject();
+  Tweens::move(o, target->position(), kGlide).ease(Ease::Linear).onComplete(this, [this] {
+    GameObject* p = gameObject();
     p->setPosition(kAway);
     Tweens::kill(p);
-    i->time2 = 0;
-    i->IsUp = false;
+    time2 = 0;
+    IsUp = false;
   });
 }
 

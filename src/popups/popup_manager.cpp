@@ -27,17 +27,14 @@ constexpr PopUpTexts kPopUps[] = {
 }  // namespace
 
 void PopUpManager::start() {
-  Ref<PopUpManager> self(this);
-  auto send = [self](const char* val) {
-    return [self, val] {
-      if (PopUpManager* p = self.get()) p->onMainButtonClicked(val);
-    };
+  auto send = [this](const char* val) {
+    return bindTo(this, [this, val] { onMainButtonClicked(val); });
   };
   if (UIButton* b = rateButton.get()) b->addListener(send("Rate"));
   if (UIButton* b = moreButton.get()) b->addListener(send("More"));
   if (UIButton* b = exitButton.get()) b->addListener(send("Exit"));
   if (UIButton* b = privacyButton.get()) b->addListener(send("Privacy"));
-  instance = self;
+  instance = this;
 }
 
 void PopUpManager::showPanel(bool on) {
@@ -75,20 +72,14 @@ void PopUpManager::UpdatePopUpStatus(const std::string& val) {
     UIButton* n = no.get();
     if (y) y->removeAllListeners();
     if (n) n->removeAllListeners();
-    Ref<PopUpManager> self(this);
     const std::string yesCmd = val + "Yes", noCmd = val + "No";
     // The answer that leaves the game waits for a grown-up; a refused gate leaves the panel
     // as it was.
     if (y)
-      y->addListener([self, yesCmd] {
-        ParentsGate::ensure()->Open([self, yesCmd] {
-          if (PopUpManager* p = self.get()) p->onMainButtonClicked(yesCmd);
-        });
-      });
-    if (n)
-      n->addListener([self, noCmd] {
-        if (PopUpManager* p = self.get()) p->onMainButtonClicked(noCmd);
-      });
+      y->addListener(bindTo(this, [this, yesCmd] {
+        ParentsGate::ensure()->Open(bindTo(this, [this, yesCmd] { onMainButtonClicked(yesCmd); }));
+      }));
+    if (n) n->addListener(bindTo(this, [this, noCmd] { onMainButtonClicked(noCmd); }));
     return;
   }
 }

@@ -32,16 +32,13 @@ void rateUsPopUp::onRateUsBtnClicked() {
   }
   // The store page is a way out of the game: a grown-up opens it. A refused gate leaves the
   // panel with its stars and rate button as they were.
-  Ref<rateUsPopUp> self(this);
-  ParentsGate::ensure()->Open([self] {
-    rateUsPopUp* r = self.get();
-    if (!r) return;
+  ParentsGate::ensure()->Open(bindTo(this, [this] {
     App::openUrl(StoreLinks::get().appStorePage());
     GameManager::Instance()->ForPause = false;
     Prefs::setInt("IsRated", 1);
-    r->gameObject()->setActive(false);
-    show(r->rateUsBtnObj, false);
-  });
+    gameObject()->setActive(false);
+    show(rateUsBtnObj, false);
+  }));
 }
 
 void rateUsPopUp::SetIt() {

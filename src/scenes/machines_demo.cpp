@@ -92,18 +92,15 @@ bool jobDone(GameObject* t) {
 }  // namespace
 
 void MachinesDemo::awake() {
-  Ref<MachinesDemo> self(this);
   entry_ = DebugStateEntry(
       "machines",
-      [self] {
-        const MachinesDemo* d = self.get();
-        if (!d || !d->trucks[0]) return nlohmann::json::object();
-        return nlohmann::json{{"machinesWork", d->work}, {"machinesJobDone", jobDone(d->truck())}};
+      [this] {
+        if (!trucks[0]) return nlohmann::json::object();
+        return nlohmann::json{{"machinesWork", work}, {"machinesJobDone", jobDone(truck())}};
       },
-      [self](const std::string& field, const nlohmann::json&) {
-        MachinesDemo* d = self.get();
-        if (!d || field != "machinesCementLanded") return false;
-        d->cementLanded();
+      [this](const std::string& field, const nlohmann::json&) {
+        if (field != "machinesCementLanded") return false;
+        cementLanded();
         return true;
       });
 }

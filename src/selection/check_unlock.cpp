@@ -144,10 +144,7 @@ void Controller::unlockVideo() {
     Log::info("Unlock pop-up: no ad service in this run");
     return;
   }
-  Ref<Controller> self(this);
-  ads->ShowRewardedAd([self] {
-    if (Controller* c = self.get()) c->Watchad2();
-  });
+  ads->ShowRewardedAd(bindTo(this, [this] { Watchad2(); }));
 }
 
 void Controller::AfterUnlocked() {

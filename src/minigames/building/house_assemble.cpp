@@ -55,17 +55,12 @@ void HouseAssemble::start() {
   }
   if (GameObject* h = at(House, chosen_)) h->setActive(true);
 
-  Ref<HouseAssemble> self(this);
-  state_ = DebugStateEntry("birdhouse", [self] {
-    nlohmann::json j = nlohmann::json::object();
-    if (HouseAssemble* a = self.get()) {
-      j["houseChosen"] = a->chosen_;
-      j["houseCounter"] = a->counter;
-      j["houseTarget"] = a->target;
-      j["housePainting"] = a->painting_;
-      j["housePainted"] = a->painted_;
-    }
-    return j;
+  state_ = DebugStateEntry("birdhouse", [this] {
+    return nlohmann::json{{"houseChosen", chosen_},
+                          {"houseCounter", counter},
+                          {"houseTarget", target},
+                          {"housePainting", painting_},
+                          {"housePainted", painted_}};
   });
 }
 
@@ -181,10 +176,7 @@ void HouseAssembleDtag::onPointerUp() {
   setLayer("Default");
   setCollider(false);
   Tweens::scale(o, scale, 0.3f);
-  Ref<HouseAssembleDtag> self(this);
-  Tweens::localMove(o, pos, 0.3f).onComplete([self] {
-    if (HouseAssembleDtag* d = self.get()) d->setCollider(true);
-  });
+  Tweens::localMove(o, pos, 0.3f).onComplete(this, [this] { setCollider(true); });
 }
 
 void HouseAssembleDtag::onContactBegin(Collider2D& other) {
@@ -196,13 +188,10 @@ void HouseAssembleDtag::onContactBegin(Collider2D& other) {
   Tweens::kill(o);
   Tweens::scale(o, 1, 0.3f);
   if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->assemble);
-  Ref<HouseAssembleDtag> self(this);
   ObjectRef slot(other.gameObject());
-  Tweens::move(o, other.gameObject()->position(), 0.5f).onComplete([self, slot] {
-    HouseAssembleDtag* d = self.get();
-    if (!d) return;
-    d->setLayer("Default");
-    if (auto* r = d->gameObject()->getComponent<SpriteRenderer>()) r->sortingOrder += 2;
+  Tweens::move(o, other.gameObject()->position(), 0.5f).onComplete(this, [this, slot] {
+    setLayer("Default");
+    if (auto* r = gameObject()->getComponent<SpriteRenderer>()) r->sortingOrder += 2;
     if (GameObject* s = slot.get()) s->setActive(false);
     if (HouseAssemble* h = controller()) h->OnAssemble();
   });

@@ -90,14 +90,11 @@ MiningMain* MiningMain::current() {
 }
 
 void MiningMain::start() {
-  Ref<MiningMain> self(this);
-  state_ = DebugStateEntry("mining", [self] {
+  state_ = DebugStateEntry("mining", [this] {
     nlohmann::json j = nlohmann::json::object();
-    MiningMain* m = self.get();
-    if (!m) return j;
     j["miningPhase"] = GameManager::Instance()->miningrock ? "rock" : "mud";
-    j["miningCounter"] = m->counter;
-    j["miningCompleted"] = m->isCompleted;
+    j["miningCounter"] = counter;
+    j["miningCompleted"] = isCompleted;
     return j;
   });
   GameStart();
@@ -155,31 +152,26 @@ void MiningMain::OnCompletion() {
   setPlaced(Shovel, true);
   GameObject* shovel = Shovel.get();
   if (!shovel) return;
-  Ref<MiningMain> self(this);
-  Tweens::move(shovel, kRockShovelPark, 1).onComplete([self] {
-    MiningMain* m = self.get();
-    GameObject* s = m ? m->Shovel.get() : nullptr;
+  Tweens::move(shovel, kRockShovelPark, 1).onComplete(this, [this] {
+    GameObject* s = Shovel.get();
     if (!s) return;
-    Tweens::moveX(s, kRockShovelGoneX, 1).onComplete([self] {
-      MiningMain* m2 = self.get();
-      GameObject* s2 = m2 ? m2->Shovel.get() : nullptr;
+    Tweens::moveX(s, kRockShovelGoneX, 1).onComplete(this, [this] {
+      GameObject* s2 = Shovel.get();
       if (!s2) return;
       GameManager::Instance()->miningrock = false;
-      show(m2->backimg, true);
+      show(backimg, true);
       // Already there: a pause while the cover image shows.
-      Tweens::moveX(s2, kRockShovelGoneX, 1.25f).onComplete([self] {
-        MiningMain* m3 = self.get();
-        if (!m3) return;
-        m3->GameStart();
-        if (GameObject* s3 = m3->Shovel.get()) Tweens::kill(s3);
-        show(m3->backimg, false);
-        if (GameObject* mud = m3->Shovel2.get()) {
-          Tweens::move(mud, kMudShovelHome, 0.25f).onComplete([self] {
-            if (MiningMain* m4 = self.get()) enableCollider(m4->Shovel2, true);
+      Tweens::moveX(s2, kRockShovelGoneX, 1.25f).onComplete(this, [this] {
+        GameStart();
+        if (GameObject* s3 = Shovel.get()) Tweens::kill(s3);
+        show(backimg, false);
+        if (GameObject* mud = Shovel2.get()) {
+          Tweens::move(mud, kMudShovelHome, 0.25f).onComplete(this, [this] {
+            enableCollider(Shovel2, true);
           });
         }
-        m3->isCompleted = false;
-        m3->counter = 0;
+        isCompleted = false;
+        counter = 0;
       });
     });
   });
@@ -195,17 +187,12 @@ void MiningMain::OnDigging(int x) {
   GameObject* shovel = Shovel2.get();
   if (!shovel) return;
   const DigSpot& spot = kSpots[x - 1];
-  Ref<MiningMain> self(this);
-  Tweens::move(shovel, spot.approach, 0.25f).onComplete([self, x] {
-    MiningMain* m = self.get();
-    if (!m) return;
+  Tweens::move(shovel, spot.approach, 0.25f).onComplete(this, [this, x] {
     const bool one = x == 1;
-    if (GameObject* d = (one ? m->dig1 : m->dig2).get()) Tweens::scale(d, 1, 2);
-    if (GameObject* heap = (one ? m->mud1 : m->mud2).get())
-      Tweens::scale(heap, 1, 2).delay(0.2f).onComplete([self, x] {
-        if (MiningMain* m2 = self.get()) m2->SpotDug(x);
-      });
-    if (GameObject* s = m->Shovel2.get())
+    if (GameObject* d = (one ? dig1 : dig2).get()) Tweens::scale(d, 1, 2);
+    if (GameObject* heap = (one ? mud1 : mud2).get())
+      Tweens::scale(heap, 1, 2).delay(0.2f).onComplete(this, [this, x] { SpotDug(x); });
+    if (GameObject* s = Shovel2.get())
       Tweens::move(s, kSpots[x - 1].dig, 0.5f).loops(-1, LoopType::Yoyo);
   });
 }
@@ -217,12 +204,10 @@ void MiningMain::SpotDug(int x) {
   if (first) playState(Shovel2, "shovelidle2");
   if (shovel) {
     Tweens::kill(shovel);
-    Ref<MiningMain> self(this);
-    Tweens::move(shovel, kMudShovelHome, 0.25f).onComplete([self] {
-      MiningMain* m = self.get();
-      if (!m || m->isCompleted) return;
-      enableCollider(m->Shovel2, true);
-      setPlaced(m->Shovel2, false);
+    Tweens::move(shovel, kMudShovelHome, 0.25f).onComplete(this, [this] {
+      if (isCompleted) return;
+      enableCollider(Shovel2, true);
+      setPlaced(Shovel2, false);
     });
   }
   OnMudDigging();
@@ -244,14 +229,10 @@ void MiningMain::OnMudDigging() {
   setPlaced(Shovel2, true);
   GameObject* shovel = Shovel2.get();
   if (!shovel) return;
-  Ref<MiningMain> self(this);
-  Tweens::move(shovel, kMudShovelPark, 1).onComplete([self] {
-    MiningMain* m = self.get();
-    GameObject* s = m ? m->Shovel2.get() : nullptr;
+  Tweens::move(shovel, kMudShovelPark, 1).onComplete(this, [this] {
+    GameObject* s = Shovel2.get();
     if (!s) return;
-    Tweens::moveX(s, kMudShovelGoneX, 1).onComplete([self] {
-      if (MiningMain* m2 = self.get()) m2->ForPartiPlay();
-    });
+    Tweens::moveX(s, kMudShovelGoneX, 1).onComplete(this, [this] { ForPartiPlay(); });
   });
 }
 

@@ -53,14 +53,12 @@ void CutMain::start() {
   }
   for (size_t i = 0; i < BirdHouse.size(); ++i) setActive(BirdHouse[i], int(i) == chosen_);
 
-  Ref<CutMain> self(this);
-  state_ = DebugStateEntry("cutting", [self] {
+  state_ = DebugStateEntry("cutting", [this] {
     nlohmann::json j = nlohmann::json::object();
-    CutMain* c = self.get();
-    if (!c || c->BirdHouse.empty()) return j;
-    j["cutHouse"] = c->chosen_;
-    j["cutComplete"] = c->complete_;
-    GameObject* h = c->BirdHouse[size_t(c->chosen_)].get();
+    if (BirdHouse.empty()) return j;
+    j["cutHouse"] = chosen_;
+    j["cutComplete"] = complete_;
+    GameObject* h = BirdHouse[size_t(chosen_)].get();
     if (!h) return j;
     if (auto* a = h->getComponent<CuttingAnim>()) {
       j["cutParts"] = a->Parts;
@@ -106,20 +104,19 @@ void CuttingAnim::startCut(GameObject* startnode, GameObject* endnode, float tim
   if (auto* a = s->getComponent<Animator>()) a->setEnabled(true);
   if (SoundManager* sm = SoundManager::instance.get()) sm->PlayLoop(sm->sawcutting);
 
-  Ref<CuttingAnim> self(this);
   ObjectRef start(startnode), end(endnode);
-  Tweens::localMove(s, endnode->localPosition(), time).ease(Ease::Linear).onComplete([=] {
-    CuttingAnim* c = self.get();
-    if (!c) return;
-    if (SoundManager* sm = SoundManager::instance.get()) sm->StopLoop();
-    setActive(c->saw, false);
-    setActive(start, false);
-    GameObject* d = c->sawdrag.get();
-    if (!d) return;
-    d->setActive(true);
-    if (GameObject* e = end.get()) d->setLocalPosition(e->localPosition());
-    if (auto* drag = d->getComponent<SawDrag>()) drag->OnEnabled();
-  });
+  Tweens::localMove(s, endnode->localPosition(), time)
+      .ease(Ease::Linear)
+      .onComplete(this, [this, start, end] {
+        if (SoundManager* sm = SoundManager::instance.get()) sm->StopLoop();
+        setActive(saw, false);
+        setActive(start, false);
+        GameObject* d = sawdrag.get();
+        if (!d) return;
+        d->setActive(true);
+        if (GameObject* e = end.get()) d->setLocalPosition(e->localPosition());
+        if (auto* drag = d->getComponent<SawDrag>()) drag->OnEnabled();
+      });
 }
 
 void CuttingAnim::OnCompletion() {
@@ -247,13 +244,10 @@ void SawDrag::OnEnabled() {
   GameObject* o = gameObject();
   Tweens::rotate(o, 0, 0.1f);
   Tweens::scale(o, scale, 0.1f);
-  Ref<SawDrag> self(this);
-  Tweens::move(o, pos, 1).onComplete([self] {
-    SawDrag* s = self.get();
-    if (!s) return;
-    setActive(s->indi, true);
-    setCollider(s->gameObject(), true);
-    s->IsPlaced = false;
+  Tweens::move(o, pos, 1).onComplete(this, [this] {
+    setActive(indi, true);
+    setCollider(gameObject(), true);
+    IsPlaced = false;
   });
 }
 

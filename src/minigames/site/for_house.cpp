@@ -25,19 +25,16 @@ void ForHouse::HouseStart() {
   if (!piece || !spot) return;
   Tweens::scale(piece, 1, 0.8f);
   ObjectRef p(piece), s(spot);
-  Ref<ForHouse> self(this);
-  Tweens::jump(piece, spot->position(), 3, 1, 1).onComplete([self, p, s] {
-    ForHouse* f = self.get();
-    if (!f) return;
+  Tweens::jump(piece, spot->position(), 3, 1, 1).onComplete(this, [this, p, s] {
     if (GameObject* g = p.get()) g->setActive(false);
     if (GameObject* g = s.get())
       if (auto* r = g->getComponent<SpriteRenderer>()) r->tint = {1, 1, 1, 1};
-    ++f->counter;
-    if (f->counter < f->target) {
-      if (GameObject* b = f->btn.get()) b->setActive(true);
+    ++counter;
+    if (counter < target) {
+      if (GameObject* b = btn.get()) b->setActive(true);
       return;
     }
-    if (ParticleSystem* c = f->clouds.get()) c->play();
+    if (ParticleSystem* c = clouds.get()) c->play();
     if (WorkingMain* w = WorkingMain::current()) w->OnHouse();
   });
 }

@@ -52,19 +52,16 @@ GameObject* at(const std::vector<ObjectRef>& v, int i) {
 
 void Truck6Working::EnterScreen() {
   GameObject* t = gameObject();
-  Ref<Truck6Working> self(this);
   if (!EnterScreenbool) {
     tyres(t, true, 1);
     loopClip(&SoundManager::truckgo);
-    Tweens::localMoveX(t, 5, 3).ease(Ease::Linear).onComplete([self] {
-      Truck6Working* m = self.get();
-      if (!m) return;
-      show(m->mainButton, true);
+    Tweens::localMoveX(t, 5, 3).ease(Ease::Linear).onComplete(this, [this] {
+      show(mainButton, true);
       voice("Sounds10", &SoundManager::Work);
-      m->EnterScreenbool = true;
+      EnterScreenbool = true;
       Log::info("Screen Entered");
-      tyres(m->gameObject(), false, 1);
-      stop(m->mud);
+      tyres(gameObject(), false, 1);
+      stop(mud);
       stopLoop();
     });
   } else if (!offScreenBool) {
@@ -81,42 +78,34 @@ void Truck6Working::EnterScreen() {
 
 void Truck6Working::OffScreenLeft() {
   GameObject* t = gameObject();
-  Ref<Truck6Working> self(this);
   tyres(t, true, -1);
   loopClip(&SoundManager::truckgo);
-  Tweens::localMoveX(t, -4.8f, 2).ease(Ease::Linear).onComplete([self] {
-    Truck6Working* m = self.get();
-    if (!m) return;
-    show(m->maskRef, true);
-    for (auto& item : m->items) {
+  Tweens::localMoveX(t, -4.8f, 2).ease(Ease::Linear).onComplete(this, [this] {
+    show(maskRef, true);
+    for (auto& item : items) {
       GameObject* o = item.get();
       if (auto* sr = o ? o->getComponent<SpriteRenderer>() : nullptr)
         sr->maskInteraction = MaskInteraction::VisibleOutsideMask;
     }
-    GameObject* truck = m->gameObject();
+    GameObject* truck = gameObject();
     tyres(truck, true, 1);
     loopClip(&SoundManager::truckgo);
-    Tweens::localMoveX(truck, 9.5f, 3).ease(Ease::Linear).delay(0.2f).onComplete([self] {
-      Truck6Working* w = self.get();
-      if (!w) return;
-      show(w->mainButton, true);
-      tyres(w->gameObject(), false, 1);
+    Tweens::localMoveX(truck, 9.5f, 3).ease(Ease::Linear).delay(0.2f).onComplete(this, [this] {
+      show(mainButton, true);
+      tyres(gameObject(), false, 1);
       stopLoop();
-      stop(w->mud);
+      stop(mud);
     });
   });
 }
 
 void Truck6Working::OffScreenRight() {
   GameObject* t = gameObject();
-  Ref<Truck6Working> self(this);
   tyres(t, true, 1);
   loopClip(&SoundManager::truckgo);
-  Tweens::localMoveX(t, 29, 4).ease(Ease::Linear).onComplete([self] {
-    Truck6Working* m = self.get();
-    if (!m) return;
-    tyres(m->gameObject(), false, 1);
-    m->done_ = true;
+  Tweens::localMoveX(t, 29, 4).ease(Ease::Linear).onComplete(this, [this] {
+    tyres(gameObject(), false, 1);
+    done_ = true;
     if (WorkingMain* w = site()) w->SceneLoadNext();
     stopLoop();
   });
@@ -126,29 +115,23 @@ void Truck6Working::OffScreenRight() {
 
 void Truck3Working::TruckStart() {
   GameObject* t = gameObject();
-  Ref<Truck3Working> self(this);
   loopClip(&SoundManager::truckgo);
   lookDriving(t, true);
   tyres(t, true, 1);
-  Tweens::moveX(t, -6.9f, 3).ease(Ease::Linear).onComplete([self] {
-    Truck3Working* m = self.get();
-    if (!m) return;
+  Tweens::moveX(t, -6.9f, 3).ease(Ease::Linear).onComplete(this, [this] {
     voice("Sounds24", &SoundManager::Tracks);
-    tyres(m->gameObject(), false, 1);
-    lookDriving(m->gameObject(), false);
-    m->TruckWorking();
+    tyres(gameObject(), false, 1);
+    lookDriving(gameObject(), false);
+    TruckWorking();
   });
 }
 
 void Truck3Working::TruckWorking() {
   stopLoop();
   loopClip(&SoundManager::idle);
-  Ref<Truck3Working> self(this);
   if (GameObject* p = pully1.get()) Tweens::scaleY(p, 0.8f, 0.5f);
   if (GameObject* p = pully2.get())
-    Tweens::scaleY(p, 0.8f, 0.5f).onComplete([self] {
-      if (Truck3Working* m = self.get()) m->liftRail();
-    });
+    Tweens::scaleY(p, 0.8f, 0.5f).onComplete(this, [this] { liftRail(); });
 }
 
 void Truck3Working::liftRail() {
@@ -156,55 +139,40 @@ void Truck3Working::liftRail() {
   show(string2, true);
   if (GameObject* r = at(Rails, counter)) Tweens::localMoveY(r, 0.95f, 0.5f).delay(0.2f);
   effect(&SoundManager::pick);
-  Ref<Truck3Working> self(this);
   if (GameObject* p = pully1.get()) Tweens::scaleY(p, 0.6f, 0.5f).delay(0.2f);
   if (GameObject* p = pully2.get())
-    Tweens::scaleY(p, 0.6f, 0.5f).delay(0.2f).onComplete([self] {
-      if (Truck3Working* m = self.get()) m->carryRail();
-    });
+    Tweens::scaleY(p, 0.6f, 0.5f).delay(0.2f).onComplete(this, [this] { carryRail(); });
 }
 
 void Truck3Working::carryRail() {
   if (GameObject* c = machine1.get()) Tweens::localMove(c, {8.52f, 0.36f, 0}, 1);
   if (GameObject* c = machine2.get()) Tweens::localMove(c, {10.22f, 0.36f, 0}, 1);
-  Ref<Truck3Working> self(this);
   if (GameObject* r = at(Rails, counter))
-    Tweens::localMove(r, {4.7f, 1.31f, 0}, 1).onComplete([self] {
-      if (Truck3Working* m = self.get()) m->dropRail();
-    });
+    Tweens::localMove(r, {4.7f, 1.31f, 0}, 1).onComplete(this, [this] { dropRail(); });
 }
 
 void Truck3Working::dropRail() {
   if (GameObject* p = pully1.get()) Tweens::scaleY(p, 1.85f, 0.5f);
   if (GameObject* p = pully2.get()) Tweens::scaleY(p, 1.85f, 0.5f);
   effect(&SoundManager::drop);
-  Ref<Truck3Working> self(this);
   if (GameObject* r = at(Rails, counter))
-    Tweens::localMoveY(r, -4.2f, 0.5f).onComplete([self] {
-      if (Truck3Working* m = self.get()) m->railLaid();
-    });
+    Tweens::localMoveY(r, -4.2f, 0.5f).onComplete(this, [this] { railLaid(); });
 }
 
 void Truck3Working::railLaid() {
   if (GameObject* r = at(Rails, counter)) r->setActive(false);
   if (GameObject* r = at(Railsanim, counter)) r->setActive(false);
   if (GameObject* r = at(RoadRails, counter)) r->setActive(true);
-  Ref<Truck3Working> self(this);
   if (GameObject* p = pully1.get()) Tweens::scaleY(p, 0.6f, 0.5f);
   if (GameObject* p = pully2.get())
-    Tweens::scaleY(p, 0.6f, 0.5f).onComplete([self] {
-      if (Truck3Working* m = self.get()) m->carriersBack();
-    });
+    Tweens::scaleY(p, 0.6f, 0.5f).onComplete(this, [this] { carriersBack(); });
 }
 
 void Truck3Working::carriersBack() {
   ++counter;
   if (GameObject* c = machine1.get()) Tweens::localMove(c, {0, 0, 0}, 1);
-  Ref<Truck3Working> self(this);
   if (GameObject* c = machine2.get())
-    Tweens::localMove(c, {1.64f, 0, 0}, 1).onComplete([self] {
-      if (Truck3Working* m = self.get()) m->driveOn();
-    });
+    Tweens::localMove(c, {1.64f, 0, 0}, 1).onComplete(this, [this] { driveOn(); });
 }
 
 void Truck3Working::driveOn() {
@@ -215,27 +183,22 @@ void Truck3Working::driveOn() {
   tyres(t, true, 1);
   stopLoop();
   loopClip(&SoundManager::truckgo);
-  Ref<Truck3Working> self(this);
   if (counter >= 3) {
-    Tweens::moveX(t, 20, 3).ease(Ease::Linear).onComplete([self] {
-      Truck3Working* m = self.get();
-      if (!m) return;
+    Tweens::moveX(t, 20, 3).ease(Ease::Linear).onComplete(this, [this] {
       Log::info("Completed");
-      lookDriving(m->gameObject(), false);
-      m->done_ = true;
+      lookDriving(gameObject(), false);
+      done_ = true;
       if (WorkingMain* w = site()) w->SceneLoadNext();
-      tyres(m->gameObject(), false, 1);
+      tyres(gameObject(), false, 1);
       stopLoop();
     });
     return;
   }
   const bool first = counter == 1;
-  Tweens::moveX(t, first ? -0.5f : 5.72f, 2).ease(Ease::Linear).onComplete([self, first] {
-    Truck3Working* m = self.get();
-    if (!m) return;
-    show(m->Mainbtn, true);
-    lookDriving(m->gameObject(), false);
-    tyres(m->gameObject(), false, 1);
+  Tweens::moveX(t, first ? -0.5f : 5.72f, 2).ease(Ease::Linear).onComplete(this, [this, first] {
+    show(Mainbtn, true);
+    lookDriving(gameObject(), false);
+    tyres(gameObject(), false, 1);
     voice(first ? "Sounds7" : "Sounds8", &SoundManager::Work);
     stopLoop();
   });
@@ -249,18 +212,15 @@ void Truck4Working::start() {
 
 void Truck4Working::TruckStart() {
   GameObject* t = gameObject();
-  Ref<Truck4Working> self(this);
   loopClip(&SoundManager::truckgo);
   lookDriving(t, true);
   tyres(t, true, 1);
   play(mud);
-  Tweens::moveX(t, 1, 3).ease(Ease::Linear).onComplete([self] {
-    Truck4Working* m = self.get();
-    if (!m) return;
-    stop(m->mud);
-    tyres(m->gameObject(), false, 1);
-    lookDriving(m->gameObject(), false);
-    m->TruckWorking();
+  Tweens::moveX(t, 1, 3).ease(Ease::Linear).onComplete(this, [this] {
+    stop(mud);
+    tyres(gameObject(), false, 1);
+    lookDriving(gameObject(), false);
+    TruckWorking();
   });
 }
 
@@ -300,24 +260,19 @@ void Truck4Working::SecondTruck() {
   show(truck2, true);
   // The second truck's looks are the other way round: child 0 drives, child 1 rests.
   lookDriving(truck2.get(), false);
-  Ref<Truck4Working> self(this);
-  Tweens::moveX(t, -20, 4).ease(Ease::Linear).onComplete([self] {
-    Truck4Working* m = self.get();
-    if (!m) return;
-    tyres(m->gameObject(), false, 1);
-    GameObject* second = m->truck2.get();
+  Tweens::moveX(t, -20, 4).ease(Ease::Linear).onComplete(this, [this] {
+    tyres(gameObject(), false, 1);
+    GameObject* second = truck2.get();
     if (!second) return;
     tyres(second, true, -1);
-    Tweens::moveX(second, -3, 3).ease(Ease::Linear).onComplete([self] {
-      Truck4Working* w = self.get();
-      if (!w) return;
-      lookDriving(w->truck2.get(), true);
+    Tweens::moveX(second, -3, 3).ease(Ease::Linear).onComplete(this, [this] {
+      lookDriving(truck2.get(), true);
       stopLoop();
       loopClip(&SoundManager::idle);
-      tyres(w->truck2.get(), false, 1);
-      show(w->MainBtn, true);
-      showChild(w->soil.get(), 0, true);
-      w->counter = 0;
+      tyres(truck2.get(), false, 1);
+      show(MainBtn, true);
+      showChild(soil.get(), 0, true);
+      counter = 0;
     });
   });
 }
@@ -345,14 +300,11 @@ void Truck4Working::OnCompletion() {
   stopLoop();
   loopClip(&SoundManager::truckgo);
   if (!second) return;
-  Ref<Truck4Working> self(this);
-  Tweens::moveX(second, -20, 3).ease(Ease::Linear).onComplete([self] {
-    Truck4Working* m = self.get();
-    if (!m) return;
-    tyres(m->truck2.get(), false, 1);
-    showChild(m->soil.get(), 0, true);
-    m->counter = 0;
-    m->done_ = true;
+  Tweens::moveX(second, -20, 3).ease(Ease::Linear).onComplete(this, [this] {
+    tyres(truck2.get(), false, 1);
+    showChild(soil.get(), 0, true);
+    counter = 0;
+    done_ = true;
     if (WorkingMain* w = site()) w->SceneLoadNext();
     stopLoop();
     Log::info("completed");
@@ -366,17 +318,14 @@ void Truck5Working::TruckStarted() {
   lookDriving(t, true);
   loopClip(&SoundManager::truckgo);
   tyres(t, true, 1);
-  Ref<Truck5Working> self(this);
-  Tweens::moveX(t, 0, 3).ease(Ease::Linear).onComplete([self] {
-    Truck5Working* m = self.get();
-    if (!m) return;
-    tyres(m->gameObject(), false, 1);
-    lookDriving(m->gameObject(), false);
-    GameObject* c = m->cement.get();
+  Tweens::moveX(t, 0, 3).ease(Ease::Linear).onComplete(this, [this] {
+    tyres(gameObject(), false, 1);
+    lookDriving(gameObject(), false);
+    GameObject* c = cement.get();
     if (auto* col = c ? c->getComponent<Collider2D>() : nullptr) col->setEnabled(true);
     voice("Sounds25", &SoundManager::LoadCement);
     stopLoop();
-    show(m->indi, true);
+    show(indi, true);
   });
 }
 
@@ -386,15 +335,11 @@ void Truck5Working::AddCement() {
   if (GameObject* s = stand.get()) Tweens::localMoveY(s, 1.52f, 2);
   if (!drum) return;
   Tweens::localMove(drum, {-3, 0.25f, 0}, 2);
-  Ref<Truck5Working> self(this);
-  Tweens::localRotate(drum, -30, 2).onComplete([self] {
-    Truck5Working* m = self.get();
-    GameObject* d = m ? m->mixer.get() : nullptr;
+  Tweens::localRotate(drum, -30, 2).onComplete(this, [this] {
+    GameObject* d = mixer.get();
     if (!d) return;
     // Held tilted for a moment before the cement runs.
-    Tweens::localRotate(d, -30, 1).onComplete([self] {
-      if (Truck5Working* w = self.get()) w->pour();
-    });
+    Tweens::localRotate(d, -30, 1).onComplete(this, [this] { pour(); });
   });
 }
 
@@ -405,17 +350,14 @@ void Truck5Working::pour() {
   if (auto* a = drum ? drum->getComponent<Animator>() : nullptr) a->setEnabled(false);
   play(cementparti);
   play(clouds);
-  Ref<Truck5Working> self(this);
-  auto next = [self] {
-    if (Truck5Working* m = self.get()) m->swingBack();
-  };
+  auto next = [this] { swingBack(); };
   GameObject* slab = cementslab.get();
   if (!slab) {
     callLater(3, next);
     return;
   }
   Tweens::moveY(slab, -4.85f, 1.5f);
-  Tweens::scale(slab, 1, 2).delay(1).onComplete(next);
+  Tweens::scale(slab, 1, 2).delay(1).onComplete(this, next);
 }
 
 void Truck5Working::swingBack() {
@@ -428,14 +370,10 @@ void Truck5Working::swingBack() {
   GameObject* drum = mixer.get();
   if (!drum) return;
   Tweens::localMove(drum, {-2.95f, 0.5f, 0}, 1);
-  Ref<Truck5Working> self(this);
-  Tweens::localRotate(drum, 0, 1).onComplete([self] {
-    Truck5Working* m = self.get();
-    GameObject* d = m ? m->mixer.get() : nullptr;
+  Tweens::localRotate(drum, 0, 1).onComplete(this, [this] {
+    GameObject* d = mixer.get();
     if (!d) return;
-    Tweens::localRotate(d, 0, 1).onComplete([self] {
-      if (Truck5Working* w = self.get()) w->leave();
-    });
+    Tweens::localRotate(d, 0, 1).onComplete(this, [this] { leave(); });
   });
 }
 
@@ -445,12 +383,9 @@ void Truck5Working::leave() {
   loopClip(&SoundManager::truckgo);
   lookDriving(t, true);
   tyres(t, true, 1);
-  Ref<Truck5Working> self(this);
-  Tweens::moveX(t, -25, 3).ease(Ease::Linear).onComplete([self] {
-    Truck5Working* m = self.get();
-    if (!m) return;
-    tyres(m->gameObject(), false, 1);
-    m->done_ = true;
+  Tweens::moveX(t, -25, 3).ease(Ease::Linear).onComplete(this, [this] {
+    tyres(gameObject(), false, 1);
+    done_ = true;
     if (WorkingMain* w = site()) w->OnTruck5();
   });
 }

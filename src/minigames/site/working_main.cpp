@@ -89,10 +89,7 @@ Tween WorkingMain::drive(const ObjectRef& o, float x, float seconds, void (Worki
   if (!g) return {};
   Tween t = Tweens::moveX(g, x, seconds).ease(Ease::Linear);
   if (then) {
-    Ref<WorkingMain> self(this);
-    t.onComplete([self, then] {
-      if (WorkingMain* w = self.get()) (w->*then)();
-    });
+    t.onComplete(this, [this, then] { (this->*then)(); });
   }
   return t;
 }
@@ -128,35 +125,29 @@ void WorkingMain::start() {
     show(BG2, false);
   }
 
-  Ref<WorkingMain> self(this);
   state_ = DebugStateEntry(
       "site",
-      [self] {
-        nlohmann::json j = nlohmann::json::object();
-        if (WorkingMain* w = self.get()) {
-          j["siteRocks"] = w->IsRocks;
-          j["siteButton"] = w->MainBtn && w->MainBtn->activeInHierarchy();
-          j["sitePresses"] = w->presses_;
-          j["siteHouseCalls"] = w->houseCalls_;
-          GameObject* tr = w->truck.get();
-          j["siteTruckX"] = tr ? tr->position().x : 0.0f;
-        }
-        return j;
+      [this] {
+        GameObject* tr = truck.get();
+        return nlohmann::json{{"siteRocks", IsRocks},
+                              {"siteButton", MainBtn && MainBtn->activeInHierarchy()},
+                              {"sitePresses", presses_},
+                              {"siteHouseCalls", houseCalls_},
+                              {"siteTruckX", tr ? tr->position().x : 0.0f}};
       },
       // Scripts can stand in for the mixer truck: the cement landed, the mixer has left.
-      [self](const std::string& field, const nlohmann::json& v) {
-        WorkingMain* w = self.get();
+      [this](const std::string& field, const nlohmann::json& v) {
         const bool cement = field == "siteCement";
         if (!cement && field != "siteHouseTruck") return false;
-        if (!w || v != true) throw std::runtime_error(field + " takes true");
+        if (v != true) throw std::runtime_error(field + " takes true");
         if (GameManager::Instance()->TruckChoosed != 5)
           throw std::runtime_error(field + " belongs to truck 5's job");
-        bool& done = cement ? w->cementIn_ : w->houseTruckIn_;
+        bool& done = cement ? cementIn_ : houseTruckIn_;
         if (done) throw std::runtime_error(field + " has already happened");
         if (cement)
-          w->OnCement();
+          OnCement();
         else
-          w->OnTruck5();
+          OnTruck5();
         return true;
       });
 
@@ -461,14 +452,11 @@ void WorkingMain::tip() {
   tyres(truck, false, 1, true);
   hold(truck, 1, &WorkingMain::tipDriveOff);
   if (GameObject* l = load.get()) {
-    Ref<WorkingMain> self(this);
-    Tweens::scale(l, 0.2f, 7.5f).onComplete([self, rocksNow] {
-      WorkingMain* w = self.get();
-      if (!w) return;
+    Tweens::scale(l, 0.2f, 7.5f).onComplete(this, [this, rocksNow] {
       if (rocksNow)
-        w->stonesTipped();
+        stonesTipped();
       else
-        w->sandTipped();
+        sandTipped();
     });
   }
 }
@@ -497,14 +485,11 @@ void WorkingMain::sandTipped() {
   Tweens::kill(tr);
   tr->setPosition({-20, -0.25f, 0});
   tyres(truck, false);
-  Ref<WorkingMain> self(this);
-  Tweens::scale(tr, 0.9f, 0.1f).onComplete([self] {
-    WorkingMain* w = self.get();
-    if (!w) return;
-    showChild(w->truck, 0, false);
-    showChild(w->truck, 4, true);
-    tyres(w->truck, true, 1, true);
-    w->drive(w->truck, 9, 4, &WorkingMain::truck2Back);
+  Tweens::scale(tr, 0.9f, 0.1f).onComplete(this, [this] {
+    showChild(truck, 0, false);
+    showChild(truck, 4, true);
+    tyres(truck, true, 1, true);
+    drive(truck, 9, 4, &WorkingMain::truck2Back);
   });
 }
 
@@ -524,12 +509,9 @@ void WorkingMain::stonesTipped() {
   if (!tr) return;
   Tweens::kill(tr);
   tyres(truck, false);
-  Ref<WorkingMain> self(this);
-  Tweens::scale(tr, 0.9f, 1).onComplete([self] {
-    WorkingMain* w = self.get();
-    if (!w) return;
-    tyres(w->truck, false);
-    w->SceneLoadNext();
+  Tweens::scale(tr, 0.9f, 1).onComplete(this, [this] {
+    tyres(truck, false);
+    SceneLoadNext();
     stopLoop();
   });
 }
