@@ -536,6 +536,11 @@ TEST(PopUpDriverTest, AScriptPassesTheGateToQuitFromTheMenu) {
   g.ok({{"cmd", "drag"}, {"object", "GateHold"}, {"to", "GateHold"}, {"seconds", 3.2}});
   json gate = g.ok({{"cmd", "state"}})["game"]["parentsGate"];
   ASSERT_EQ(gate["stage"], "task");
+  EXPECT_EQ(gate["speaking"], true) << "the task reads itself aloud";
+  g.ok({{"cmd", "advance"}, {"seconds", 5}});
+  EXPECT_EQ(g.ok({{"cmd", "state"}})["game"]["parentsGate"]["speaking"], false);
+  g.ok({{"cmd", "tap"}, {"object", "GateSpeak"}});
+  EXPECT_EQ(g.ok({{"cmd", "state"}})["game"]["parentsGate"]["speaking"], true);
   for (char d : std::to_string(gate["answer"].get<int>()))
     g.ok({{"cmd", "tap"}, {"object", std::string("GateKey") + d}});
   EXPECT_EQ(g.ok({{"cmd", "state"}})["quitRequested"], true);
