@@ -14,6 +14,7 @@
 #include "backends/headless/headless_app.h"
 #include "core/game_manager.h"
 #include "core/mainemenu.h"
+#include "core/sound_manager.h"
 #include "driver_client.h"
 #include "engine/audio.h"
 #include "gate_util.h"
@@ -147,11 +148,12 @@ class SpeechDevice : public AudioDevice {
     std::string clip;
     double at;
     int id;
+    float volume;
   };
   std::vector<Played> played;
   std::vector<int> stopped;
-  int play(const AudioClipInfo& clip, float, bool) override {
-    played.push_back({clip.id, Time::unscaledTime(), next_});
+  int play(const AudioClipInfo& clip, float volume, bool) override {
+    played.push_back({clip.id, Time::unscaledTime(), next_, volume});
     return next_++;
   }
   void stop(int voice) override { stopped.push_back(voice); }
@@ -234,6 +236,23 @@ TEST_F(GateSpeechTest, TheTaskSaysItsOwnSumInTheOrderShown) {
   Time::setTimeScale(1);
   std::sort(heard.begin(), heard.end());
   EXPECT_GT(std::unique(heard.begin(), heard.end()) - heard.begin(), 1) << "the sums vary";
+}
+
+// A parent who turned the effects down or off hears the gate as quietly, or not at all.
+TEST_F(GateSpeechTest, TheTaskSpeaksAtTheEffectsVolume) {
+  GameObject* o = createObject("SoundManager");
+  auto* fx = o->addComponent<AudioSource>();
+  o->addComponent<SoundManager>()->effectSource = fx;
+  for (float volume : {0.0f, 0.6f}) {
+    fx->volume = volume;
+    const size_t from = audio->played.size();
+    openToTask();
+    seconds(1);
+    ASSERT_GT(audio->played.size(), from);
+    for (size_t i = from; i < audio->played.size(); ++i)
+      EXPECT_FLOAT_EQ(audio->played[i].volume, volume) << audio->played[i].clip;
+    gate->Close();
+  }
 }
 
 // Closing mid-sentence cuts the word that sounds and says nothing more; the speaker button says
