@@ -18,9 +18,7 @@ void RemoteConfigManager::start() {
 
 void RemoteConfigManager::StartRemoteConfig() {
   RemoteConfig::service().checkDependencies(
-      [self = Ref<RemoteConfigManager>(this)](RemoteConfigStatus status) {
-        if (auto* m = self.get()) m->onDependencies(status);
-      });
+      bindTo(this, [this](RemoteConfigStatus status) { onDependencies(status); }));
   if (instance) return;
   instance = this;
   Log::info("Remote Config instance created.");
@@ -37,9 +35,8 @@ void RemoteConfigManager::onDependencies(RemoteConfigStatus status) {
 }
 
 void RemoteConfigManager::FetchDataAsync() {
-  RemoteConfig::service().fetch(0.0, [self = Ref<RemoteConfigManager>(this)](bool completed) {
-    if (auto* m = self.get()) m->onFetched(completed);
-  });
+  RemoteConfig::service().fetch(0.0,
+                                bindTo(this, [this](bool completed) { onFetched(completed); }));
 }
 
 void RemoteConfigManager::onFetched(bool completed) {
@@ -47,9 +44,7 @@ void RemoteConfigManager::onFetched(bool completed) {
     Log::error("Failed to fetch remote config values.");
     return;
   }
-  RemoteConfig::service().activate([self = Ref<RemoteConfigManager>(this)](bool done) {
-    if (auto* m = self.get()) m->onActivated(done);
-  });
+  RemoteConfig::service().activate(bindTo(this, [this](bool done) { onActivated(done); }));
 }
 
 void RemoteConfigManager::onActivated(bool completed) {
