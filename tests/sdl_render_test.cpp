@@ -29,10 +29,12 @@
 #include "backends/gles/sprite_atlas.h"
 #include "backends/gles/viewport.h"
 #include "backends/sdl/sdl_app.h"
+#include "backends/sdl/sdl_assets.h"
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/text.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -207,6 +209,43 @@ TEST(SdlAudioDevice, UnknownClipPlaysNothing) {
   EXPECT_EQ(audio.play({"no_such_clip", 1, false}, 1, false), -1);
   int lines = 0;
   for (const LogLine& l : log.lines()) lines += l.text.find("no_such_clip") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+}
+
+// ---- asset reads ----
+
+TEST(SdlAssets, ReaderGivesTheFilesBytesAndFailsSoundly) {
+  const auto sdl = makeSdlAssetReader();
+  const auto plain = makeFileAssetReader();
+  std::string why;
+  for (const char* file : {"/sprites/manifest.json", "/fonts/Comfortaa-Bold.ttf"}) {
+    const std::string path = std::string(HH_SOURCE_ASSET_DIR) + file;
+    const auto got = sdl->read(path, why);
+    ASSERT_TRUE(got.has_value()) << path << ": " << why;
+    EXPECT_EQ(*got, plain->read(path, why).value()) << path;
+    EXPECT_TRUE(sdl->exists(path));
+  }
+  const std::string missing = std::string(HH_SOURCE_ASSET_DIR) + "/no/such.json";
+  why.clear();
+  EXPECT_FALSE(sdl->read(missing, why).has_value());
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(sdl->exists(missing));
+}
+
+TEST(SdlAssets, MissingFontDrawsNoTextAndIsLoggedOnce) {
+  Assets::install(makeSdlAssetReader());
+  LogCapture log;
+  {
+    TextCache cache(HH_SOURCE_ASSET_DIR "/fonts/NoSuchFont.ttf");
+    EXPECT_EQ(cache.get("Honk", 32, 0, 1), nullptr);
+    EXPECT_EQ(cache.get("Haul", 48, 0, 1), nullptr);
+    EXPECT_EQ(cache.fontCount(), 0u);
+  }
+  TTF_Quit();
+  Assets::install(nullptr);
+  int lines = 0;
+  for (const LogLine& l : log.lines())
+    lines += l.level == LogLevel::Error && l.text.find("NoSuchFont") != std::string::npos;
   EXPECT_EQ(lines, 1);
 }
 

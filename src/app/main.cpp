@@ -26,6 +26,7 @@
 
 #if defined(HH_HAVE_SDL) && __has_include("backends/sdl/sdl_app.h")
 #include "backends/sdl/sdl_app.h"
+#include "backends/sdl/sdl_assets.h"
 #define HH_WITH_WINDOW 1
 #else
 #define HH_WITH_WINDOW 0
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
 
   const bool windowed = !opt.headless && HH_WITH_WINDOW;
   hh::installAppServices(windowed, opt.offline);
+#if HH_WITH_WINDOW
+  // Before the first asset is read: the manifests, the settings documents, the sprites.
+  if (windowed) hh::Assets::install(hh::makeSdlAssetReader());
+#endif
 
   hh::Engine engine;
   hh::Random::seed(opt.seed);

@@ -2,12 +2,11 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/app.h"
+#include "platform/assets.h"
 #include "platform/log.h"
 
 namespace hh {
@@ -36,14 +35,13 @@ const StoreLinks& StoreLinks::get() {
 
 StoreLinks StoreLinks::load(const std::string& path) {
   StoreLinks out;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Log::error("Store links: cannot read " + path + "; using the defaults");
+  std::string why;
+  const auto text = Assets::read(path, &why);
+  if (!text) {
+    Log::error("Store links: cannot read " + path + " (" + why + "); using the defaults");
     return out;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+  const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
   if (!j.is_object()) {
     Log::error("Store links: " + path + " is not a JSON object; using the defaults");
     return out;

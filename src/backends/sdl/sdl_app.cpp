@@ -25,7 +25,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -46,6 +45,7 @@
 #include "engine/input.h"
 #include "engine/overlay_draw.h"
 #include "platform/app.h"
+#include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/render.h"
 
@@ -149,8 +149,7 @@ std::string assetDir() {
   if (char* base = SDL_GetBasePath()) {
     std::string dir = std::string(base) + "assets";
     SDL_free(base);
-    std::error_code ec;
-    if (std::filesystem::exists(dir + "/sprites/manifest.json", ec)) return dir;
+    if (Assets::exists(dir + "/sprites/manifest.json")) return dir;
   }
 #ifdef HH_SOURCE_ASSET_DIR
   return HH_SOURCE_ASSET_DIR;
