@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -121,6 +122,16 @@ TEST_F(AssetsTest, MissingFilesAreLoggedAndTheDefaultsKept) {
   for (const LogLine& l : log.lines())
     withReason += l.text.find("refused by the test") != std::string::npos ? 1 : 0;
   EXPECT_EQ(withReason, 5);
+}
+
+TEST_F(AssetsTest, SettingsFollowTheAppsAssetFolder) {
+  // The browser's files sit under /assets, not under the source tree the build saw.
+  Assets::setDirectory("/assets");
+  EXPECT_EQ(StoreLinks::settingsPath(), "/assets/config/links.json");
+  Assets::setDirectory("");
+  if (!std::getenv("HH_ASSET_DIR")) {
+    EXPECT_EQ(StoreLinks::settingsPath(), std::string(HH_SOURCE_ASSET_DIR) + "/config/links.json");
+  }
 }
 
 }  // namespace

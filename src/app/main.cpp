@@ -15,6 +15,7 @@
 #include "backends/headless/headless.h"
 #include "core/game_state.h"
 #include "engine/engine.h"
+#include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
   engine.setPrefs(std::make_unique<hh::FilePrefs>(dataDir / "prefs.json"));
   engine.setServiceStore(std::make_unique<hh::FilePrefs>(dataDir / "services.json"));
   const std::string assets = assetDir();
+  hh::Assets::setDirectory(assets);
   hh::Sprites::loadManifest(assets);
   hh::AudioClips::loadManifest(assets);
   engine.setBuildList(std::move(scenes));

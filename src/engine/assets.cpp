@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace hh {
 
@@ -53,6 +54,11 @@ std::unique_ptr<AssetReader>& installed() {
   return r;
 }
 
+std::string& assetDirectory() {
+  static std::string dir;
+  return dir;
+}
+
 }  // namespace
 
 std::unique_ptr<AssetReader> makeFileAssetReader() {
@@ -76,6 +82,14 @@ void Assets::install(std::unique_ptr<AssetReader> reader) {
 
 AssetReader& Assets::reader() {
   return *installed();
+}
+
+void Assets::setDirectory(std::string dir) {
+  assetDirectory() = std::move(dir);
+}
+
+const std::string& Assets::directory() {
+  return assetDirectory();
 }
 
 }  // namespace hh

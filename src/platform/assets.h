@@ -26,6 +26,10 @@ struct Assets {
   // Installed by the backend before the first read; plain file reads until then.
   static void install(std::unique_ptr<AssetReader> reader);
   static AssetReader& reader();
+  // The folder of the shipped files, set by the executable at start ("/assets" in the browser);
+  // empty until then.
+  static void setDirectory(std::string dir);
+  static const std::string& directory();
 };
 
 // Plain file reads through stdio.

@@ -13,11 +13,6 @@ namespace hh {
 
 namespace {
 
-std::string settingsPath() {
-  const char* dir = std::getenv("HH_ASSET_DIR");
-  return std::string(dir && *dir ? dir : HH_SOURCE_ASSET_DIR) + "/config/links.json";
-}
-
 // A package identifier of letters, digits, dots and underscores, as stores accept them.
 bool validPackageId(const std::string& s) {
   if (s.empty() || s.size() > 200) return false;
@@ -27,6 +22,13 @@ bool validPackageId(const std::string& s) {
 }
 
 }  // namespace
+
+std::string StoreLinks::settingsPath() {
+  // The running app's folder (the browser's is not the source tree); tests run without one.
+  if (!Assets::directory().empty()) return Assets::directory() + "/config/links.json";
+  const char* dir = std::getenv("HH_ASSET_DIR");
+  return std::string(dir && *dir ? dir : HH_SOURCE_ASSET_DIR) + "/config/links.json";
+}
 
 const StoreLinks& StoreLinks::get() {
   static const StoreLinks links = load(settingsPath());
