@@ -386,7 +386,8 @@ bool SdlApp::remakeGraphics() {
   renderer_ = std::make_unique<GlRenderer>();
   std::string err;
   if (!renderer_->init(err)) {
-    Log::error("sdl: the new GL context cannot draw: " + err);
+    // Said once: a new context is tried every frame until one draws.
+    if (!contextLost_) Log::error("sdl: the new GL context cannot draw: " + err);
     renderer_->abandon();
     contextLost_ = true;
     return false;
