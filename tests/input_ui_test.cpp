@@ -226,6 +226,33 @@ TEST_F(InputTest, SecondPointerIsIgnoredWhileOneIsHeld) {
   EXPECT_FALSE(Input::pointerWentUp());
 }
 
+// Counts the frames in which update saw the back key.
+struct BackProbe : Component {
+  int seen = 0;
+  void update() override { seen += Input::backPressed() ? 1 : 0; }
+};
+
+// Holds the game while it is up, as a full-screen ad does.
+struct BlockingOverlay : Overlay {
+  bool blocksGame() const override { return true; }
+};
+
+TEST_F(InputTest, BackKeyIsSeenInOneFrameAndHeldBackWhileTheGameIsBlocked) {
+  auto* probe = createObject("probe")->addComponent<BackProbe>();
+  frames(1);
+  engine.backKey();
+  EXPECT_EQ(probe->seen, 0) << "seen only in a frame";
+  frames(3);
+  EXPECT_EQ(probe->seen, 1);
+  BlockingOverlay ad;
+  engine.addOverlay(&ad);
+  engine.backKey();
+  frames(2);
+  engine.removeOverlay(&ad);
+  frames(2);
+  EXPECT_EQ(probe->seen, 1) << "a back pressed over the ad reached the game after it";
+}
+
 TEST_F(InputTest, PointerWorldGoesThroughTheMainCamera) {
   camera->setPosition({2, 1, 0});
   auto* raw = createObject("probe")->addComponent<RawProbe>();

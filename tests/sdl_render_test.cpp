@@ -18,6 +18,7 @@
 #include <link.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -29,11 +30,15 @@
 #include "backends/gles/sprite_atlas.h"
 #include "backends/gles/viewport.h"
 #include "backends/sdl/sdl_app.h"
+#include "backends/sdl/sdl_assets.h"
 #include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/sdl_events.h"
 #include "backends/sdl/text.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "platform/assets.h"
 #include "platform/audio.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "scenes/render_demo.h"
@@ -208,6 +213,90 @@ TEST(SdlAudioDevice, UnknownClipPlaysNothing) {
   int lines = 0;
   for (const LogLine& l : log.lines()) lines += l.text.find("no_such_clip") != std::string::npos;
   EXPECT_EQ(lines, 1);
+}
+
+// ---- asset reads ----
+
+TEST(SdlAssets, ReaderGivesTheFilesBytesAndFailsSoundly) {
+  const auto sdl = makeSdlAssetReader();
+  const auto plain = makeFileAssetReader();
+  std::string why;
+  for (const char* file : {"/sprites/manifest.json", "/fonts/Comfortaa-Bold.ttf"}) {
+    const std::string path = std::string(HH_SOURCE_ASSET_DIR) + file;
+    const auto got = sdl->read(path, why);
+    ASSERT_TRUE(got.has_value()) << path << ": " << why;
+    EXPECT_EQ(*got, plain->read(path, why).value()) << path;
+    EXPECT_TRUE(sdl->exists(path));
+  }
+  const std::string missing = std::string(HH_SOURCE_ASSET_DIR) + "/no/such.json";
+  why.clear();
+  EXPECT_FALSE(sdl->read(missing, why).has_value());
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(sdl->exists(missing));
+}
+
+TEST(SdlAssets, MissingFontDrawsNoTextAndIsLoggedOnce) {
+  Assets::install(makeSdlAssetReader());
+  LogCapture log;
+  {
+    TextCache cache(HH_SOURCE_ASSET_DIR "/fonts/NoSuchFont.ttf");
+    EXPECT_EQ(cache.get("Honk", 32, 0, 1), nullptr);
+    EXPECT_EQ(cache.get("Haul", 48, 0, 1), nullptr);
+    EXPECT_EQ(cache.fontCount(), 0u);
+  }
+  TTF_Quit();
+  Assets::install(nullptr);
+  int lines = 0;
+  for (const LogLine& l : log.lines())
+    lines += l.level == LogLevel::Error && l.text.find("NoSuchFont") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+}
+
+// ---- app events ----
+
+TEST(SdlEvents, LifecycleBackAndGraphicsEventsMapToTheirNotices) {
+  auto of = [](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+  };
+  auto window = [](Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    return e;
+  };
+  auto key = [](SDL_Keycode sym, SDL_Scancode code, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = code;
+    e.key.repeat = repeat;
+    return e;
+  };
+  const struct {
+    const char* what;
+    SDL_Event event;
+    AppEvent want;
+  } cases[] = {
+      {"will enter background", of(SDL_APP_WILLENTERBACKGROUND), AppEvent::Pause},
+      {"did enter background", of(SDL_APP_DIDENTERBACKGROUND), AppEvent::None},
+      {"will enter foreground", of(SDL_APP_WILLENTERFOREGROUND), AppEvent::None},
+      {"did enter foreground", of(SDL_APP_DIDENTERFOREGROUND), AppEvent::Resume},
+      {"low memory", of(SDL_APP_LOWMEMORY), AppEvent::LowMemory},
+      {"terminating", of(SDL_APP_TERMINATING), AppEvent::Terminate},
+      {"device reset", of(SDL_RENDER_DEVICE_RESET), AppEvent::ContextReset},
+      {"focus gained", window(SDL_WINDOWEVENT_FOCUS_GAINED), AppEvent::Focus},
+      {"focus lost", window(SDL_WINDOWEVENT_FOCUS_LOST), AppEvent::Blur},
+      {"resized", window(SDL_WINDOWEVENT_SIZE_CHANGED), AppEvent::None},
+      {"android back", key(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK), AppEvent::Back},
+      {"escape", key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), AppEvent::Back},
+      {"held escape repeating", key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 1), AppEvent::None},
+      {"F8", key(SDLK_F8, SDL_SCANCODE_F8), AppEvent::LoseContext},
+      {"F11", key(SDLK_F11, SDL_SCANCODE_F11), AppEvent::None},
+      {"quit", of(SDL_QUIT), AppEvent::None},
+  };
+  for (const auto& c : cases) EXPECT_EQ(appEventOf(c.event), c.want) << c.what;
 }
 
 // ---- with a display ----
@@ -507,6 +596,171 @@ TEST(SdlRender, DemoSceneInProcess) {
   }
   IMG_Quit();
   std::filesystem::remove(png);
+}
+
+// Every pixel of two shots: how many differ, and by how much at most in any channel.
+struct PixelDiff {
+  long pixels = 0;
+  int most = 0;
+};
+PixelDiff compare(const Shot& a, const Shot& b) {
+  PixelDiff d;
+  for (int y = 0; y < a.h(); ++y)
+    for (int x = 0; x < a.w(); ++x) {
+      const Rgb p = a.at(x, y), q = b.at(x, y);
+      const int m = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+      d.pixels += m > 0 ? 1 : 0;
+      d.most = std::max(d.most, m);
+    }
+  return d;
+}
+
+void pushKey(SDL_Keycode sym) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+  e.key.state = SDL_PRESSED;
+  SDL_PushEvent(&e);
+}
+
+TEST(SdlRender, LostContextIsMadeAgainAndTheNextFrameDrawsTheSamePixels) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  Engine engine;
+  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
+  engine.setBuildList(renderDemoBuildList());
+  // Before the loss, after F8 (the context destroyed and made again here), and after a device
+  // reset (SDL's own new context on a phone).
+  const std::filesystem::path shots[] = {tempPng("hh_ctx_before"), tempPng("hh_ctx_remade"),
+                                         tempPng("hh_ctx_reset")};
+  std::vector<bool> written;
+  SDL_GLContext after = nullptr;
+  int frame = 0;
+  LogCapture log;
+  ASSERT_EQ(runSdl(engine, {},
+                   [&] {
+                     switch (frame++) {
+                       case 5:
+                         written.push_back(engine.screenshotHandler(shots[0].string()));
+                         pushKey(SDLK_F8);
+                         break;
+                       case 6:
+                         after = SDL_GL_GetCurrentContext();
+                         written.push_back(engine.screenshotHandler(shots[1].string()));
+                         {
+                           SDL_Event e{};
+                           e.type = SDL_RENDER_DEVICE_RESET;
+                           SDL_PushEvent(&e);
+                         }
+                         break;
+                       case 7:
+                         written.push_back(engine.screenshotHandler(shots[2].string()));
+                         return false;
+                     }
+                     return true;
+                   }),
+            0);
+  ASSERT_EQ(written, std::vector<bool>(3, true));
+  EXPECT_NE(after, nullptr);
+  EXPECT_TRUE(log.contains("sdl: the GL context was made again"));
+  EXPECT_TRUE(log.contains("sdl: the GL context was reset, graphics made again"));
+  for (const LogLine& l : log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+  ASSERT_TRUE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG);
+  {
+    const Shot first(shots[0].string());
+    checkDemo(first);
+    for (int i = 1; i < 3; ++i) {
+      const Shot again(shots[i].string());
+      ASSERT_TRUE(again.ok());
+      ASSERT_EQ(again.w(), first.w());
+      ASSERT_EQ(again.h(), first.h());
+      // Exactly: the same sprites rasterised at the same density, the same glyphs.
+      const PixelDiff d = compare(first, again);
+      EXPECT_EQ(d.pixels, 0) << "shot " << i << ": up to " << d.most << " off";
+    }
+  }
+  IMG_Quit();
+  for (const auto& p : shots) std::filesystem::remove(p);
+}
+
+// Records what the game hears of the app's lifecycle and the back key.
+class LifecycleProbe : public Component {
+ public:
+  void onAppPause(bool p) override { paused = p; }
+  void onAppFocus(bool f) override { focused = f; }
+  void update() override { backs += Input::backPressed() ? 1 : 0; }
+  bool paused = false, focused = true;
+  int backs = 0;
+};
+
+TEST(SdlRender, LifecycleEventsAndTheBackKeyReachTheGame) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  Engine engine;
+  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
+  engine.setBuildList(renderDemoBuildList());
+  Ref<LifecycleProbe> probe;
+  auto push = [](Uint32 type, Uint8 window = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.window.event = window;
+    SDL_PushEvent(&e);
+  };
+  struct Seen {
+    bool paused, focused;
+    int backs;
+  };
+  std::vector<Seen> seen;
+  int frame = 0;
+  LogCapture log;
+  ASSERT_EQ(runSdl(engine, {},
+                   [&] {
+                     if (frame > 0 && probe)
+                       seen.push_back({probe->paused, probe->focused, probe->backs});
+                     switch (frame++) {
+                       case 0:
+                         engine.build([&] {
+                           probe = createObject("Probe")->addComponent<LifecycleProbe>();
+                         });
+                         break;
+                       case 1:
+                         push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+                         push(SDL_APP_WILLENTERBACKGROUND);
+                         push(SDL_APP_LOWMEMORY);
+                         break;
+                       case 2:
+                         push(SDL_APP_DIDENTERFOREGROUND);
+                         push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
+                         break;
+                       case 3:
+                         pushKey(SDLK_AC_BACK);
+                         break;
+                       case 4:
+                         pushKey(SDLK_ESCAPE);
+                         break;
+                       case 5:
+                         push(SDL_APP_TERMINATING);
+                         break;
+                       default:
+                         // Terminating ends the loop before this frame.
+                         ADD_FAILURE() << "still running after SDL_APP_TERMINATING";
+                         return false;
+                     }
+                     return true;
+                   }),
+            0);
+  // Each entry is what the game heard by the frame after the previous entry's events.
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_FALSE(seen[0].paused);
+  EXPECT_TRUE(seen[1].paused) << "background";
+  EXPECT_FALSE(seen[1].focused) << "focus lost";
+  EXPECT_FALSE(seen[2].paused) << "foreground";
+  EXPECT_TRUE(seen[2].focused) << "focus gained";
+  EXPECT_EQ(seen[2].backs, 0);
+  EXPECT_EQ(seen[3].backs, 1) << "back button, seen in one frame only";
+  EXPECT_EQ(seen[4].backs, 2) << "escape";
+  EXPECT_TRUE(log.contains("sdl: low memory"));
 }
 
 void pushMouse(Uint32 type, int x, int y) {

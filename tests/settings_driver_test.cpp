@@ -117,5 +117,34 @@ TEST(SettingsDriver, SelectionAndNextLeaveWhileThePanelIsOpen) {
   }
 }
 
+TEST(SettingsDriver, BackKeyOpensAndClosesThePanelWhereItsButtonShows) {
+  TempDir dir;
+  Panel g(dir.path);
+  auto panelOpen = [&] {
+    const json o = g.ok({{"cmd", "objects"}, {"name", "SettingPanelPopup"}})["objects"];
+    return !o.empty() && o[0]["active"].get<bool>();
+  };
+  auto back = [&] { g.ok({{"cmd", "app"}, {"event", "back"}}); };
+  g.advance(1.5);
+  // The menu and a mini-game alike.
+  for (int scene : {0, 4}) {
+    SCOPED_TRACE(scene);
+    if (scene != 0) g.enter(scene);
+    back();
+    EXPECT_TRUE(panelOpen());
+    EXPECT_EQ(g.ok({{"cmd", "state"}})["timeScale"], 0.0) << "the panel holds the game";
+    back();
+    EXPECT_FALSE(panelOpen());
+    EXPECT_EQ(g.ok({{"cmd", "state"}})["timeScale"], 1.0);
+  }
+  // While the curtain moves the panel stays shut, as its button would keep it.
+  g.ok({{"cmd", "load"}, {"scene", 6}});
+  back();
+  EXPECT_FALSE(panelOpen()) << "opened over the moving curtain";
+  g.advance(1.5);
+  back();
+  EXPECT_TRUE(panelOpen()) << "once the curtain is open";
+}
+
 }  // namespace
 }  // namespace hh::test

@@ -421,9 +421,17 @@ Driver::json Driver::app(const json& cmd) {
     engine_.appFocus(true);
   else if (event == "blur")
     engine_.appFocus(false);
+  else if (event == "back")
+    back();
   else
-    throw CommandError("\"event\" must be pause, resume, focus or blur");
+    throw CommandError("\"event\" must be pause, resume, focus, blur or back");
   return json::object();
+}
+
+void Driver::back() {
+  // The game sees the key in a frame, as it does a press.
+  engine_.backKey();
+  frame();
 }
 
 Driver::json Driver::network(const json& cmd) {

@@ -52,6 +52,7 @@ class Driver {
   json drag(const json& cmd);
   json load(const json& cmd);
   json app(const json& cmd);
+  void back();
   json network(const json& cmd);
   json prefs();
   json log();

@@ -15,6 +15,7 @@
 #include "backends/headless/headless.h"
 #include "core/game_state.h"
 #include "engine/engine.h"
+#include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -26,6 +27,7 @@
 
 #if defined(HH_HAVE_SDL) && __has_include("backends/sdl/sdl_app.h")
 #include "backends/sdl/sdl_app.h"
+#include "backends/sdl/sdl_assets.h"
 #define HH_WITH_WINDOW 1
 #else
 #define HH_WITH_WINDOW 0
@@ -87,6 +89,10 @@ int main(int argc, char** argv) {
 
   const bool windowed = !opt.headless && HH_WITH_WINDOW;
   hh::installAppServices(windowed, opt.offline);
+#if HH_WITH_WINDOW
+  // Before the first asset is read: the manifests, the settings documents, the sprites.
+  if (windowed) hh::Assets::install(hh::makeSdlAssetReader());
+#endif
 
   hh::Engine engine;
   hh::Random::seed(opt.seed);
@@ -98,6 +104,7 @@ int main(int argc, char** argv) {
   engine.setPrefs(std::make_unique<hh::FilePrefs>(dataDir / "prefs.json"));
   engine.setServiceStore(std::make_unique<hh::FilePrefs>(dataDir / "services.json"));
   const std::string assets = assetDir();
+  hh::Assets::setDirectory(assets);
   hh::Sprites::loadManifest(assets);
   hh::AudioClips::loadManifest(assets);
   engine.setBuildList(std::move(scenes));

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "ads/ads_manager.h"
 #include "backends/headless/headless_app.h"
@@ -14,6 +12,7 @@
 #include "backends/common/desktop_app.h"
 #endif
 #include "platform/app.h"
+#include "platform/assets.h"
 #include "platform/consent.h"
 #include "platform/log.h"
 #include "platform/remote_config.h"
@@ -45,12 +44,9 @@ std::string adSettingsPath(const std::string& assetDir) {
 }
 
 void readAdSettings(const std::string& path, ServiceSettings& out) {
-  std::ifstream in(path, std::ios::binary);
   std::string error;
-  if (in) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    const json j = json::parse(text.str(), nullptr, false);
+  if (const auto text = Assets::read(path, &error)) {
+    const json j = json::parse(*text, nullptr, false);
     ServiceSettings s = out;
     s.ads = testAdServiceSettings();
     s.ads.testMode = developmentBuild();
@@ -63,7 +59,7 @@ void readAdSettings(const std::string& path, ServiceSettings& out) {
       return;
     }
   } else {
-    error = "the file cannot be read";
+    error = "the file cannot be read (" + error + ")";
   }
   Log::error("Ad settings: " + path + ": " + error + "; using the test unit ids");
   out.ads = testAdServiceSettings();

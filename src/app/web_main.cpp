@@ -12,6 +12,7 @@
 #include "backends/web/web_services.h"
 #include "core/game_state.h"
 #include "engine/engine.h"
+#include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/random.h"
 #include "platform/render.h"
@@ -38,6 +39,7 @@ int main() {
   hh::Random::seed(uint64_t(emscripten_get_now()));
   engine->setPrefs(std::make_unique<hh::WebPrefs>("honkhaul.prefs"));
   engine->setServiceStore(std::make_unique<hh::WebPrefs>("honkhaul.services"));
+  hh::Assets::setDirectory(kAssets);
   hh::Sprites::loadManifest(kAssets);
   hh::AudioClips::loadManifest(kAssets);
   engine->setBuildList(hh::gameBuildList());

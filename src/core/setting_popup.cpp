@@ -5,6 +5,7 @@
 #include "core/sound_manager.h"
 #include "platform/app.h"
 #include "platform/audio.h"
+#include "platform/input.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/time.h"
@@ -109,6 +110,18 @@ void SettingPopup::applyStoredVolumes() {
     setVolume(sm->loopSource, 0.5f);
   }
   if (m) m->volume = 0.5f;
+}
+
+void SettingPopup::update() {
+  if (!Input::backPressed()) return;
+  GameObject* panel = SettingPanelPopup.get();
+  if (!panel) return;
+  if (panel->activeSelf()) {
+    settingPanelClose();
+    return;
+  }
+  GameObject* button = set_btn_main.get();
+  if (button && button->activeInHierarchy()) settingPanelOpen();
 }
 
 void SettingPopup::settingPanelOpen() {

@@ -26,6 +26,8 @@ class SettingPopup : public Component {
 
   void awake() override;
   void start() override;
+  // The back key opens the panel where its button shows, and closes the open panel.
+  void update() override;
 
   void settingPanelOpen();
   void settingPanelClose();

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/subsystems.h"
+#include "platform/assets.h"
 #include "platform/log.h"
 
 namespace hh {
@@ -48,12 +48,13 @@ float effectiveVolume(const AudioSource& s, float scale) {
 
 bool AudioClips::loadManifest(const std::string& assetDir) {
   const std::string path = assetDir + "/audio/clips.json";
-  std::ifstream in(path);
-  if (!in) {
-    Log::error("audio: cannot read " + path);
+  std::string why;
+  const auto text = Assets::read(path, &why);
+  if (!text) {
+    Log::error("audio: cannot read " + path + ": " + why);
     return false;
   }
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("clips") ||
       !doc["clips"].is_object()) {
     Log::error("audio: " + path + " has no \"clips\" object");

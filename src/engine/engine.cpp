@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input.h"
 #include "engine/subsystems.h"
 #include "engine/tween_manager.h"
 #include "platform/log.h"
@@ -323,6 +324,10 @@ void Engine::appPause(bool paused) {
   world_->broadcastPause(paused);
   // The system may end a paused app without another word.
   if (paused) flushStores();
+}
+void Engine::backKey() {
+  if (gameBlocked()) return;
+  if (auto* in = subsystem<InputSystem>()) in->backKey();
 }
 void Engine::appFocus(bool focused) {
   world_->broadcastFocus(focused);

@@ -139,6 +139,9 @@ class Engine {
 
   void appPause(bool paused);
   void appFocus(bool focused);
+  // The system's back key, seen by the game in its next frame (Input::backPressed); an open
+  // full-screen ad or form holds it back.
+  void backKey();
 
   // Overlays are owned by their services; they remove themselves before they go.
   void addOverlay(Overlay* o);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/subsystems.h"
 #include "platform/collider.h"
@@ -134,6 +135,7 @@ Vec2 InputSystem::world() {
 
 void InputSystem::preUpdate() {
   wentDown_ = wentUp_ = pressedThisFrame_ = false;
+  backWentDown_ = std::exchange(backQueued_, false);
   // Handlers may queue more events; those wait for the next frame.
   applying_.clear();
   applying_.swap(queue_);
@@ -286,6 +288,10 @@ Vec2 Input::pointerScreen() {
 Vec2 Input::pointerWorld() {
   InputSystem* in = InputSystem::current();
   return in ? in->world() : Vec2{};
+}
+bool Input::backPressed() {
+  InputSystem* in = InputSystem::current();
+  return in && in->backWentDown();
 }
 
 }  // namespace hh

@@ -25,6 +25,7 @@ class InputSystem : public Subsystem {
   void pointerDown(Vec2 screen);
   void pointerMove(Vec2 screen);
   void pointerUp(Vec2 screen);
+  void backKey() { backQueued_ = true; }
 
   void preUpdate() override;
   void sceneUnloading() override;
@@ -32,6 +33,7 @@ class InputSystem : public Subsystem {
   bool wentDown() const { return wentDown_; }
   bool wentUp() const { return wentUp_; }
   bool held() const { return held_; }
+  bool backWentDown() const { return backWentDown_; }
   Vec2 screen() const { return screen_; }
   Vec2 world();
   // What the current press went to (empty when it went nowhere or is gone).
@@ -62,6 +64,7 @@ class InputSystem : public Subsystem {
   bool held_ = false;
   bool wentDown_ = false;
   bool wentUp_ = false;
+  bool backQueued_ = false, backWentDown_ = false;
   // Set on the frame of a press: drag notices start on the frame after it.
   bool pressedThisFrame_ = false;
   bool warnedNoCamera_ = false;

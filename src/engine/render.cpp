@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "platform/assets.h"
 #include "platform/log.h"
 
 namespace hh {
@@ -167,12 +167,13 @@ int SortingLayers::indexOf(std::string_view name) {
 
 bool Sprites::loadManifest(const std::string& assetDir) {
   const std::string path = assetDir + "/sprites/manifest.json";
-  std::ifstream in(path);
-  if (!in) {
-    Log::error("sprites: cannot open " + path);
+  std::string why;
+  const auto text = Assets::read(path, &why);
+  if (!text) {
+    Log::error("sprites: cannot open " + path + ": " + why);
     return false;
   }
-  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     Log::error("sprites: " + path + " is not valid JSON");
     return false;

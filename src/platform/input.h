@@ -15,6 +15,8 @@ struct Input {
   static Vec2 pointerScreen();
   // The pointer through the main camera.
   static Vec2 pointerWorld();
+  // The system's back key (Android's back button, Escape on a desktop) went down this frame.
+  static bool backPressed();
 };
 
 }  // namespace hh

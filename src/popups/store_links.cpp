@@ -2,22 +2,16 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/app.h"
+#include "platform/assets.h"
 #include "platform/log.h"
 
 namespace hh {
 
 namespace {
-
-std::string settingsPath() {
-  const char* dir = std::getenv("HH_ASSET_DIR");
-  return std::string(dir && *dir ? dir : HH_SOURCE_ASSET_DIR) + "/config/links.json";
-}
 
 // A package identifier of letters, digits, dots and underscores, as stores accept them.
 bool validPackageId(const std::string& s) {
@@ -29,6 +23,13 @@ bool validPackageId(const std::string& s) {
 
 }  // namespace
 
+std::string StoreLinks::settingsPath() {
+  // The running app's folder (the browser's is not the source tree); tests run without one.
+  if (!Assets::directory().empty()) return Assets::directory() + "/config/links.json";
+  const char* dir = std::getenv("HH_ASSET_DIR");
+  return std::string(dir && *dir ? dir : HH_SOURCE_ASSET_DIR) + "/config/links.json";
+}
+
 const StoreLinks& StoreLinks::get() {
   static const StoreLinks links = load(settingsPath());
   return links;
@@ -36,14 +37,13 @@ const StoreLinks& StoreLinks::get() {
 
 StoreLinks StoreLinks::load(const std::string& path) {
   StoreLinks out;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Log::error("Store links: cannot read " + path + "; using the defaults");
+  std::string why;
+  const auto text = Assets::read(path, &why);
+  if (!text) {
+    Log::error("Store links: cannot read " + path + " (" + why + "); using the defaults");
     return out;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+  const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
   if (!j.is_object()) {
     Log::error("Store links: " + path + " is not a JSON object; using the defaults");
     return out;

@@ -16,6 +16,8 @@ struct StoreLinks {
 
   // The settings file, read on first use.
   static const StoreLinks& get();
+  // Where get() reads: config/links.json in the running app's asset folder.
+  static std::string settingsPath();
   // Reads `path`; every bad or missing value keeps its default and is logged.
   static StoreLinks load(const std::string& path);
   // The app's own store page, built from the running app's package identifier.

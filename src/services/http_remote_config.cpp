@@ -8,12 +8,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -23,6 +21,7 @@
 
 #include "engine/engine.h"
 #include "platform/app.h"
+#include "platform/assets.h"
 #include "platform/log.h"
 
 namespace hh {
@@ -370,11 +369,12 @@ HttpRemoteConfig::HttpRemoteConfig(HttpRemoteConfigSettings settings)
   if (!(settings_.timeoutSeconds > 0) || settings_.timeoutSeconds > 5.0)
     settings_.timeoutSeconds = 5.0;
   if (!settings_.defaultsPath.empty()) {
-    std::ifstream in(settings_.defaultsPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string reason = "the file cannot be read";
-    if (in) state_->defaults = parseDocument(text.str(), reason);
+    std::string why;
+    std::string reason;
+    if (const auto text = Assets::read(settings_.defaultsPath, &why))
+      state_->defaults = parseDocument(*text, reason);
+    else
+      reason = "the file cannot be read (" + why + ")";
     if (!state_->defaults)
       Log::info("Remote config: no defaults document at " + settings_.defaultsPath + ": " + reason);
   }

@@ -1,7 +1,8 @@
 // hh_soak: plays the real game through its driver with seeded random events, the way a toddler
 // and a hostile tester would together: presses, moves, releases, taps and clicks on whatever is
-// active, drags, scene loads, app pause and focus changes, network changes, ads closed, short
-// advances. Targets come from the driver's own "objects" answers, so new scenes need no change.
+// active, drags, scene loads, app pause and focus changes, the back key, network changes, ads
+// closed, short advances. Targets come from the driver's own "objects" answers, so new scenes need
+// no change.
 //
 // It fails on a crash, a sanitizer report, an answer slower than --timeout, a broken GameManager
 // invariant, or a store file that would not load cleanly. Each seed plays in its own process and
@@ -253,9 +254,11 @@ class Soak {
     } else if (roll < 67) {
       cmd = {{"cmd", "load"}, {"scene", below(sceneCount_)}};
     } else if (roll < 71) {
-      static const char* const kEvents[] = {"pause", "resume", "focus", "blur"};
-      cmd = {{"cmd", "app"}, {"event", kEvents[below(4)]}};
-      changes = false;
+      static const char* const kEvents[] = {"pause", "resume", "focus", "blur", "back"};
+      const int e = below(5);
+      cmd = {{"cmd", "app"}, {"event", kEvents[e]}};
+      // Only the back key runs a frame.
+      changes = e == 4;
     } else if (roll < 73) {
       cmd = {{"cmd", "network"}, {"online", chance(0.7)}};
       changes = false;

@@ -130,6 +130,11 @@ GlRenderer::~GlRenderer() {
   if (ibo_) glDeleteBuffers(1, &ibo_);
 }
 
+void GlRenderer::abandon() {
+  program_ = maskProgram_ = vbo_ = ibo_ = 0;
+  stateSet_ = false;
+}
+
 bool GlRenderer::init(std::string& error) {
   program_ = link(kVertexShader, kFragmentShader, error);
   if (!program_) return false;

@@ -22,6 +22,9 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   bool init(std::string& error);
+  // Forgets its GL objects without deleting them: their context is gone (lost or destroyed), and
+  // in the one that replaces it their names may already mean something else.
+  void abandon();
   // Draws the list into `box` of a drawable `drawableW` x `drawableH`; the bars stay black.
   void draw(const DrawList& list, int drawableW, int drawableH, const ViewBox& box,
             SpriteAtlas& atlas, TextSource& text);

@@ -5,7 +5,12 @@
 // - OpenGL ES 2.0 context through SDL (EGL on X11) with an 8-bit stencil buffer
 // - the 16:9 view letterboxed into any window; Screen::setSize gets the view in pixels
 // - mouse and one touch finger as pointer events, mapped through the letterbox
-// - app focus and background notices to the engine, audio paused in the background
+// - app lifecycle to the engine (sdl_events.h): background and foreground as pause and resume
+//   (audio paused in the background), window focus, low memory (sprite pages and text textures
+//   let go, made again as drawn), termination (stores saved)
+// - the back key (Android's back button, Escape) to the game's input
+// - a lost GL context made again with everything in it: SDL_RENDER_DEVICE_RESET (SDL's new
+//   context on Android), and F8 on a desktop, which destroys the context and makes a new one
 // - SDL_mixer audio device handed to the engine's audio system
 // - App::quit and the screen-sleep setting honoured
 // - --screenshot FILE --after SECONDS on a fixed 1/60 s clock, written as PNG
@@ -25,7 +30,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -39,6 +43,7 @@
 #include "backends/gles/sprite_atlas.h"
 #include "backends/gles/viewport.h"
 #include "backends/sdl/sdl_audio.h"
+#include "backends/sdl/sdl_events.h"
 #include "backends/sdl/text.h"
 #include "engine/audio.h"
 #include "engine/draw_list.h"
@@ -46,6 +51,7 @@
 #include "engine/input.h"
 #include "engine/overlay_draw.h"
 #include "platform/app.h"
+#include "platform/assets.h"
 #include "platform/log.h"
 #include "platform/render.h"
 
@@ -149,8 +155,7 @@ std::string assetDir() {
   if (char* base = SDL_GetBasePath()) {
     std::string dir = std::string(base) + "assets";
     SDL_free(base);
-    std::error_code ec;
-    if (std::filesystem::exists(dir + "/sprites/manifest.json", ec)) return dir;
+    if (Assets::exists(dir + "/sprites/manifest.json")) return dir;
   }
 #ifdef HH_SOURCE_ASSET_DIR
   return HH_SOURCE_ASSET_DIR;
@@ -191,6 +196,12 @@ class SdlApp {
   void report();
   void phase(const char* name);
   void keepScreenAwake();
+  // Everything made in a lost context is made again in the current one; false (and nothing
+  // drawn) until that works.
+  bool remakeGraphics();
+  // Destroys the GL context and makes a new one, as a phone may do to an app in the background.
+  void loseContext();
+  void lowMemory();
   // Sleeps to the next frame's due time when the loop is paced.
   void pace(std::chrono::steady_clock::time_point frameStart, bool swapped);
 
@@ -201,6 +212,10 @@ class SdlApp {
   int oldScreenW_, oldScreenH_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;
+  int swapInterval_ = 0;
+  // No usable GL context: the game runs, nothing is drawn, a new context is tried every frame.
+  bool contextLost_ = false;
+  std::string assets_;
   bool sdlUp_ = false, ttfUp_ = false, imgUp_ = false;
   std::unique_ptr<GlRenderer> renderer_;
   std::unique_ptr<SpriteAtlas> atlas_;
@@ -282,6 +297,8 @@ bool SdlApp::open() {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  // The back button reaches the game as a key instead of closing the activity.
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     Log::error(std::string("sdl: cannot start video: ") + SDL_GetError());
@@ -329,8 +346,10 @@ bool SdlApp::open() {
   if (stencil < 1) Log::error("sdl: no stencil buffer, masks will not clip");
   // Screenshots run as fast as they can; play waits for the display.
   const bool shooting = !opt_.screenshot.empty();
+  swapInterval_ = 1;
   if (shooting || SDL_GL_SetSwapInterval(1) != 0) {
     SDL_GL_SetSwapInterval(0);
+    swapInterval_ = 0;
     paceFrames_ = !shooting;
   }
   SDL_DisplayMode mode{};
@@ -344,7 +363,8 @@ bool SdlApp::open() {
     return false;
   }
   phase("shaders");
-  const std::string assets = assetDir();
+  assets_ = assetDir();
+  const std::string& assets = assets_;
   if (Sprites::all().empty()) Sprites::loadManifest(assets);
   atlas_ = std::make_unique<SpriteAtlas>(assets + "/sprites");
   text_ = std::make_unique<TextCache>(assets + "/fonts/Comfortaa-Bold.ttf");
@@ -355,6 +375,53 @@ bool SdlApp::open() {
   }
   phase("audio");
   return true;
+}
+
+bool SdlApp::remakeGraphics() {
+  // Texture names of the old context are let go before the new one makes any (unknown names are
+  // ignored); the renderer's programs and buffers are only forgotten.
+  if (text_) text_->clear();
+  atlas_.reset();
+  if (renderer_) renderer_->abandon();
+  renderer_ = std::make_unique<GlRenderer>();
+  std::string err;
+  if (!renderer_->init(err)) {
+    // Said once: a new context is tried every frame until one draws.
+    if (!contextLost_) Log::error("sdl: the new GL context cannot draw: " + err);
+    renderer_->abandon();
+    contextLost_ = true;
+    return false;
+  }
+  atlas_ = std::make_unique<SpriteAtlas>(assets_ + "/sprites");
+  if (preloaded_) {
+    atlas_->setDensity(float(box_.h) / (2 * 5.0f));
+    atlas_->preloadAll();
+  }
+  atlasScene_ = engine_.activeScene();
+  contextLost_ = false;
+  redraw_ = true;
+  return true;
+}
+
+void SdlApp::loseContext() {
+  if (gl_) SDL_GL_DeleteContext(gl_);
+  gl_ = SDL_GL_CreateContext(window_);
+  if (!gl_) {
+    if (!contextLost_) Log::error(std::string("sdl: no new GL context: ") + SDL_GetError());
+    contextLost_ = true;
+    return;
+  }
+  SDL_GL_SetSwapInterval(swapInterval_);
+  if (remakeGraphics()) Log::info("sdl: the GL context was made again");
+}
+
+void SdlApp::lowMemory() {
+  // In the background a phone's context may not be current: nothing of it is touched then.
+  if (contextLost_ || SDL_GL_GetCurrentContext() != gl_) return;
+  if (!preloaded_) atlas_->clear();
+  text_->clear();
+  redraw_ = true;
+  Log::info("sdl: low memory, sprite pages and text textures let go");
 }
 
 void SdlApp::layout() {
@@ -381,6 +448,48 @@ void SdlApp::pointer(int kind, Vec2 view) {
 }
 
 void SdlApp::handle(const SDL_Event& e) {
+  switch (appEventOf(e)) {
+    case AppEvent::Pause:
+      releasePointer();
+      if (audio_) audio_->pause(true);
+      engine_.appPause(true);
+      return;
+    case AppEvent::Resume:
+      if (audio_) audio_->pause(false);
+      engine_.appPause(false);
+      return;
+    case AppEvent::Focus:
+      engine_.appFocus(true);
+      break;
+    case AppEvent::Blur:
+      releasePointer();
+      engine_.appFocus(false);
+      break;
+    case AppEvent::LowMemory:
+      lowMemory();
+      return;
+    case AppEvent::Terminate:
+      engine_.flushStores();
+      running_ = false;
+      return;
+    case AppEvent::Back:
+      engine_.backKey();
+      return;
+    case AppEvent::ContextReset:
+      // SDL made the new context current; ours went with the old one.
+      gl_ = SDL_GL_GetCurrentContext();
+      if (!gl_) {
+        loseContext();
+      } else if (remakeGraphics()) {
+        Log::info("sdl: the GL context was reset, graphics made again");
+      }
+      return;
+    case AppEvent::LoseContext:
+      loseContext();
+      return;
+    case AppEvent::None:
+      break;
+  }
   switch (e.type) {
     case SDL_QUIT:
       running_ = false;
@@ -388,21 +497,7 @@ void SdlApp::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       // Shown, exposed, restored: what was on screen may be gone.
       redraw_ = true;
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_.appFocus(true);
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        releasePointer();
-        engine_.appFocus(false);
-      }
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) layout();
-      break;
-    case SDL_APP_WILLENTERBACKGROUND:
-      releasePointer();
-      if (audio_) audio_->pause(true);
-      engine_.appPause(true);
-      break;
-    case SDL_APP_DIDENTERFOREGROUND:
-      if (audio_) audio_->pause(false);
-      engine_.appPause(false);
       break;
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
@@ -539,6 +634,7 @@ int SdlApp::run() {
 
   // The automation driver's screenshot command draws the current frame and reads it back.
   engine_.screenshotHandler = [this](const std::string& file) {
+    if (contextLost_) return false;
     buildDrawList(list_);
     engine_.drawOverlays(list_);
     renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
@@ -568,18 +664,19 @@ int SdlApp::run() {
     engine_.frame(shooting ? fixedDt : std::min(realDt, 0.25));
     loopFrames_ = ++frame;
 
+    if (contextLost_) loseContext();
     buildDrawList(list_);
     engine_.drawOverlays(list_);
-    if (overlay_) addOverlay();
+    if (overlay_ && !contextLost_) addOverlay();
     // Pages hold the sprites of the scene on screen only: a new scene starts from none.
-    if (engine_.activeScene() != atlasScene_) {
+    if (engine_.activeScene() != atlasScene_ && !contextLost_) {
       if (atlasScene_ >= 0 && !preloaded_) atlas_->clear();
       atlasScene_ = engine_.activeScene();
     }
     const float viewHeight = list_.view.maxY - list_.view.minY;
-    if (viewHeight > 0) atlas_->setDensity(float(box_.h) / viewHeight);
+    if (viewHeight > 0 && !contextLost_) atlas_->setDensity(float(box_.h) / viewHeight);
     // A shot reads back this frame's own drawing.
-    const bool draw = redraw_ || shooting || !(list_ == shown_);
+    const bool draw = !contextLost_ && (redraw_ || shooting || !(list_ == shown_));
     if (draw) {
       renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
       ++drawnFrames_;
@@ -588,7 +685,7 @@ int SdlApp::run() {
 
     if (frame == shotFrame) {
       std::vector<uint8_t> px;
-      if (!renderer_->readView(drawableH_, box_, px) ||
+      if (contextLost_ || !renderer_->readView(drawableH_, box_, px) ||
           !writePng(opt_.screenshot, px, box_.w, box_.h)) {
         Log::error("sdl: cannot write the screenshot " + opt_.screenshot);
         exitCode = 1;

@@ -29,6 +29,9 @@ struct SdlRunOptions {
 // HH_FRAME_OVERLAY=1 starts with the F3 frame-time overlay shown; HH_ASSET_DIR overrides where
 // assets are read from.
 //
+// Keys: F11 full screen, F3 the overlay, Escape (Android's back button) the game's back key, F8
+// destroys the GL context and makes a new one (what a phone may do to an app in the background).
+//
 // `betweenFrames`, when given, runs after each presented frame (the automation driver reads its
 // commands there); returning false closes the window.
 int runSdl(Engine& engine, const SdlRunOptions& options,

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/assets.h"
 #include "platform/log.h"
 
 namespace hh {
@@ -56,8 +57,11 @@ SdlAudio::~SdlAudio() {
 Mix_Chunk* SdlAudio::chunk(const std::string& id) {
   if (auto it = chunks_.find(id); it != chunks_.end()) return it->second;
   const std::string path = dir_ + "/" + audioClipFile(id);
-  Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-  if (!c) Log::error("audio: cannot load " + path + ": " + Mix_GetError());
+  std::string why;
+  const auto bytes = Assets::read(path, &why);
+  Mix_Chunk* c =
+      bytes ? Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1) : nullptr;
+  if (!c) Log::error("audio: cannot load " + path + ": " + (bytes ? Mix_GetError() : why));
   chunks_[id] = c;
   return c;
 }

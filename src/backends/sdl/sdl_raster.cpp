@@ -1,5 +1,5 @@
-// Sprite pixels on desktop and Android: SDL_image reads the file (nanosvg for SVGs) through
-// SDL_RWops, which also reads inside an Android package.
+// Sprite pixels on desktop and Android: the file's bytes come through the asset reader (SDL_RWops,
+// which also reads inside an Android package) and SDL_image decodes them (nanosvg for SVGs).
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "backends/gles/sprite_atlas.h"
+#include "platform/assets.h"
 
 namespace hh {
 
@@ -16,9 +17,11 @@ class SdlRasteriser : public SpriteRasteriser {
  public:
   bool rasterise(const std::string& path, bool svg, int w, int h, const Sink& sink,
                  std::string& error) override {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    std::string why;
+    const auto bytes = Assets::read(path, &why);
+    SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), int(bytes->size())) : nullptr;
     if (!rw) {
-      error = "cannot be opened (" + path + ")";
+      error = "cannot be opened (" + path + ": " + why + ")";
       return false;
     }
     SDL_Surface* s = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);

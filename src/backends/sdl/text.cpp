@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "backends/gles/gl.h"
+#include "platform/assets.h"
 #include "platform/log.h"
 
 namespace hh {
@@ -47,7 +48,18 @@ TTF_Font* TextCache::font(int px) {
     fontFailed_ = true;
     return nullptr;
   }
-  TTF_Font* f = TTF_OpenFont(path_.c_str(), px);
+  if (fontBytes_.empty()) {
+    std::string why;
+    auto bytes = Assets::read(path_, &why);
+    if (!bytes || bytes->empty()) {
+      Log::error("text: cannot open font " + path_ + ": " + (bytes ? "empty file" : why));
+      fontFailed_ = true;
+      return nullptr;
+    }
+    fontBytes_ = std::move(*bytes);
+  }
+  TTF_Font* f =
+      TTF_OpenFontRW(SDL_RWFromConstMem(fontBytes_.data(), int(fontBytes_.size())), 1, px);
   if (!f) {
     Log::error("text: cannot open font " + path_ + ": " + TTF_GetError());
     fontFailed_ = true;

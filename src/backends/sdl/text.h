@@ -38,6 +38,8 @@ class TextCache : public TextSource {
   TTF_Font* font(int pixelSize);
 
   std::string path_;
+  // The font file, read once: SDL_ttf keeps reading it while a size of it is open.
+  std::string fontBytes_;
   bool fontFailed_ = false;
   std::unordered_map<int, TTF_Font*> fonts_;
   std::map<Key, Entry> entries_;

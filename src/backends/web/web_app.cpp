@@ -7,6 +7,8 @@
 // - tab hidden: pointer released, audio suspended, pause and focus notices; shown: the reverse
 // - a lost WebGL context: drawing stops; once restored, the renderer, the atlas and the text
 //   textures are made again
+// - assets (manifests, config documents) read by the engine's plain file reader from the
+//   preloaded file system (platform/assets.h); sprites, font and audio come through the browser
 // - window.hhWeb for the page and its tests: the first frame's time, frames drawn, the state
 
 #include "backends/web/web_app.h"
