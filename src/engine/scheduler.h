@@ -4,10 +4,10 @@
 // nothing.
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "engine/slot_pool.h"
+#include "platform/callback.h"
 #include "platform/object.h"
 
 namespace hh {
@@ -25,27 +25,42 @@ class Scheduler {
   void clear();
   void reserve(size_t n);
 
+  // For tests: where the numbering of queued calls continues, to reach its wrap quickly.
+  void setNextTicket(uint32_t t) { ticket_ = t; }
+
  private:
-  // What every call reads sits first, next to the slot's generation; the callback last.
+  // What a firing call reads; the callbacks live apart in `fns_`, under the same slot index.
   struct Entry {
     Handle owner;
     Component::Method method = nullptr;
     float period = -1;
-    Callback fn;
+    // The number of this call's place in the queue; any other place is left over and skipped.
+    uint32_t ticket = kNoTicket;
   };
-  // The heap keeps its ordering key inline so sifting never reaches into the pool. A cancelled
-  // call leaves its key behind; the key's handle then reads as empty and is skipped.
+  static constexpr uint32_t kNoTicket = ~0u;
+
+  // The queue's ordering key as two integers: the due time's bits arranged to sort as the time
+  // does, then (ticket, slot). Tickets grow with every push, so equal times keep push order.
   struct Key {
-    double due;
-    uint64_t seq;
-    Handle entry;
+    uint64_t due;
+    uint64_t order;
   };
-  void push(double due, Handle entry);
+  // Four keys fill one cache line: a node's four children are always one line.
+  struct alignas(64) Line {
+    Key k[4];
+  };
+  Key& at(size_t pos) { return lines_[pos >> 2].k[pos & 3]; }
+  void push(double due, uint32_t slot);
   Key pop();
+  void renumber();
+  void release(uint32_t slot);
 
   SlotPool<Entry> pool_;
-  std::vector<Key> heap_;
-  uint64_t seq_ = 0;
+  std::vector<Callback> fns_;
+  // A 4-ary min-heap; the root sits at position 3 so that every set of siblings shares a line.
+  std::vector<Line> lines_;
+  size_t queued_ = 0;
+  uint32_t ticket_ = 0;
 };
 
 }  // namespace hh
