@@ -89,12 +89,11 @@ struct Model : Script {
   long order = 0;
 };
 
-class SchedulerTest : public EngineTest, public ::testing::WithParamInterface<uint32_t> {};
+using SchedulerTest = EngineTest;
 
-TEST_P(SchedulerTest, FiresInTheOrderOfAPlainSortedList) {
+TEST_F(SchedulerTest, FiresInTheOrderOfAPlainSortedList) {
   Real real(engine);
   Model model;
-  real.queue.setNextTicket(GetParam());
   std::mt19937 rng(11);
   // Few distinct times, so many calls share one; -0 and +0 are the same time.
   const double dues[] = {-1, -0.0, 0.0, 0.01, 0.05, 0.05, 0.1, 0.5, 1.0 / 60};
@@ -124,8 +123,6 @@ TEST_P(SchedulerTest, FiresInTheOrderOfAPlainSortedList) {
   EXPECT_GT(real.nextId, 1100) << "calls scheduled from inside calls ran";
 }
 
-// From the start, and a few hundred pushes before the numbering of queued calls wraps.
-INSTANTIATE_TEST_SUITE_P(Numbering, SchedulerTest, ::testing::Values(0u, ~0u - 900u));
 
 }  // namespace
 }  // namespace hh::test

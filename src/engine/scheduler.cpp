@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "engine/world.h"
 
@@ -10,6 +11,8 @@ namespace hh {
 namespace {
 // A repeating call never fires more often than this, so a zero period cannot spin a frame.
 constexpr float kMinPeriod = 0.001f;
+// A run with at most this many distinct due times is ordered by counting; most have one or two.
+constexpr int kFewTimes = 16;
 constexpr uint64_t kSign = uint64_t(1) << 63;
 
 // The bits of a time, arranged so that unsigned order is the order of the times. Adding zero
@@ -22,118 +25,131 @@ double bitsTime(uint64_t b) {
   return std::bit_cast<double>(b & kSign ? b & ~kSign : ~b);
 }
 
-// Without branches: the heap's comparisons have no pattern a predictor could learn.
-template <class K>
-bool earlier(const K& x, const K& y) {
-  return (x.due < y.due) | ((x.due == y.due) & (x.order < y.order));
-}
+struct Later {
+  template <class K>
+  bool operator()(const K& x, const K& y) const {
+    return x.due != y.due ? x.due > y.due : x.seq > y.seq;
+  }
+};
 
 bool matches(const auto& e, Handle owner, Component::Method m, bool all) {
   return e.owner == owner && (all || (e.method == m && m != nullptr));
 }
 }  // namespace
 
-void Scheduler::push(double due, uint32_t slot) {
-  if (ticket_ == kNoTicket) renumber();
-  const uint32_t t = ticket_++;
-  pool_.at(slot).ticket = t;
-  const Key k{timeBits(due), uint64_t(t) << 32 | slot};
-  size_t pos = queued_ + 3;
-  ++queued_;
-  if ((pos >> 2) >= lines_.size()) lines_.emplace_back();
-  while (pos > 3) {
-    const size_t parent = (pos >> 2) + 2;
-    if (!earlier(k, at(parent))) break;
-    at(pos) = at(parent);
-    pos = parent;
+void Scheduler::push(double due, Handle entry) {
+  const uint64_t bits = timeBits(due);
+  if (running_ && bits <= limit_) {
+    late_.push_back({bits, lateSeq_++, entry});
+    std::push_heap(late_.begin(), late_.end(), Later{});
+  } else {
+    waiting_.push_back({bits, entry});
   }
-  at(pos) = k;
 }
 
-Scheduler::Key Scheduler::pop() {
-  const Key top = at(3);
-  const size_t last = queued_ + 2;
-  --queued_;
-  if (queued_ == 0) return top;
-  const Key moved = at(last);
-  const size_t end = last - 1;
-  // The hole left by the root sinks to a leaf along the earliest children; the last key then
-  // rises from there, which is short, as it was a leaf too.
-  size_t hole = 3;
-  for (;;) {
-    const size_t first = (hole - 2) << 2;
-    if (first + 3 <= end) {
-      const Key* c = lines_[first >> 2].k;
-      const size_t a = earlier(c[1], c[0]);
-      const size_t b = 2 + size_t(earlier(c[3], c[2]));
-      const size_t m = earlier(c[b], c[a]) ? b : a;
-      at(hole) = c[m];
-      hole = first + m;
-      continue;
+void Scheduler::collect() {
+  const size_t n = waiting_.size();
+  if (batch_.size() < n) {
+    batch_.resize(n);
+    spare_.resize(n);
+    rank_.resize(n);
+  }
+  // Both sides keep scheduling order; written without branches, as due and not-due interleave.
+  Key* w = waiting_.data();
+  Key* b = batch_.data();
+  size_t keep = 0, take = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Key k = w[i];
+    const bool due = k.due <= limit_;
+    w[keep] = k;
+    b[take] = k;
+    keep += !due;
+    take += due;
+  }
+  waiting_.resize(keep);
+  next_ = 0;
+  end_ = take;
+  sortBatch();
+}
+
+// Orders the batch by due time and keeps scheduling order among equal times.
+void Scheduler::sortBatch() {
+  if (end_ < 2) return;
+  uint64_t times[kFewTimes];
+  uint32_t counts[kFewTimes] = {};
+  int distinct = 0, last = 0;
+  for (size_t i = 0; i < end_; ++i) {
+    const uint64_t t = batch_[i].due;
+    if (distinct == 0 || times[last] != t) {
+      last = 0;
+      while (last < distinct && times[last] != t) ++last;
+      if (last == distinct) {
+        if (distinct == kFewTimes) return mergeBatch();
+        times[distinct++] = t;
+      }
     }
-    if (first <= end) {
-      size_t m = first;
-      for (size_t j = first + 1; j <= end; ++j)
-        if (earlier(at(j), at(m))) m = j;
-      at(hole) = at(m);
-      hole = m;
+    rank_[i] = uint8_t(last);
+    ++counts[last];
+  }
+  if (distinct == 1) return;
+  // Where each time's calls start in the ordered batch.
+  int order[kFewTimes];
+  for (int i = 0; i < distinct; ++i) order[i] = i;
+  std::sort(order, order + distinct, [&](int x, int y) { return times[x] < times[y]; });
+  uint32_t start[kFewTimes];
+  uint32_t at = 0;
+  for (int i = 0; i < distinct; ++i) {
+    start[order[i]] = at;
+    at += counts[order[i]];
+  }
+  for (size_t i = 0; i < end_; ++i) spare_[start[rank_[i]]++] = batch_[i];
+  std::swap(batch_, spare_);
+}
+
+// Many distinct times: a stable bottom-up merge sort between the batch and the spare room.
+void Scheduler::mergeBatch() {
+  const size_t n = end_;
+  Key* src = batch_.data();
+  Key* dst = spare_.data();
+  for (size_t width = 1; width < n; width *= 2) {
+    for (size_t lo = 0; lo < n; lo += 2 * width) {
+      const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      size_t l = lo, r = mid, o = lo;
+      while (l < mid && r < hi) dst[o++] = src[r].due < src[l].due ? src[r++] : src[l++];
+      while (l < mid) dst[o++] = src[l++];
+      while (r < hi) dst[o++] = src[r++];
     }
-    break;
+    std::swap(src, dst);
   }
-  while (hole > 3) {
-    const size_t parent = (hole >> 2) + 2;
-    if (!earlier(moved, at(parent))) break;
-    at(hole) = at(parent);
-    hole = parent;
-  }
-  at(hole) = moved;
-  return top;
+  if (src != batch_.data()) std::swap(batch_, spare_);
 }
 
-void Scheduler::renumber() {
-  // Once in four billion pushes: the queue is taken out in order, left-over places dropped, and
-  // put back numbered from zero. Keys in order are a valid heap as they stand.
-  std::vector<Key> keys;
-  keys.reserve(queued_);
-  while (queued_ > 0) {
-    const Key k = pop();
-    if (pool_.at(uint32_t(k.order)).ticket == uint32_t(k.order >> 32)) keys.push_back(k);
-  }
-  ticket_ = 0;
-  for (const Key& k : keys) {
-    const uint32_t slot = uint32_t(k.order);
-    pool_.at(slot).ticket = ticket_;
-    at(queued_ + 3) = {k.due, uint64_t(ticket_++) << 32 | slot};
-    ++queued_;
-  }
-}
-
-void Scheduler::release(uint32_t slot) {
+void Scheduler::release(Handle entry) {
   // Destroyed outside the store, as its captures' destructors may schedule calls.
-  [[maybe_unused]] const Callback dead = std::move(fns_[slot]);
-  pool_.remove(pool_.handleAt(slot));
+  [[maybe_unused]] const Callback dead = std::move(fns_[entry.index]);
+  pool_.remove(entry);
 }
 
 void Scheduler::reserve(size_t n) {
   pool_.reserve(n);
   fns_.reserve(n);
-  lines_.reserve(n / 4 + 2);
+  waiting_.reserve(n);
 }
 
 void Scheduler::add(Handle owner, Component::Method m, Callback fn, double due, float period) {
   const float p = period < 0 ? -1.0f : std::max(period, kMinPeriod);
-  const uint32_t slot = pool_.add({.owner = owner, .method = m, .period = p}).index;
-  if (slot == fns_.size()) {
+  const Handle h = pool_.add({.owner = owner, .method = m, .period = p});
+  if (h.index == fns_.size()) {
     fns_.push_back(std::move(fn));
   } else {
-    fns_[slot] = std::move(fn);
+    fns_[h.index] = std::move(fn);
   }
-  push(due, slot);
+  push(due, h);
 }
 
 void Scheduler::cancel(Handle owner, Component::Method m, bool all) {
   pool_.forEach([&](Handle h, Entry& e) {
-    if (matches(e, owner, m, all)) release(h.index);
+    if (matches(e, owner, m, all)) release(h);
   });
 }
 
@@ -143,46 +159,64 @@ bool Scheduler::has(Handle owner, Component::Method m, bool all) const {
   return found;
 }
 
-void Scheduler::run(double now, const World& world) {
-  const uint64_t limit = timeBits(now);
-  while (queued_ > 0 && at(3).due <= limit) {
-    const Key k = pop();
-    const uint32_t slot = uint32_t(k.order);
-    Entry& e = pool_.at(slot);
-    if (e.ticket != uint32_t(k.order >> 32)) continue;
-    Component* c = world.resolveComponent(e.owner);
-    if (!c) {
-      release(slot);
-      continue;
+void Scheduler::fire(uint64_t due, Handle h, const World& world) {
+  Entry* e = pool_.get(h);
+  if (!e) return;
+  Component* c = world.resolveComponent(e->owner);
+  if (!c) {
+    release(h);
+    return;
+  }
+  const Component::Method m = e->method;
+  if (e->period >= 0) {
+    // Re-queue first: the call may cancel itself.
+    push(bitsTime(due) + e->period, h);
+    if (m) {
+      (c->*m)();
+    } else if (fns_[h.index]) {
+      // Copy out: the call may schedule more and move the store.
+      Callback fn = fns_[h.index];
+      fn();
     }
-    const Component::Method m = e.method;
-    if (e.period >= 0) {
-      // Re-queue first: the call may cancel itself.
-      push(bitsTime(k.due) + e.period, slot);
-      if (m) {
-        (c->*m)();
-      } else if (fns_[slot]) {
-        // Copy out: the call may schedule more and move the store.
-        Callback fn = fns_[slot];
-        fn();
-      }
-    } else {
-      Callback fn = std::move(fns_[slot]);
-      release(slot);
-      if (m) {
-        (c->*m)();
-      } else if (fn) {
-        fn();
-      }
+  } else {
+    Callback fn = std::move(fns_[h.index]);
+    release(h);
+    if (m) {
+      (c->*m)();
+    } else if (fn) {
+      fn();
     }
   }
+}
+
+void Scheduler::run(double now, const World& world) {
+  limit_ = timeBits(now);
+  collect();
+  running_ = true;
+  for (;;) {
+    // A late call was scheduled after every call of the batch, so it goes first only if earlier.
+    if (!late_.empty() && (next_ == end_ || late_.front().due < batch_[next_].due)) {
+      std::pop_heap(late_.begin(), late_.end(), Later{});
+      const LateKey k = late_.back();
+      late_.pop_back();
+      fire(k.due, k.entry, world);
+    } else if (next_ < end_) {
+      const Key k = batch_[next_++];
+      fire(k.due, k.entry, world);
+    } else {
+      break;
+    }
+  }
+  running_ = false;
+  next_ = end_ = 0;
 }
 
 void Scheduler::clear() {
   pool_.clear();
   fns_.clear();
-  lines_.clear();
-  queued_ = 0;
+  waiting_.clear();
+  late_.clear();
+  next_ = end_ = 0;
 }
 
 }  // namespace hh

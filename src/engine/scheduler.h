@@ -25,42 +25,47 @@ class Scheduler {
   void clear();
   void reserve(size_t n);
 
-  // For tests: where the numbering of queued calls continues, to reach its wrap quickly.
-  void setNextTicket(uint32_t t) { ticket_ = t; }
-
  private:
   // What a firing call reads; the callbacks live apart in `fns_`, under the same slot index.
   struct Entry {
     Handle owner;
     Component::Method method = nullptr;
     float period = -1;
-    // The number of this call's place in the queue; any other place is left over and skipped.
-    uint32_t ticket = kNoTicket;
   };
-  static constexpr uint32_t kNoTicket = ~0u;
-
-  // The queue's ordering key as two integers: the due time's bits arranged to sort as the time
-  // does, then (ticket, slot). Tickets grow with every push, so equal times keep push order.
+  // A queued call: its due time's bits, arranged to sort as the time does, and its entry. A
+  // cancelled call leaves its key behind; the entry's handle then reads as empty.
   struct Key {
     uint64_t due;
-    uint64_t order;
+    Handle entry;
   };
-  // Four keys fill one cache line: a node's four children are always one line.
-  struct alignas(64) Line {
-    Key k[4];
+  // A call queued while a run is under way and due within it; `seq` keeps scheduling order.
+  struct LateKey {
+    uint64_t due;
+    uint64_t seq;
+    Handle entry;
   };
-  Key& at(size_t pos) { return lines_[pos >> 2].k[pos & 3]; }
-  void push(double due, uint32_t slot);
-  Key pop();
-  void renumber();
-  void release(uint32_t slot);
+  void push(double due, Handle entry);
+  void collect();
+  void sortBatch();
+  void mergeBatch();
+  void fire(uint64_t due, Handle entry, const World& world);
+  void release(Handle entry);
 
   SlotPool<Entry> pool_;
   std::vector<Callback> fns_;
-  // A 4-ary min-heap; the root sits at position 3 so that every set of siblings shares a line.
-  std::vector<Line> lines_;
-  size_t queued_ = 0;
-  uint32_t ticket_ = 0;
+  // Every queued call in scheduling order, scanned once per run: the run takes out the due ones.
+  std::vector<Key> waiting_;
+  // This run's due calls in firing order, `next_` the next to fire; `spare_` and `rank_` are
+  // room to order them in.
+  std::vector<Key> batch_, spare_;
+  std::vector<uint8_t> rank_;
+  size_t next_ = 0;
+  size_t end_ = 0;
+  // A min-heap.
+  std::vector<LateKey> late_;
+  uint64_t lateSeq_ = 0;
+  uint64_t limit_ = 0;
+  bool running_ = false;
 };
 
 }  // namespace hh
