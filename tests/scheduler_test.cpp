@@ -123,6 +123,5 @@ TEST_F(SchedulerTest, FiresInTheOrderOfAPlainSortedList) {
   EXPECT_GT(real.nextId, 1100) << "calls scheduled from inside calls ran";
 }
 
-
 }  // namespace
 }  // namespace hh::test
