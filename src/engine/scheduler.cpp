@@ -134,6 +134,9 @@ void Scheduler::reserve(size_t n) {
   pool_.reserve(n);
   fns_.reserve(n);
   waiting_.reserve(n);
+  batch_.reserve(n);
+  spare_.reserve(n);
+  rank_.reserve(n);
 }
 
 void Scheduler::add(Handle owner, Component::Method m, Callback fn, double due, float period) {
