@@ -198,6 +198,30 @@ TEST(SdlAudioDevice, VoicesOverlapLoopAndStop) {
   EXPECT_FALSE(audio.playing(loop));
 }
 
+TEST(SdlAudioDevice, MusicStreamsOneAtATimeBesideTheChannels) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio");
+  if (audio.silent()) GTEST_SKIP() << "the dummy audio driver is not available";
+  const int first = audio.play({"music_bg1", 24, true}, 0.5f, true);
+  const int horn = audio.play({"horn", 1, false}, 1, false);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(horn, 0);
+  EXPECT_TRUE(audio.playing(first));
+  EXPECT_TRUE(audio.playing(horn));
+  // The next music takes the stream over; stopping the old voice leaves the new one playing.
+  const int second = audio.play({"music_bg2", 27, true}, 0.5f, true);
+  ASSERT_GT(second, 0);
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(audio.playing(first));
+  audio.stop(first);
+  EXPECT_TRUE(audio.playing(second));
+  EXPECT_TRUE(audio.playing(horn));
+  audio.setVolume(second, 0.2f);
+  audio.stop(second);
+  EXPECT_FALSE(audio.playing(second));
+  EXPECT_TRUE(audio.playing(horn));
+}
+
 TEST(SdlAudioDevice, UnknownClipPlaysNothing) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio");
