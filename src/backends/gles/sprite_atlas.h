@@ -39,7 +39,8 @@ std::unique_ptr<SpriteRasteriser> makeSpriteRasteriser();
 
 class SpriteAtlas {
  public:
-  explicit SpriteAtlas(std::string spriteDir, int pageSize = 1024);
+  // A scene's sprites fill a few pages; larger pages mostly held nothing yet cost their whole size.
+  explicit SpriteAtlas(std::string spriteDir, int pageSize = 512);
   ~SpriteAtlas();
   SpriteAtlas(const SpriteAtlas&) = delete;
   SpriteAtlas& operator=(const SpriteAtlas&) = delete;

@@ -82,7 +82,7 @@ Mix_Music* SdlAudio::music(const std::string& id) {
 
 int SdlAudio::playMusic(const AudioClipInfo& clip, float volume, bool loop) {
   Mix_Music* m = music(clip.id);
-  if (!m || Mix_PlayMusic(m, loop ? -1 : 1) != 0) return -1;
+  if (!m || Mix_PlayMusic(m, loop ? -1 : 0) != 0) return -1;
   Mix_VolumeMusic(mixVolume(volume));
   musicVoice_ = nextVoice_++;
   return musicVoice_;
