@@ -480,6 +480,8 @@ void SdlApp::pace(std::chrono::steady_clock::time_point frameStart, bool swapped
   using Clock = std::chrono::steady_clock;
   const auto now = Clock::now();
   // A display that holds each swap to its refresh never shows 30 frames in less than 27 periods.
+  // Judged over a run of swapped frames: a frame not drawn sleeps here and would pass for vsync.
+  if (!paceFrames_ && !swapped) swapsSeen_ = 0;
   if (!paceFrames_ && swapped) {
     if (swapsSeen_ == 0) swapsSince_ = frameStart;
     if (++swapsSeen_ == 31) {
