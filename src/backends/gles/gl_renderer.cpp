@@ -296,6 +296,13 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
     clear = list.items[first].quad.color;
     ++first;
   }
+  // Masks clip world items; under a splash none may be left to clip. Without masks the stencil
+  // is neither cleared nor read.
+  const bool masked = !list.masks.empty() &&
+                      std::any_of(list.items.begin() + ptrdiff_t(first), list.items.end(),
+                                  [](const DrawItem& it) { return !it.screenSpace; }) &&
+                      maskProgramReady();
+  const GLbitfield stencil = masked ? GL_STENCIL_BUFFER_BIT : 0;
   glClearStencil(0);
   // GL's origin is the bottom left of the drawable.
   const int glY = dh - box.y - box.h;
@@ -303,14 +310,14 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   glViewport(0, 0, dw, dh);
   if (bars) {
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | stencil);
   }
   glViewport(box.x, glY, box.w, box.h);
   glScissor(box.x, glY, box.w, box.h);
   glEnable(GL_SCISSOR_TEST);
   glClearColor(clear.r, clear.g, clear.b, 1);
-  // Without bars one clear paints the view and resets the stencil.
-  glClear(bars ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  // Without bars one clear paints the view (and resets the stencil for masks).
+  glClear(bars ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | stencil);
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -339,11 +346,7 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   // The very first frame goes out as soon as it can.
   if (first > 0 && drawsDone_ > 0) loadHidden(list, first - 1, atlas);
   ++drawsDone_;
-  // Masks clip world items; under a splash none may be left to clip.
-  const bool masked =
-      !list.masks.empty() && std::any_of(list.items.begin() + ptrdiff_t(first), list.items.end(),
-                                         [](const DrawItem& it) { return !it.screenSpace; });
-  if (masked && maskProgramReady())
+  if (masked)
     for (const DrawQuad& m : list.masks) {
       const TexRegion& r = regionOf(m.sprite);
       setState({r.texture, Pass::MaskWrite, MaskInteraction::None, false});
@@ -354,14 +357,18 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
     const DrawItem& it = list.items[i];
     switch (it.kind) {
       case DrawItem::Kind::Quad: {
+        const MaskInteraction m = it.screenSpace ? MaskInteraction::None : it.quad.mask;
+        // With no mask drawn, inside a mask is nowhere and outside one is everywhere.
+        if (!masked && m == MaskInteraction::VisibleInsideMask) break;
         const TexRegion& r = regionOf(it.quad.sprite);
-        setState({r.texture, Pass::Normal, it.screenSpace ? MaskInteraction::None : it.quad.mask,
-                  it.screenSpace});
+        setState({r.texture, Pass::Normal, masked ? m : MaskInteraction::None, it.screenSpace});
         quad(it.quad.transform, r, it.quad.color, it.quad.flipX, it.quad.flipY);
         break;
       }
       case DrawItem::Kind::Line:
-        setState({white.texture, Pass::Normal, it.line.mask, it.screenSpace});
+        if (!masked && it.line.mask == MaskInteraction::VisibleInsideMask) break;
+        setState({white.texture, Pass::Normal, masked ? it.line.mask : MaskInteraction::None,
+                  it.screenSpace});
         strip(it.line, white);
         break;
       case DrawItem::Kind::Text:
