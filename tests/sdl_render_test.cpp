@@ -21,11 +21,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "backends/gles/draw_cull.h"
 #include "backends/gles/gl.h"
+#include "backends/gles/gl_renderer.h"
 #include "backends/gles/shelf_packer.h"
 #include "backends/gles/sprite_atlas.h"
 #include "backends/gles/viewport.h"
@@ -33,9 +36,11 @@
 #include "backends/sdl/sdl_assets.h"
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_events.h"
+#include "backends/sdl/sprite_cache.h"
 #include "backends/sdl/text.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/overlay_draw.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/input.h"
@@ -203,6 +208,30 @@ TEST(SdlAudioDevice, VoicesOverlapLoopAndStop) {
   EXPECT_FALSE(audio.playing(loop));
 }
 
+TEST(SdlAudioDevice, MusicStreamsOneAtATimeBesideTheChannels) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio");
+  if (audio.silent()) GTEST_SKIP() << "the dummy audio driver is not available";
+  const int first = audio.play({"music_bg1", 24, true}, 0.5f, true);
+  const int horn = audio.play({"horn", 1, false}, 1, false);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(horn, 0);
+  EXPECT_TRUE(audio.playing(first));
+  EXPECT_TRUE(audio.playing(horn));
+  // The next music takes the stream over; stopping the old voice leaves the new one playing.
+  const int second = audio.play({"music_bg2", 27, true}, 0.5f, true);
+  ASSERT_GT(second, 0);
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(audio.playing(first));
+  audio.stop(first);
+  EXPECT_TRUE(audio.playing(second));
+  EXPECT_TRUE(audio.playing(horn));
+  audio.setVolume(second, 0.2f);
+  audio.stop(second);
+  EXPECT_FALSE(audio.playing(second));
+  EXPECT_TRUE(audio.playing(horn));
+}
+
 TEST(SdlAudioDevice, UnknownClipPlaysNothing) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio");
@@ -297,6 +326,123 @@ TEST(SdlEvents, LifecycleBackAndGraphicsEventsMapToTheirNotices) {
       {"quit", of(SDL_QUIT), AppEvent::None},
   };
   for (const auto& c : cases) EXPECT_EQ(appEventOf(c.event), c.want) << c.what;
+}
+
+// ---- what a draw list shows ----
+
+TEST(SdlDrawCull, OnlyAnOpaqueSolidOverTheWholeScreenHidesWhatIsBelow) {
+  auto covers = [](DrawItem it) { return coversScreen(it, 1280, 720); };
+  const DrawItem full = screenQuad(rectAt(0, 0, 1280, 720), {0.2f, 0.3f, 0.4f, 1});
+  EXPECT_TRUE(covers(full));
+  EXPECT_TRUE(covers(screenQuad(rectAt(-10, -10, 1300, 740), {0, 0, 0, 1})));
+  EXPECT_FALSE(covers(screenQuad(rectAt(0, 0, 1280, 720), {0, 0, 0, 0.99f})));
+  EXPECT_FALSE(covers(screenQuad(rectAt(1, 0, 1280, 720), {0, 0, 0, 1})));
+  EXPECT_FALSE(covers(screenQuad(rectAt(0, 0, 1280, 719), {0, 0, 0, 1})));
+  EXPECT_FALSE(covers(screenQuad(rectAt(0, 0, 1280, 720), {0, 0, 0, 1}, "ui/curtain_piece")));
+  DrawItem world = full;
+  world.screenSpace = false;
+  EXPECT_FALSE(covers(world));
+  DrawItem turned = full;
+  turned.quad.transform.b = 0.1f;
+  EXPECT_FALSE(covers(turned));
+
+  DrawList list;
+  list.screenWidth = 1280;
+  list.screenHeight = 720;
+  EXPECT_EQ(firstShownItem(list), 0u);
+  const DrawItem small = screenQuad(rectAt(10, 10, 20, 20), {1, 0, 0, 1});
+  list.items = {small, full, small, full, small};
+  EXPECT_EQ(firstShownItem(list), 3u);
+  list.items = {small, small};
+  EXPECT_EQ(firstShownItem(list), 0u);
+}
+
+// ---- rasterised sprites kept on disk ----
+
+class TempDir {
+ public:
+  TempDir()
+      : path_(std::filesystem::temp_directory_path() /
+              ("hh_sprite_cache_" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(path_);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(SdlSpriteCache, EntriesRoundTripAndDamagedOnesAreIgnored) {
+  TempDir dir;
+  SpritePixelCache cache(dir.str() + "/sprites");
+  std::vector<unsigned char> px(5 * 3 * 4);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = (unsigned char)(i * 7);
+  std::vector<unsigned char> got;
+  int w = 0, h = 0;
+  EXPECT_FALSE(cache.load(42, 6, 3, got, w, h));
+  ASSERT_TRUE(cache.store(42, 6, 3, px.data(), 5, 3));
+  ASSERT_TRUE(cache.load(42, 6, 3, got, w, h));
+  EXPECT_EQ(got, px);
+  EXPECT_EQ(w, 5);
+  EXPECT_EQ(h, 3);
+  // Another key or asked size is another entry.
+  EXPECT_FALSE(cache.load(43, 6, 3, got, w, h));
+  EXPECT_FALSE(cache.load(42, 6, 4, got, w, h));
+
+  const std::string file = cache.path(42, 6, 3);
+  const auto size = std::filesystem::file_size(file);
+  auto damage = [&](auto&& how) {
+    ASSERT_TRUE(cache.store(42, 6, 3, px.data(), 5, 3));
+    how();
+    EXPECT_FALSE(cache.load(42, 6, 3, got, w, h));
+  };
+  // A flipped pixel byte, a cut file, a file with bytes after the pixels, a foreign file.
+  damage([&] {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(std::streamoff(size) - 5);
+    f.put('\x55');
+  });
+  damage([&] { std::filesystem::resize_file(file, size - 1); });
+  damage([&] { std::ofstream(file, std::ios::app | std::ios::binary) << 'x'; });
+  damage([&] { std::ofstream(file, std::ios::binary) << "<svg>not pixels</svg>"; });
+  // The next store puts a sound entry back; no temporary file is left beside it.
+  ASSERT_TRUE(cache.store(42, 6, 3, px.data(), 5, 3));
+  EXPECT_TRUE(cache.load(42, 6, 3, got, w, h));
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.str() + "/sprites")) {
+    ++files;
+    EXPECT_EQ(e.path().extension(), ".px") << e.path();
+  }
+  EXPECT_EQ(files, 1);
+}
+
+TEST(SdlSpriteCache, RasterisedSvgIsStoredAndReadBackTheSame) {
+  TempDir dir;
+  ScopedEnv env("HH_CACHE_DIR", dir.str().c_str());
+  const std::string svg = HH_SOURCE_ASSET_DIR "/sprites/ui/btn_play.svg";
+  auto raster = makeSpriteRasteriser();
+  auto draw = [&](std::vector<unsigned char>& out) {
+    std::string error;
+    EXPECT_TRUE(raster->rasterise(
+        svg, true, 40, 40,
+        [&](unsigned char* px, int w, int h) {
+          out.assign(px, px + size_t(w) * h * 4);
+          // The sink may change the pixels: what is stored is what the rasteriser made.
+          std::fill(px, px + size_t(w) * h * 4, 0);
+          return true;
+        },
+        error))
+        << error;
+  };
+  std::vector<unsigned char> cold, warm;
+  draw(cold);
+  ASSERT_FALSE(cold.empty());
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.str()),
+                          std::filesystem::directory_iterator()),
+            1);
+  draw(warm);
+  EXPECT_EQ(warm, cold);
 }
 
 // ---- with a display ----
@@ -466,6 +612,48 @@ TEST(SdlText, UnusedTexturesAndTheirFontsAreReleased) {
 struct Rgb {
   int r, g, b;
 };
+
+TEST(SdlRenderGl, AnOpaqueSplashHidesWhatIsBelowAndItsSpritesLoadLater) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
+  ScopedScreen screen(64, 64);
+  {
+    SpriteAtlas atlas(HH_SOURCE_ASSET_DIR "/sprites");
+    TextCache text(HH_SOURCE_ASSET_DIR "/fonts/Comfortaa-Bold.ttf");
+    GlRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.init(error)) << error;
+    DrawList list;
+    list.screenWidth = list.screenHeight = 64;
+    list.view = {-5, -5, 5, 5};
+    list.clear = {1, 1, 1, 1};
+    DrawItem hidden;
+    hidden.quad.sprite = "ui/btn_play";
+    hidden.quad.transform = {10, 0, 0, 10, 0, 0};
+    list.items = {hidden, screenQuad(rectAt(0, 0, 64, 64), {0, 0, 1, 1}),
+                  screenQuad(rectAt(0, 0, 16, 16), {0, 1, 0, 1})};
+    const ViewBox box{0, 0, 64, 64};
+    renderer.draw(list, 64, 64, box, atlas, text);
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(renderer.readView(64, box, px));
+    auto at = [&](int x, int y) {
+      const uint8_t* p = &px[(size_t(y) * 64 + size_t(x)) * 4];
+      return Rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(8, 8).g, 255);
+    EXPECT_EQ(at(8, 8).b, 0);
+    EXPECT_EQ(at(40, 40).b, 255);
+    EXPECT_EQ(at(40, 40).r, 0);
+    // The splash is one clear and the small square one draw; the sprite under it is not loaded.
+    EXPECT_EQ(renderer.drawCalls(), 1);
+    EXPECT_FALSE(atlas.has("ui/btn_play"));
+    // Later frames under the splash load it.
+    renderer.draw(list, 64, 64, box, atlas, text);
+    EXPECT_TRUE(atlas.has("ui/btn_play"));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  }
+}
 
 class Shot {
  public:

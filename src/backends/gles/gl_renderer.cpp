@@ -8,11 +8,16 @@
 // - world items through the camera's view, UI items through a pixel projection (y down)
 // - text quads from the text cache
 // - letterboxed view with black bars, read back of the view for screenshots
+// - the mask program compiled on the first frame with a mask
+// - items under an opaque full-screen rectangle (a loading splash) not drawn; their sprites
+//   load a few a frame meanwhile
 
 #include "backends/gles/gl_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 
+#include "backends/gles/draw_cull.h"
 #include "backends/gles/gl.h"
 #include "backends/gles/sprite_atlas.h"
 #include "backends/gles/text_source.h"
@@ -69,6 +74,8 @@ void main() {
 
 constexpr int kPos = 0, kUV = 1, kColor = 2;
 constexpr size_t kMaxVertices = 65535;
+// Time a frame spends loading sprites hidden under a splash.
+constexpr std::chrono::milliseconds kHiddenLoadBudget{4};
 
 GLuint compile(GLenum type, const char* src, std::string& error) {
   GLuint s = glCreateShader(type);
@@ -136,16 +143,29 @@ void GlRenderer::abandon() {
 }
 
 bool GlRenderer::init(std::string& error) {
+  // A new context: the mask program is compiled again when first needed.
+  maskProgram_ = 0;
+  maskFailed_ = false;
   program_ = link(kVertexShader, kFragmentShader, error);
   if (!program_) return false;
-  maskProgram_ = link(kVertexShader, kMaskFragmentShader, error);
-  if (!maskProgram_) return false;
   projLoc_ = glGetUniformLocation(program_, "u_proj");
-  maskProjLoc_ = glGetUniformLocation(maskProgram_, "u_proj");
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
   verts_.reserve(4096);
   indices_.reserve(6144);
+  return true;
+}
+
+bool GlRenderer::maskProgramReady() {
+  if (maskProgram_ || maskFailed_) return maskProgram_ != 0;
+  std::string error;
+  maskProgram_ = link(kVertexShader, kMaskFragmentShader, error);
+  if (!maskProgram_) {
+    maskFailed_ = true;
+    Log::error("renderer: " + error + "; masks will not clip");
+    return false;
+  }
+  maskProjLoc_ = glGetUniformLocation(maskProgram_, "u_proj");
   return true;
 }
 
@@ -273,18 +293,36 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glStencilMask(0xFF);
-  glViewport(0, 0, dw, dh);
-  glClearColor(0, 0, 0, 1);
+  // An opaque rectangle over the whole view is a clear of its colour, and hides what is under it.
+  size_t first = firstShownItem(list);
+  Color clear = list.clear;
+  if (first < list.items.size() &&
+      coversScreen(list.items[first], list.screenWidth, list.screenHeight)) {
+    clear = list.items[first].quad.color;
+    ++first;
+  }
+  // Masks clip world items; under a splash none may be left to clip. Without masks the stencil
+  // is neither cleared nor read.
+  const bool masked = !list.masks.empty() &&
+                      std::any_of(list.items.begin() + ptrdiff_t(first), list.items.end(),
+                                  [](const DrawItem& it) { return !it.screenSpace; }) &&
+                      maskProgramReady();
+  const GLbitfield stencil = masked ? GL_STENCIL_BUFFER_BIT : 0;
   glClearStencil(0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-
   // GL's origin is the bottom left of the drawable.
   const int glY = dh - box.y - box.h;
+  const bool bars = box.x > 0 || box.y > 0 || box.w < dw || box.h < dh;
+  glViewport(0, 0, dw, dh);
+  if (bars) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | stencil);
+  }
   glViewport(box.x, glY, box.w, box.h);
   glScissor(box.x, glY, box.w, box.h);
   glEnable(GL_SCISSOR_TEST);
-  glClearColor(list.clear.r, list.clear.g, list.clear.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(clear.r, clear.g, clear.b, 1);
+  // Without bars one clear paints the view (and resets the stencil for masks).
+  glClear(bars ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | stencil);
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -310,23 +348,32 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
     return sprite.empty() ? white : atlas.region(sprite);
   };
 
-  for (const DrawQuad& m : list.masks) {
-    const TexRegion& r = regionOf(m.sprite);
-    setState({r.texture, Pass::MaskWrite, MaskInteraction::None, false});
-    quad(m.transform, r, {1, 1, 1, 1}, m.flipX, m.flipY);
-  }
+  // The very first frame goes out as soon as it can.
+  if (first > 0 && drawsDone_ > 0) loadHidden(list, first - 1, atlas);
+  ++drawsDone_;
+  if (masked)
+    for (const DrawQuad& m : list.masks) {
+      const TexRegion& r = regionOf(m.sprite);
+      setState({r.texture, Pass::MaskWrite, MaskInteraction::None, false});
+      quad(m.transform, r, {1, 1, 1, 1}, m.flipX, m.flipY);
+    }
 
-  for (const DrawItem& it : list.items) {
+  for (size_t i = first; i < list.items.size(); ++i) {
+    const DrawItem& it = list.items[i];
     switch (it.kind) {
       case DrawItem::Kind::Quad: {
+        const MaskInteraction m = it.screenSpace ? MaskInteraction::None : it.quad.mask;
+        // With no mask drawn, inside a mask is nowhere and outside one is everywhere.
+        if (!masked && m == MaskInteraction::VisibleInsideMask) break;
         const TexRegion& r = regionOf(it.quad.sprite);
-        setState({r.texture, Pass::Normal, it.screenSpace ? MaskInteraction::None : it.quad.mask,
-                  it.screenSpace});
+        setState({r.texture, Pass::Normal, masked ? m : MaskInteraction::None, it.screenSpace});
         quad(it.quad.transform, r, it.quad.color, it.quad.flipX, it.quad.flipY);
         break;
       }
       case DrawItem::Kind::Line:
-        setState({white.texture, Pass::Normal, it.line.mask, it.screenSpace});
+        if (!masked && it.line.mask == MaskInteraction::VisibleInsideMask) break;
+        setState({white.texture, Pass::Normal, masked ? it.line.mask : MaskInteraction::None,
+                  it.screenSpace});
         strip(it.line, white);
         break;
       case DrawItem::Kind::Text:
@@ -338,6 +385,17 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void GlRenderer::loadHidden(const DrawList& list, size_t end, SpriteAtlas& atlas) {
+  const auto until = std::chrono::steady_clock::now() + kHiddenLoadBudget;
+  for (size_t i = 0; i < end; ++i) {
+    const DrawItem& it = list.items[i];
+    if (it.kind != DrawItem::Kind::Quad || it.quad.sprite.empty() || atlas.has(it.quad.sprite))
+      continue;
+    atlas.region(it.quad.sprite);
+    if (std::chrono::steady_clock::now() >= until) return;
+  }
 }
 
 bool GlRenderer::readView(int dh, const ViewBox& box, std::vector<uint8_t>& rgba) const {

@@ -53,8 +53,13 @@ class GlRenderer {
   void quad(const Affine2& m, const struct TexRegion& r, Color c, bool flipX, bool flipY);
   void strip(const DrawLine& line, const struct TexRegion& white);
   void text(const DrawText& t, TextSource& cache);
+  // Compiles the mask program the first time a frame needs it; false if it does not compile.
+  bool maskProgramReady();
+  // Loads sprites of items [0, end) not loaded yet, for a few milliseconds at most.
+  void loadHidden(const DrawList& list, size_t end, SpriteAtlas& atlas);
 
   unsigned program_ = 0, maskProgram_ = 0;
+  bool maskFailed_ = false;
   int projLoc_ = -1, maskProjLoc_ = -1;
   unsigned vbo_ = 0, ibo_ = 0;
   std::vector<Vertex> verts_;
@@ -64,6 +69,7 @@ class GlRenderer {
   float worldProj_[4] = {1, 1, 0, 0};
   float screenProj_[4] = {1, -1, -1, 1};
   int drawCalls_ = 0;
+  long drawsDone_ = 0;
 };
 
 }  // namespace hh

@@ -3,7 +3,7 @@
 // - full-screen art (as wide as the view, at least half as tall) rasterised at half that density
 // and scaled up by the sampler: it is soft flat art and otherwise the largest share of memory
 // - other image files loaded as they are
-// - shelf-packed into 1024 px RGBA pages with 2 px transparent gutters; large sprites in
+// - shelf-packed into 512 px RGBA pages with 2 px transparent gutters; large sprites in
 // textures of their own size, edges clamped; premultiplied alpha
 // - pixels premultiplied in the rasteriser's buffer and uploaded straight from it; no copy of a
 // sprite or a page stays on the CPU

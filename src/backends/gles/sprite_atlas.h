@@ -39,7 +39,8 @@ std::unique_ptr<SpriteRasteriser> makeSpriteRasteriser();
 
 class SpriteAtlas {
  public:
-  explicit SpriteAtlas(std::string spriteDir, int pageSize = 1024);
+  // A scene's sprites fill a few pages; larger pages mostly held nothing yet cost their whole size.
+  explicit SpriteAtlas(std::string spriteDir, int pageSize = 512);
   ~SpriteAtlas();
   SpriteAtlas(const SpriteAtlas&) = delete;
   SpriteAtlas& operator=(const SpriteAtlas&) = delete;
@@ -52,6 +53,8 @@ class SpriteAtlas {
   // The sprite's region, loading it now if needed; an unknown or unreadable sprite gets the
   // magenta placeholder (and one logged error).
   const TexRegion& region(std::string_view id);
+  // Whether the sprite is loaded (or known to be missing) already.
+  bool has(std::string_view id) const { return regions_.count(std::string(id)) != 0; }
   // A white texel, for solid rectangles and lines.
   const TexRegion& white();
   // Loads every sprite of the catalogue, packed tallest first into pages cut to what they hold.

@@ -236,6 +236,7 @@ class SdlApp {
   // Swapped frames and their time since the window of frames began, to tell whether vsync holds.
   int swapsSeen_ = 0;
   std::chrono::steady_clock::time_point swapsSince_{};
+  std::chrono::steady_clock::duration sleptSince_{};
   // The scene whose sprites the atlas holds.
   int atlasScene_ = -1;
   bool preloaded_ = false;
@@ -574,11 +575,15 @@ void SdlApp::addOverlay() {
 void SdlApp::pace(std::chrono::steady_clock::time_point frameStart, bool swapped) {
   using Clock = std::chrono::steady_clock;
   const auto now = Clock::now();
-  // A display that holds each swap to its refresh never shows 30 frames in less than 27 periods.
+  // A display that holds each swap to its refresh never shows 30 frames in less than 27 periods,
+  // not counting the time this loop slept itself between them (frames not drawn sleep here).
   if (!paceFrames_ && swapped) {
-    if (swapsSeen_ == 0) swapsSince_ = frameStart;
+    if (swapsSeen_ == 0) {
+      swapsSince_ = frameStart;
+      sleptSince_ = {};
+    }
     if (++swapsSeen_ == 31) {
-      if (now - swapsSince_ < refresh_ * 27) {
+      if (now - swapsSince_ - sleptSince_ < refresh_ * 27) {
         paceFrames_ = true;
         Log::info("sdl: vsync does not hold the frame rate back, pacing to 60 frames a second");
       }
@@ -589,9 +594,10 @@ void SdlApp::pace(std::chrono::steady_clock::time_point frameStart, bool swapped
   if (!paceFrames_ && !minimised && swapped) return;
   const auto period = std::chrono::duration_cast<Clock::duration>(
       std::max(refresh_, std::chrono::duration<double>(1.0 / 60.0)));
-  if (due_ > now && due_ - now <= period)
+  if (due_ > now && due_ - now <= period) {
     std::this_thread::sleep_until(due_);
-  else
+    sleptSince_ += Clock::now() - now;
+  } else
     due_ = now;
   due_ += period;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Audio output on SDL2_mixer: OGG clips as cached chunks, one mixer channel per voice. Falls
-// back to silence when no audio device opens.
+// Audio output on SDL2_mixer: OGG clips as cached chunks, one mixer channel per voice; clips of
+// music length streamed, one at a time. Falls back to silence when no audio device opens.
 
 #include <cstdint>
 #include <string>
@@ -11,6 +11,7 @@
 #include "engine/audio.h"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace hh {
 
@@ -32,12 +33,19 @@ class SdlAudio : public AudioDevice {
 
  private:
   Mix_Chunk* chunk(const std::string& id);
+  Mix_Music* music(const std::string& id);
+  // Starts a streamed clip; the one streaming before stops.
+  int playMusic(const AudioClipInfo& clip, float volume, bool loop);
 
   std::string dir_;
   bool open_ = false;
   bool sdlAudioInit_ = false;
   int channels_;
   std::unordered_map<std::string, Mix_Chunk*> chunks_;
+  std::unordered_map<std::string, Mix_Music*> music_;
+  std::unordered_map<std::string, std::string> musicBytes_;  // what each music streams from
+  // The voice on the music stream (0: none).
+  int musicVoice_ = 0;
   std::unordered_map<std::string, bool> reported_;
   // Voice id playing on each channel (0: free).
   std::vector<int> voiceOnChannel_;

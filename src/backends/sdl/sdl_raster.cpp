@@ -1,12 +1,16 @@
 // Sprite pixels on desktop and Android: the file's bytes come through the asset reader (SDL_RWops,
 // which also reads inside an Android package) and SDL_image decodes them (nanosvg for SVGs).
+// Rasterised SVGs are kept in the user's cache folder (sprite_cache.h), so a later start reads
+// their pixels instead of drawing them.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
 #include <cstring>
+#include <vector>
 
 #include "backends/gles/sprite_atlas.h"
+#include "backends/sdl/sprite_cache.h"
 #include "platform/assets.h"
 
 namespace hh {
@@ -15,17 +19,26 @@ namespace {
 
 class SdlRasteriser : public SpriteRasteriser {
  public:
+  SdlRasteriser() : cache_(SpritePixelCache::defaultDir()) {}
+
   bool rasterise(const std::string& path, bool svg, int w, int h, const Sink& sink,
                  std::string& error) override {
     std::string why;
-    const auto bytes = Assets::read(path, &why);
-    SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), int(bytes->size())) : nullptr;
-    if (!rw) {
+    const std::optional<std::string> bytes = Assets::read(path, &why);
+    if (!bytes) {
       error = "cannot be opened (" + path + ": " + why + ")";
       return false;
     }
-    SDL_Surface* s = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
-    SDL_RWclose(rw);
+    uint64_t key = 0;
+    if (svg && cache_.enabled()) {
+      key = contentHash(bytes->data(), bytes->size());
+      std::vector<unsigned char> px;
+      int cw = 0, ch = 0;
+      if (cache_.load(key, w, h, px, cw, ch)) return sink(px.data(), cw, ch);
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+    SDL_Surface* s = !rw ? nullptr : svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+    if (rw) SDL_RWclose(rw);
     if (!s) {
       error = std::string("cannot be read: ") + IMG_GetError();
       return false;
@@ -47,11 +60,16 @@ class SdlRasteriser : public SpriteRasteriser {
     // moves up.
     if (size_t(s->pitch) != row)
       for (int y = 1; y < s->h; ++y) std::memmove(px + y * row, px + size_t(y) * s->pitch, row);
+    // Stored before the sink, which may change the pixels in place.
+    if (svg && cache_.enabled()) cache_.store(key, w, h, px, s->w, s->h);
     const bool ok = sink(px, s->w, s->h);
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
     return ok;
   }
+
+ private:
+  SpritePixelCache cache_;
 };
 
 }  // namespace
