@@ -180,7 +180,7 @@ Handle TweenManager::createValue(GameObject* owner, float from, float to, float 
       create({TweenProperty::Value, TweenSpace::Local, kAxisX}, owner, {to, 0, 0, 0}, seconds);
   if (const size_t i = find(h); i != kNone) {
     ends_[i].from[0] = from;
-    cold(i).setter = std::move(set);
+    extra(i).setter = std::move(set);
   }
   return h;
 }
@@ -190,7 +190,7 @@ Handle TweenManager::createSequence(GameObject* target, TweenOwner owner) {
   if (const size_t i = find(h); i != kNone) {
     hot_[i].flags |= kStarted | kSequence;
     Cold& c = cold(i);
-    c.seq = std::make_unique<SequenceState>();
+    extra(i).seq = std::make_unique<SequenceState>();
     if (owner.kind == TweenOwner::Kind::Component) {
       c.lifeOwner = owner;
       hot_[i].flags |= kBound;
@@ -315,7 +315,8 @@ void TweenManager::applyAs(TweenManager& m, size_t i, GameObject* o, float e) {
       ct->setColor({rgb.x, rgb.y, rgb.z, axes & kAxisW ? at(3) : c.a});
     }
   } else if constexpr (property == TweenProperty::Value) {
-    if (auto& set = m.cold(i).setter) set(at(0));
+    // A copy: the setter may make tweens, and the pool that holds it may grow under the call.
+    if (auto set = m.extra(i).setter) set(at(0));
   }
 }
 
@@ -361,14 +362,16 @@ void TweenManager::freeSlot(size_t i) {
   ++dead_;
   --perTarget_[t.target.index];
   onComplete_[i] = nullptr;
+  const Handle x = cold(i).extra;
   slots_.remove(handleAt(i));
+  if (!x.null()) extras_.remove(x);
 }
 
 void TweenManager::drop(size_t i) {
   if (hot_[i].flags & kKilled) return;
   if (hot_[i].kind.property() == TweenProperty::Sequence) {
     // The steps' tweens go with their sequence; none of them completes.
-    std::unique_ptr<SequenceState> q = std::move(cold(i).seq);
+    std::unique_ptr<SequenceState> q = std::move(extra(i).seq);
     freeSlot(i);
     if (q)
       for (const Step& st : q->steps)
@@ -472,7 +475,10 @@ void TweenManager::update(float scaled, float unscaled) {
   (std::make_index_sequence<256>{});
 
   const size_t n = hot_.size();
+  constexpr size_t kAhead = 8;
   for (size_t i = 0; i < n; ++i) {
+    // The records stream in; the placements they name are fetched a few tweens ahead.
+    if (i + kAhead < n) __builtin_prefetch(&world_.placement(hot_[i + kAhead].target.index), 1);
     Hot& t = hot_[i];
     const uint8_t f = t.flags;
     if (f & (kKilled | kPaused | kHeld)) continue;
@@ -524,7 +530,16 @@ void TweenManager::update(float scaled, float unscaled) {
   }
 
   // Completions run after the pass, in the pass's order; they may start new tweens.
+  constexpr size_t kAheadDone = 4;
   for (size_t k = 0; k < finished_.size(); ++k) {
+    // A completion reads its callback and cold data, and most read their target: a few are
+    // fetched ahead, since completions are far apart in the arrays.
+    if (k + kAheadDone < finished_.size()) {
+      const size_t j = finished_[k + kAheadDone];
+      __builtin_prefetch(&onComplete_[j]);
+      __builtin_prefetch(&cold(j));
+      __builtin_prefetch(world_.resolve(hot_[j].target));
+    }
     const size_t i = finished_[k];
     if (hot_[i].flags & kKilled) continue;
     Callback fn;
@@ -571,7 +586,7 @@ bool TweenManager::runTweenStep(Handle seq, Handle th, double& dt) {
   t = find(th);
   const size_t s = find(seq);
   if (s == kNone) return false;
-  SequenceState& q = *cold(s).seq;
+  SequenceState& q = *extra(s).seq;
   if (t == kNone) {
     drop(s);
     return false;
@@ -601,7 +616,7 @@ void TweenManager::runSequence(Handle h, float scaled, float unscaled) {
     // Steps run game code, which may make tweens (moving the arrays) or kill this sequence.
     s = find(h);
     if (s == kNone) return;
-    SequenceState& q = *cold(s).seq;
+    SequenceState& q = *extra(s).seq;
     if (q.current >= q.steps.size()) {
       Hot& t = hot_[s];
       const bool endless = t.loopsLeft < 0;
@@ -648,7 +663,7 @@ void TweenManager::runSequence(Handle h, float scaled, float unscaled) {
         const Handle th = st.tween;
         if (!runTweenStep(h, th, dt)) return;
         if (const size_t again = find(h); again != kNone) {
-          SequenceState& q2 = *cold(again).seq;
+          SequenceState& q2 = *extra(again).seq;
           ++q2.current;
           q2.stepTime = 0;
         }
@@ -680,7 +695,7 @@ bool TweenManager::appendTween(Handle sequence, Handle tween) {
   Step st;
   st.type = Step::Type::Tween;
   st.tween = tween;
-  cold(s).seq->steps.push_back(std::move(st));
+  extra(s).seq->steps.push_back(std::move(st));
   return true;
 }
 
@@ -689,7 +704,7 @@ void TweenManager::appendWait(Handle sequence, float seconds) {
   if (s == kNone || hot_[s].kind.property() != TweenProperty::Sequence) return;
   Step st;
   st.seconds = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
-  cold(s).seq->steps.push_back(std::move(st));
+  extra(s).seq->steps.push_back(std::move(st));
 }
 
 void TweenManager::appendCall(Handle sequence, Callback fn) {
@@ -698,7 +713,7 @@ void TweenManager::appendCall(Handle sequence, Callback fn) {
   Step st;
   st.type = Step::Type::Call;
   st.fn = std::move(fn);
-  cold(s).seq->steps.push_back(std::move(st));
+  extra(s).seq->steps.push_back(std::move(st));
 }
 
 void TweenManager::compact() {

@@ -134,11 +134,16 @@ class TweenManager {
     double stepTime = 0;
     double cycleTime = 0;
   };
-  // What the frame's pass never reads, kept by slot, so squeezing the dense arrays never moves
-  // it; the slot also knows where its tween stands in them.
-  struct Cold {
+  // What only value tweens and sequences have.
+  struct Extra {
     InplaceFunction<void(float)> setter;
     std::unique_ptr<SequenceState> seq;
+  };
+  // What the frame's pass never reads, kept by slot, so squeezing the dense arrays never moves
+  // it; the slot also knows where its tween stands in them. Small, since every completion frees
+  // one and most restarts take one.
+  struct Cold {
+    Handle extra;
     TweenOwner completionOwner;
     TweenOwner lifeOwner;
     // The delay as set (a step runs it again when its sequence loops) and what is left of it.
@@ -154,6 +159,11 @@ class TweenManager {
     return c && !(hot_[c->dense].flags & kKilledFlag) ? c->dense : kNone;
   }
   Cold& cold(size_t i) { return slots_.at(slotOf_[i]); }
+  Extra& extra(size_t i) {
+    Cold& c = cold(i);
+    if (c.extra.null()) c.extra = extras_.add();
+    return *extras_.get(c.extra);
+  }
   Handle handleAt(size_t i) const { return slots_.handleAt(slotOf_[i]); }
   bool ownerAlive(const TweenOwner& o) const {
     switch (o.kind) {
@@ -197,6 +207,7 @@ class TweenManager {
   std::vector<Callback> onComplete_;
   std::vector<uint32_t> slotOf_;
   SlotPool<Cold> slots_;
+  SlotPool<Extra> extras_;
   // Live tweens by target object slot: a completion may hand its place to the next tween of its
   // target only when no other tween of that target could be overtaken.
   std::vector<uint32_t> perTarget_;

@@ -283,7 +283,8 @@ class GameObject {
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
-  // The placement lives in the world's dense table (stable for the object's life).
+  // The placement lives in the world's dense table (stable for the object's life). What a
+  // frame's code reads of most objects (placement, hierarchy, handle) shares the first line.
   detail::Placement* tf_ = nullptr;
   Handle parent_;
   Handle self_;
@@ -292,9 +293,9 @@ class GameObject {
   bool destroyQueued_ = false;
   bool keepAlive_ = false;
   int layer_ = 0;
+  std::vector<Handle> children_;
   std::string name_;
   std::string tag_ = "Untagged";
-  std::vector<Handle> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
 
