@@ -120,6 +120,26 @@ float evaluateEase(Ease e, float t) {
   return t;
 }
 
+namespace {
+// The eases most tweens use, inline in the frame's pass; the same formulas as evaluateEase.
+inline float easeInPass(Ease e, float t) {
+  if (t <= 0) return 0;
+  if (t >= 1) return 1;
+  switch (e) {
+    case Ease::Linear:
+      return t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::InQuad:
+      return t * t;
+    case Ease::InQuint:
+      return t * t * t * t * t;
+    default:
+      return evaluateEase(e, t);
+  }
+}
+}  // namespace
+
 TweenManager::TweenManager(World& world) : world_(world) {}
 
 void TweenManager::reserve(size_t n) {
@@ -498,7 +518,7 @@ void TweenManager::update(float scaled, float unscaled) {
           t.elapsed = e;
           float p = float(e * t.invDuration);
           if (t.loop == (kYoyo | kOdd)) p = 1 - p;
-          place(t, ends_[i], pl, evaluateEase(t.ease, p));
+          place(t, ends_[i], pl, easeInPass(t.ease, p));
           continue;
         }
         double left;
