@@ -189,7 +189,7 @@ class Component {
   std::unique_ptr<Component> (*clone_)(const Component&) = nullptr;
 };
 
-class GameObject {
+class alignas(64) GameObject {
  public:
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
