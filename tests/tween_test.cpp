@@ -208,6 +208,23 @@ TEST_F(TweenTest, ARestartedTweenStillRunsAfterOlderOnesOfItsTarget) {
   });
   frames(9);
   EXPECT_NEAR(p->position().x, -0.5f, 1e-3) << "the restart took its first time this frame";
+  // A child's restart still runs after its parent's newer tween: it moves exactly as one that
+  // cannot take the old place (its target has another tween, on rotation) does.
+  GameObject* child[2];
+  for (int k = 0; k < 2; ++k) {
+    GameObject* parent = createObject("parent");
+    child[k] = createObject("c", parent);
+    ObjectRef cr(child[k]);
+    Tweens::moveX(child[k], 1, 0.1f).onComplete([cr] {
+      if (cr) Tweens::moveX(cr.get(), 3, 0.1f).ease(Ease::Linear);
+    });
+    if (k == 1) Tweens::rotate(child[k], 45, 2);
+    Tweens::moveX(parent, 10, 1).ease(Ease::Linear);
+  }
+  for (int f = 0; f < 12; ++f) {
+    frames(1);
+    ASSERT_FLOAT_EQ(child[0]->position().x, child[1]->position().x) << "frame " << f;
+  }
 }
 
 TEST_F(TweenTest, DefaultEaseIsOutQuadAndJumpArcsAbovePath) {

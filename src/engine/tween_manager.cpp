@@ -160,10 +160,10 @@ Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to
   if (th.index >= perTarget_.size()) perTarget_.resize(size_t(th.index) + 1, 0);
   size_t i;
   // The next tween of a target whose completion is running takes the place it leaves, unless
-  // that could change what runs after it: another tween of the target, or one of a child that
-  // reads the target's placement.
+  // that could change what it runs after or before: another tween of the target, or a parent or
+  // child whose placement its own depends on or feeds.
   if (reuse_ != kNone && hot_[reuse_].target == th && perTarget_[th.index] == 0 &&
-      target->childCount() == 0) {
+      target->childCount() == 0 && !target->parent()) {
     i = reuse_;
     --dead_;
   } else {
