@@ -1,6 +1,8 @@
 #pragma once
-// Runs every tween. Tweens live in a dense array (squeezed when they end) and are named by pooled
-// handles, so a frame of updates allocates nothing.
+// Runs every tween. Tweens live in dense parallel arrays in the order the pass runs them (squeezed
+// when they end): a 32-byte record the pass reads, start and end values, completions. The rest is
+// kept by slot behind pooled handles, so a frame of updates allocates nothing. Tweens of live
+// roots write the world's dense placements straight, without touching the objects.
 
 #include <cstdint>
 #include <functional>
