@@ -123,6 +123,110 @@ TEST_F(TweenTest, EveryKindReachesItsEndValueInItsDuration) {
   }
 }
 
+TEST_F(TweenTest, RootsAndChildrenOfAStillParentMoveAlike) {
+  // Roots take a shorter way through the tween pass; frame by frame they must agree with a child
+  // whose parent adds nothing.
+  const std::vector<std::pair<const char*, std::function<void(GameObject*)>>> cases = {
+      {"move yoyo",
+       [](GameObject* o) {
+         Tweens::move(o, {3, 2, 1}, 0.3f).loops(-1, LoopType::Yoyo);
+       }},
+      {"moveX chain",
+       [](GameObject* o) {
+         ObjectRef r(o);
+         Tweens::moveX(o, 5, 0.1f).onComplete([r] {
+           if (r) Tweens::moveX(r.get(), -5, 0.15f).ease(Ease::InQuint);
+         });
+       }},
+      {"localMoveY",
+       [](GameObject* o) { Tweens::localMoveY(o, 4, 0.7f).ease(Ease::Linear).loops(3); }},
+      {"jump",
+       [](GameObject* o) {
+         Tweens::jump(o, {2, 0, 0}, 1.5f, 2, 0.4f);
+       }},
+      {"rotate", [](GameObject* o) { Tweens::rotate(o, 270, 0.35f).loops(2, LoopType::Yoyo); }},
+      {"scale", [](GameObject* o) { Tweens::scale(o, 2, 0.25f).ease(Ease::OutBounce).loops(-1); }},
+      {"scaleY", [](GameObject* o) { Tweens::scaleY(o, 0.5f, 0.2f); }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    GameObject* root = createObject("root");
+    GameObject* parent = createObject("parent");
+    GameObject* child = createObject("child", parent);
+    for (GameObject* o : {root, child}) {
+      o->setPosition({0.5f, -1, 0});
+      o->setRotation(10);
+      make(o);
+    }
+    for (int f = 0; f < 50; ++f) {
+      frames(1);
+      const Snapshot a = snap(root), b = snap(child);
+      ASSERT_NEAR(a.pos.x, b.pos.x, 1e-5) << "frame " << f;
+      ASSERT_NEAR(a.pos.y, b.pos.y, 1e-5) << "frame " << f;
+      ASSERT_NEAR(a.pos.z, b.pos.z, 1e-5) << "frame " << f;
+      ASSERT_NEAR(a.rot, b.rot, 1e-4) << "frame " << f;
+      ASSERT_NEAR(a.scale.x, b.scale.x, 1e-5) << "frame " << f;
+      ASSERT_NEAR(a.scale.y, b.scale.y, 1e-5) << "frame " << f;
+    }
+    destroy(root);
+    destroy(parent);
+    frames(1);
+  }
+  EXPECT_EQ(Tweens::activeCount(), 0);
+}
+
+TEST_F(TweenTest, ATweenFollowsItsTargetInAndOutOfAParent) {
+  GameObject* parent = createObject("parent");
+  parent->setPosition({10, 0, 0});
+  GameObject* o = createObject("o");
+  Tweens::moveX(o, 4, 1).ease(Ease::Linear);
+  frames(30);
+  o->setParent(parent);
+  frames(15);
+  EXPECT_NEAR(o->position().x, 3, 1e-3) << "still in world space under a parent";
+  o->setParent(nullptr);
+  frames(15);
+  EXPECT_NEAR(o->position().x, 4, 1e-3);
+  EXPECT_FALSE(Tweens::isTweening(o));
+}
+
+TEST_F(TweenTest, ARestartedTweenStillRunsAfterOlderOnesOfItsTarget) {
+  // The chain's second tween is the newest on x, so it wins over the long one started between.
+  GameObject* o = createObject("o");
+  ObjectRef r(o);
+  Tweens::moveX(o, 1, 0.1f).onComplete([r] {
+    if (r) Tweens::moveX(r.get(), -2, 0.1f).ease(Ease::Linear);
+  });
+  Tweens::moveX(o, 50, 2).ease(Ease::Linear);
+  frames(12);
+  EXPECT_NEAR(o->position().x, -2, 1e-3);
+  // With no other tween on the target, a restart runs just the same.
+  GameObject* p = createObject("p");
+  ObjectRef q(p);
+  Tweens::moveX(p, 1, 0.1f).onComplete([q] {
+    if (q) Tweens::moveX(q.get(), -2, 0.1f).ease(Ease::Linear);
+  });
+  frames(9);
+  EXPECT_NEAR(p->position().x, -0.5f, 1e-3) << "the restart took its first time this frame";
+  // A child's restart still runs after its parent's newer tween: it moves exactly as one that
+  // cannot take the old place (its target has another tween, on rotation) does.
+  GameObject* child[2];
+  for (int k = 0; k < 2; ++k) {
+    GameObject* parent = createObject("parent");
+    child[k] = createObject("c", parent);
+    ObjectRef cr(child[k]);
+    Tweens::moveX(child[k], 1, 0.1f).onComplete([cr] {
+      if (cr) Tweens::moveX(cr.get(), 3, 0.1f).ease(Ease::Linear);
+    });
+    if (k == 1) Tweens::rotate(child[k], 45, 2);
+    Tweens::moveX(parent, 10, 1).ease(Ease::Linear);
+  }
+  for (int f = 0; f < 12; ++f) {
+    frames(1);
+    ASSERT_FLOAT_EQ(child[0]->position().x, child[1]->position().x) << "frame " << f;
+  }
+}
+
 TEST_F(TweenTest, DefaultEaseIsOutQuadAndJumpArcsAbovePath) {
   GameObject* o = target();
   Tweens::moveX(o, 11, 1.0f);  // from x = 1

@@ -151,44 +151,44 @@ std::string GameObject::path() const {
 }
 
 Affine2 GameObject::localToWorld() const {
-  Affine2 m = Affine2::trs(localPos_.xy(), localRot_, localScale_.xy());
+  Affine2 m = Affine2::trs(tf_->position.xy(), tf_->rotation, tf_->scale.xy());
   for (const GameObject* p = parent(); p; p = p->parent())
-    m = Affine2::trs(p->localPos_.xy(), p->localRot_, p->localScale_.xy()) * m;
+    m = Affine2::trs(p->tf_->position.xy(), p->tf_->rotation, p->tf_->scale.xy()) * m;
   return m;
 }
 
 Vec3 GameObject::worldPosition() const {
   const GameObject* p = parent();
-  if (!p) return localPos_;
-  Vec2 xy = p->localToWorld().apply(localPos_.xy());
-  return {xy.x, xy.y, p->position().z + localPos_.z};
+  if (!p) return tf_->position;
+  Vec2 xy = p->localToWorld().apply(tf_->position.xy());
+  return {xy.x, xy.y, p->position().z + tf_->position.z};
 }
 
 void GameObject::setWorldPosition(Vec3 pos) {
   const GameObject* p = parent();
   if (!p) {
-    localPos_ = pos;
+    tf_->position = pos;
     return;
   }
   Vec2 xy = p->localToWorld().inverse().apply(pos.xy());
-  localPos_ = {xy.x, xy.y, pos.z - p->position().z};
+  tf_->position = {xy.x, xy.y, pos.z - p->position().z};
 }
 
 float GameObject::worldRotation() const {
-  float r = localRot_;
-  for (const GameObject* p = parent(); p; p = p->parent()) r += p->localRot_;
+  float r = tf_->rotation;
+  for (const GameObject* p = parent(); p; p = p->parent()) r += p->tf_->rotation;
   return r;
 }
 
 void GameObject::setWorldRotation(float degrees) {
   const GameObject* p = parent();
-  localRot_ = p ? degrees - p->rotation() : degrees;
+  tf_->rotation = p ? degrees - p->rotation() : degrees;
 }
 
 Vec3 GameObject::lossyScale() const {
-  Vec3 s = localScale_;
+  Vec3 s = tf_->scale;
   for (const GameObject* p = parent(); p; p = p->parent())
-    s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
+    s = {s.x * p->tf_->scale.x, s.y * p->tf_->scale.y, s.z * p->tf_->scale.z};
   return s;
 }
 

@@ -24,7 +24,10 @@ enum Flags : uint8_t {
   // Dies with the owner kept in its cold data, as with its target.
   kBound = 32,
   kSequence = 64,
+  // What is left of its delay is in its cold data.
+  kDelayed = 128,
 };
+enum LoopBits : uint8_t { kYoyo = 1, kOdd = 2 };
 
 float bounceOut(float t) {
   const float n1 = 7.5625f, d1 = 2.75f;
@@ -117,39 +120,77 @@ float evaluateEase(Ease e, float t) {
   return t;
 }
 
+namespace {
+// The eases most tweens use, inline in the frame's pass; the same formulas as evaluateEase.
+inline float easeInPass(Ease e, float t) {
+  if (t <= 0) return 0;
+  if (t >= 1) return 1;
+  switch (e) {
+    case Ease::Linear:
+      return t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::InQuad:
+      return t * t;
+    case Ease::InQuint:
+      return t * t * t * t * t;
+    default:
+      return evaluateEase(e, t);
+  }
+}
+}  // namespace
+
 TweenManager::TweenManager(World& world) : world_(world) {}
 
 void TweenManager::reserve(size_t n) {
-  items_.reserve(n);
+  hot_.reserve(n);
+  ends_.reserve(n);
+  onComplete_.reserve(n);
+  slotOf_.reserve(n);
   slots_.reserve(n);
   finished_.reserve(n);
   sequences_.reserve(n);
-}
-
-TweenManager::Item* TweenManager::find(Handle h) {
-  Cold* s = slots_.get(h);
-  if (!s) return nullptr;
-  Item& t = items_[s->dense];
-  return (t.flags & kKilled) ? nullptr : &t;
-}
-
-const TweenManager::Item* TweenManager::find(Handle h) const {
-  return const_cast<TweenManager*>(this)->find(h);
 }
 
 Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to)[4],
                             float seconds) {
   if (!target) return {};
   if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-  Item t;
-  t.target = target->handle();
-  t.kind = kind;
-  t.duration = seconds;
-  for (int i = 0; i < 4; ++i) t.to[i] = to[i];
+  const Handle th = target->handle();
+  if (th.index >= perTarget_.size()) perTarget_.resize(size_t(th.index) + 1, 0);
+  size_t i;
+  // The next tween of a target whose completion is running takes the place it leaves, unless
+  // that could change what it runs after or before: another tween of the target, or a parent or
+  // child whose placement its own depends on or feeds.
+  if (reuse_ != kNone && hot_[reuse_].target == th && perTarget_[th.index] == 0 &&
+      target->childCount() == 0 && !target->parent()) {
+    i = reuse_;
+    --dead_;
+  } else {
+    i = hot_.size();
+    hot_.emplace_back();
+    ends_.emplace_back();
+    onComplete_.emplace_back();
+    slotOf_.push_back(0);
+  }
+  reuse_ = kNone;
+  ++perTarget_[th.index];
   const Handle h = slots_.add();
-  slots_.at(h.index).dense = uint32_t(items_.size());
-  t.slot = h.index;
-  items_.push_back(t);
+  slots_.at(h.index).dense = uint32_t(i);
+  slotOf_[i] = h.index;
+  Hot& t = hot_[i];
+  t.target = th;
+  t.elapsed = 0;
+  t.duration = seconds;
+  t.invDuration = seconds > 0 ? 1 / seconds : 0;
+  t.loopsLeft = 1;
+  t.kind = kind;
+  t.ease = kDefaultEase;
+  t.flags = 0;
+  t.loop = 0;
+  Ends& v = ends_[i];
+  for (int k = 0; k < 4; ++k) v.from[k] = 0, v.to[k] = to[k];
+  if (kind.property() == TweenProperty::Jump) v.to[3] = 1;
   return h;
 }
 
@@ -157,30 +198,49 @@ Handle TweenManager::createValue(GameObject* owner, float from, float to, float 
                                  InplaceFunction<void(float)> set) {
   const Handle h =
       create({TweenProperty::Value, TweenSpace::Local, kAxisX}, owner, {to, 0, 0, 0}, seconds);
-  if (Item* t = find(h)) {
-    t->from[0] = from;
-    cold(*t).setter = std::move(set);
+  if (const size_t i = find(h); i != kNone) {
+    ends_[i].from[0] = from;
+    extra(i).setter = std::move(set);
   }
   return h;
 }
 
 Handle TweenManager::createSequence(GameObject* target, TweenOwner owner) {
   const Handle h = create({TweenProperty::Sequence, TweenSpace::Local, 0}, target, {0, 0, 0, 0}, 0);
-  if (Item* t = find(h)) {
-    t->flags |= kStarted | kSequence;
-    Cold& c = cold(*t);
-    c.seq = std::make_unique<SequenceState>();
+  if (const size_t i = find(h); i != kNone) {
+    hot_[i].flags |= kStarted | kSequence;
+    Cold& c = cold(i);
+    extra(i).seq = std::make_unique<SequenceState>();
     if (owner.kind == TweenOwner::Kind::Component) {
       c.lifeOwner = owner;
-      t->flags |= kBound;
+      hot_[i].flags |= kBound;
     }
   }
   return h;
 }
 
-void TweenManager::read(const Item& t, GameObject* o, float (&v)[4]) {
-  const bool local = t.kind.space() == TweenSpace::Local;
-  switch (t.kind.property()) {
+namespace {
+// Shortest way round, like a real dial.
+void turnShortWay(float (&from)[4], float (&to)[4]) {
+  float delta = std::fmod(to[0] - from[0], 360.0f);
+  if (delta > 180) delta -= 360;
+  if (delta <= -180) delta += 360;
+  to[0] = from[0] + delta;
+}
+
+// The hop height of a jump at its linear progress through time.
+float jumpLift(double elapsed, float duration, float power, float jumps) {
+  // The arc follows linear time so every hop is a clean parabola.
+  const double k = duration > 0 ? std::clamp(elapsed / duration, 0.0, 1.0) : 1.0;
+  const double hop = k * int(jumps) - std::floor(k * int(jumps));
+  return (k >= 1.0) ? 0.0f : float(power * 4 * hop * (1 - hop));
+}
+}  // namespace
+
+void TweenManager::read(size_t i, GameObject* o, float (&v)[4]) {
+  const TweenKind kind = hot_[i].kind;
+  const bool local = kind.space() == TweenSpace::Local;
+  switch (kind.property()) {
     case TweenProperty::Position:
     case TweenProperty::Jump: {
       const Vec3 p = local ? o->localPosition() : o->position();
@@ -207,28 +267,43 @@ void TweenManager::read(const Item& t, GameObject* o, float (&v)[4]) {
   }
 }
 
-bool TweenManager::begin(Item& t, GameObject* o) {
-  const TweenProperty p = t.kind.property();
+bool TweenManager::begin(size_t i, GameObject* o) {
+  const TweenProperty p = hot_[i].kind.property();
   if (p == TweenProperty::Color && !o->getComponent<ColorTarget>()) return false;
+  Ends& v = ends_[i];
   // A value tween's start was given when it was made.
-  if (p != TweenProperty::Value) read(t, o, t.from);
-  if (p == TweenProperty::Rotation) {
-    // Shortest way round, like a real dial.
-    float delta = std::fmod(t.to[0] - t.from[0], 360.0f);
-    if (delta > 180) delta -= 360;
-    if (delta <= -180) delta += 360;
-    t.to[0] = t.from[0] + delta;
-  }
+  if (p != TweenProperty::Value) read(i, o, v.from);
+  if (p == TweenProperty::Rotation) turnShortWay(v.from, v.to);
   return true;
 }
 
+void TweenManager::beginRoot(size_t i, const detail::Placement& pl) {
+  Ends& v = ends_[i];
+  switch (hot_[i].kind.property()) {
+    case TweenProperty::Position:
+    case TweenProperty::Jump:
+      v.from[0] = pl.position.x, v.from[1] = pl.position.y, v.from[2] = pl.position.z;
+      return;
+    case TweenProperty::Rotation:
+      v.from[0] = pl.rotation;
+      turnShortWay(v.from, v.to);
+      return;
+    case TweenProperty::Scale:
+      v.from[0] = pl.scale.x, v.from[1] = pl.scale.y, v.from[2] = pl.scale.z;
+      return;
+    default:
+      return;
+  }
+}
+
 template <uint8_t Bits>
-void TweenManager::applyAs(TweenManager& m, Item& t, GameObject* o, float e) {
+void TweenManager::applyAs(TweenManager& m, size_t i, GameObject* o, float e) {
   constexpr TweenKind kind = TweenKind::fromBits(Bits);
   constexpr TweenProperty property = kind.property();
   constexpr uint8_t axes = kind.axes();
   constexpr bool local = kind.space() == TweenSpace::Local;
-  auto at = [&](int i) { return t.from[i] + (t.to[i] - t.from[i]) * e; };
+  const Ends& v = m.ends_[i];
+  auto at = [&](int k) { return v.from[k] + (v.to[k] - v.from[k]) * e; };
   // The axes the tween drives take their value; the others keep what they have.
   auto merged = [&](Vec3 now) {
     return Vec3{axes & kAxisX ? at(0) : now.x, axes & kAxisY ? at(1) : now.y,
@@ -237,10 +312,8 @@ void TweenManager::applyAs(TweenManager& m, Item& t, GameObject* o, float e) {
   if constexpr (property == TweenProperty::Position || property == TweenProperty::Jump) {
     Vec3 p = merged(axes == kAxesXYZ ? Vec3{} : local ? o->localPosition() : o->position());
     if constexpr (property == TweenProperty::Jump) {
-      // The arc follows linear time so every hop is a clean parabola.
-      const double k = t.duration > 0 ? std::clamp(t.elapsed / t.duration, 0.0, 1.0) : 1.0;
-      const double hop = k * t.jumps - std::floor(k * t.jumps);
-      p.y += (k >= 1.0) ? 0.0f : float(t.jumpPower * 4 * hop * (1 - hop));
+      const Hot& t = m.hot_[i];
+      p.y += jumpLift(t.elapsed, t.duration, v.from[3], v.to[3]);
     }
     if constexpr (local) {
       o->setLocalPosition(p);
@@ -262,77 +335,131 @@ void TweenManager::applyAs(TweenManager& m, Item& t, GameObject* o, float e) {
       ct->setColor({rgb.x, rgb.y, rgb.z, axes & kAxisW ? at(3) : c.a});
     }
   } else if constexpr (property == TweenProperty::Value) {
-    if (auto& set = m.cold(t).setter) set(at(0));
+    // A copy: the setter may make tweens, and the pool that holds it may grow under the call.
+    if (auto set = m.extra(i).setter) set(at(0));
   }
 }
 
-void TweenManager::apply(Item& t, GameObject* o, float e) {
+void TweenManager::apply(size_t i, GameObject* o, float e) {
   // One body for every kind, compiled once per kind, so no kind pays for another's choices.
-  using Fn = void (*)(TweenManager&, Item&, GameObject*, float);
+  using Fn = void (*)(TweenManager&, size_t, GameObject*, float);
   static constexpr auto kByKind = []<size_t... B>(std::index_sequence<B...>) {
     return std::array<Fn, sizeof...(B)>{&applyAs<uint8_t(B)>...};
   }
   (std::make_index_sequence<256>{});
-  kByKind[t.kind.bits()](*this, t, o, e);
+  kByKind[hot_[i].kind.bits()](*this, i, o, e);
 }
 
-void TweenManager::freeSlot(Item& t) {
+// What applyAs does for a root, straight into its placement: world and local values agree.
+template <uint8_t Bits>
+void TweenManager::placeRoot(const Hot& t, const Ends& v, detail::Placement& pl, float e) {
+  constexpr TweenKind kind = TweenKind::fromBits(Bits);
+  constexpr TweenProperty property = kind.property();
+  constexpr uint8_t axes = kind.axes();
+  auto at = [&](int k) { return v.from[k] + (v.to[k] - v.from[k]) * e; };
+  auto merge = [&](Vec3& now) {
+    if constexpr (axes & kAxisX) now.x = at(0);
+    if constexpr (axes & kAxisY) now.y = at(1);
+    if constexpr (axes & kAxisZ) now.z = at(2);
+  };
+  if constexpr (property == TweenProperty::Position) {
+    merge(pl.position);
+  } else if constexpr (property == TweenProperty::Jump) {
+    Vec3 p = pl.position;
+    merge(p);
+    p.y += jumpLift(t.elapsed, t.duration, v.from[3], v.to[3]);
+    pl.position = p;
+  } else if constexpr (property == TweenProperty::Rotation) {
+    pl.rotation = at(0);
+  } else if constexpr (property == TweenProperty::Scale) {
+    merge(pl.scale);
+  }
+}
+
+void TweenManager::freeSlot(size_t i) {
+  Hot& t = hot_[i];
   t.flags |= kKilled;
   ++dead_;
-  slots_.remove(slots_.handleAt(t.slot));
+  --perTarget_[t.target.index];
+  onComplete_[i] = nullptr;
+  const Handle x = cold(i).extra;
+  slots_.remove(handleAt(i));
+  if (!x.null()) extras_.remove(x);
 }
 
-void TweenManager::drop(Item& t) {
-  if (t.flags & kKilled) return;
-  if (t.kind.property() == TweenProperty::Sequence) {
+void TweenManager::drop(size_t i) {
+  if (hot_[i].flags & kKilled) return;
+  if (hot_[i].kind.property() == TweenProperty::Sequence) {
     // The steps' tweens go with their sequence; none of them completes.
-    std::unique_ptr<SequenceState> q = std::move(cold(t).seq);
-    freeSlot(t);
+    std::unique_ptr<SequenceState> q = std::move(extra(i).seq);
+    freeSlot(i);
     if (q)
       for (const Step& st : q->steps)
-        if (Item* s = find(st.tween)) drop(*s);
+        if (const size_t s = find(st.tween); s != kNone) drop(s);
     return;
   }
-  freeSlot(t);
+  freeSlot(i);
 }
 
-void TweenManager::complete(Item& t) {
-  Cold& c = cold(t);
+void TweenManager::complete(size_t i) {
   Callback fn;
-  if (ownerAlive(c.completionOwner)) fn = std::move(c.onComplete);
-  freeSlot(t);
+  if (onComplete_[i] && ownerAlive(cold(i).completionOwner)) fn = std::move(onComplete_[i]);
+  freeSlot(i);
   if (fn) fn();
 }
 
-bool TweenManager::step(Item& t, GameObject* o, double dt, double& left) {
+int TweenManager::loopsDone(size_t i) {
+  const Hot& t = hot_[i];
+  const int loops = cold(i).loops;
+  return t.loopsLeft < 0 ? -1 - t.loopsLeft : std::max(0, loops - t.loopsLeft);
+}
+
+bool TweenManager::step(size_t i, GameObject* o, double dt, double& left) {
   left = 0;
-  if (t.delayLeft > 0) {
-    t.delayLeft -= float(dt);
-    if (t.delayLeft > kSlack) return false;
-    dt = -double(t.delayLeft);
-    t.delayLeft = 0;
+  if (hot_[i].flags & kDelayed) {
+    Cold& c = cold(i);
+    c.delayLeft -= float(dt);
+    if (c.delayLeft > kSlack) return false;
+    dt = -double(c.delayLeft);
+    c.delayLeft = 0;
+    hot_[i].flags &= uint8_t(~kDelayed);
   }
-  if (!(t.flags & kStarted)) {
-    t.flags |= kStarted;
-    if (!begin(t, o)) {
+  if (!(hot_[i].flags & kStarted)) {
+    hot_[i].flags |= kStarted;
+    if (!begin(i, o)) {
       Log::error("tween: " + o->name() + " has nothing to colour");
-      drop(t);
+      drop(i);
       return false;
     }
   }
+  float eased;
+  const bool done = advance(i, dt, left, eased);
+  apply(i, o, eased);
+  return done;
+}
+
+bool TweenManager::advance(size_t i, double dt, double& left, float& eased) {
+  Hot& t = hot_[i];
   t.elapsed += dt;
   bool done = false;
   if (t.duration <= 0) {
-    if (t.loops < 0) Log::error("tween: an endless loop of zero length ends at once");
-    t.loopsDone = t.loops < 0 ? 1 : t.loops;
+    const int loops = cold(i).loops;
+    if (loops < 0) Log::error("tween: an endless loop of zero length ends at once");
+    // As if every cycle had run: one for an endless tween.
+    const bool odd = (loops < 0 ? 1 : loops) % 2 == 1;
+    t.loop = uint8_t(odd ? (t.loop | kOdd) : (t.loop & ~kOdd));
     done = true;
   } else {
     // Time left over at the end of a cycle carries into the next one.
     while (t.elapsed + kSlack >= t.duration) {
-      ++t.loopsDone;
-      if (t.loops >= 0 && t.loopsDone >= t.loops) {
-        done = true;
-        break;
+      t.loop ^= kOdd;
+      if (t.loopsLeft > 0) {
+        if (--t.loopsLeft == 0) {
+          done = true;
+          break;
+        }
+      } else if (t.loopsLeft > INT32_MIN) {
+        --t.loopsLeft;
       }
       t.elapsed = std::max(0.0, t.elapsed - t.duration);
     }
@@ -340,86 +467,148 @@ bool TweenManager::step(Item& t, GameObject* o, double dt, double& left) {
   if (done) {
     left = std::max(0.0, t.elapsed - t.duration);
     t.elapsed = t.duration;
-    const bool backwards = t.loopType == LoopType::Yoyo && (t.loopsDone % 2 == 0);
-    apply(t, o, backwards ? 0.0f : 1.0f);
+    eased = (t.loop & kYoyo) && !(t.loop & kOdd) ? 0.0f : 1.0f;
     return true;
   }
-  float p = float(t.elapsed / t.duration);
-  if (t.loopType == LoopType::Yoyo && (t.loopsDone % 2 == 1)) p = 1 - p;
-  apply(t, o, evaluateEase(t.ease, p));
+  float p = float(t.elapsed * t.invDuration);
+  if ((t.loop & kYoyo) && (t.loop & kOdd)) p = 1 - p;
+  eased = evaluateEase(t.ease, p);
   return false;
 }
 
 void TweenManager::update(float scaled, float unscaled) {
   finished_.clear();
   sequences_.clear();
-  const size_t n = items_.size();
+  using Place = void (*)(const Hot&, const Ends&, detail::Placement&, float);
+  static constexpr auto kPlace = []<size_t... B>(std::index_sequence<B...>) {
+    constexpr auto one = []<uint8_t Bits>() -> Place {
+      constexpr TweenProperty p = TweenKind::fromBits(Bits).property();
+      if constexpr (p == TweenProperty::Position || p == TweenProperty::Jump ||
+                    p == TweenProperty::Rotation || p == TweenProperty::Scale) {
+        return &placeRoot<Bits>;
+      } else {
+        return nullptr;
+      }
+    };
+    return std::array<Place, sizeof...(B)>{one.template operator()<uint8_t(B)>()...};
+  }
+  (std::make_index_sequence<256>{});
+
+  const size_t n = hot_.size();
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < n; ++i) {
-    // Targets live in separate allocations; fetching a few ahead hides most of the misses.
-    if (i + kAhead < n) __builtin_prefetch(world_.resolve(items_[i + kAhead].target));
-    Item& t = items_[i];
-    if (t.flags & (kKilled | kPaused | kHeld)) continue;
+    // The records stream in; the placements they name are fetched a few tweens ahead.
+    if (i + kAhead < n) __builtin_prefetch(&world_.placement(hot_[i + kAhead].target.index), 1);
+    Hot& t = hot_[i];
+    const uint8_t f = t.flags;
+    if (f & (kKilled | kPaused | kHeld)) continue;
+    const double dt = (f & kUnscaled) ? unscaled : scaled;
+    // The common case: a running tween, mid-cycle, on a live root, writes its placement and is
+    // done; everything else takes the full step below.
+    if ((f & ~(kUnscaled | kStarted)) == 0) {
+      detail::Placement& pl = world_.placement(t.target.index);
+      const Place place = kPlace[t.kind.bits()];
+      if (pl.rootGen == t.target.gen && place) {
+        if (!(f & kStarted)) {
+          t.flags |= kStarted;
+          beginRoot(i, pl);
+        }
+        const double e = t.elapsed + dt;
+        if (e + kSlack < t.duration) {
+          t.elapsed = e;
+          float p = float(e * t.invDuration);
+          if (t.loop == (kYoyo | kOdd)) p = 1 - p;
+          place(t, ends_[i], pl, easeInPass(t.ease, p));
+          continue;
+        }
+        double left;
+        float eased;
+        if (advance(i, dt, left, eased)) finished_.push_back(i);
+        place(t, ends_[i], pl, eased);
+        continue;
+      }
+    }
     GameObject* o = world_.resolve(t.target);
     // The target is gone: the tween dies quietly, without its completion.
     if (!o) {
-      drop(t);
+      drop(i);
       continue;
     }
     // Bound tweens and sequences are few; one test keeps them off the common path.
-    if (t.flags & (kBound | kSequence)) {
-      if ((t.flags & kBound) && !ownerAlive(cold(t).lifeOwner)) {
-        drop(t);
+    if (f & (kBound | kSequence)) {
+      if ((f & kBound) && !ownerAlive(cold(i).lifeOwner)) {
+        drop(i);
         continue;
       }
-      if (t.flags & kSequence) {
-        sequences_.push_back(slots_.handleAt(t.slot));
+      if (f & kSequence) {
+        sequences_.push_back(handleAt(i));
         continue;
       }
     }
     double left;
-    if (step(t, o, (t.flags & kUnscaled) ? unscaled : scaled, left)) finished_.push_back(i);
+    if (step(i, o, dt, left)) finished_.push_back(i);
   }
 
-  // Completions run after the pass, in tween order; they may start new tweens.
+  // Completions run after the pass, in the pass's order; they may start new tweens.
+  constexpr size_t kAheadDone = 4;
   for (size_t k = 0; k < finished_.size(); ++k) {
-    Item& t = items_[finished_[k]];
-    if (!(t.flags & kKilled)) complete(t);
+    // A completion reads its callback and cold data, and most read their target: a few are
+    // fetched ahead, since completions are far apart in the arrays.
+    if (k + kAheadDone < finished_.size()) {
+      const size_t j = finished_[k + kAheadDone];
+      __builtin_prefetch(&onComplete_[j]);
+      __builtin_prefetch(&cold(j));
+      __builtin_prefetch(world_.resolve(hot_[j].target));
+    }
+    const size_t i = finished_[k];
+    if (hot_[i].flags & kKilled) continue;
+    Callback fn;
+    if (onComplete_[i] && ownerAlive(cold(i).completionOwner)) fn = std::move(onComplete_[i]);
+    freeSlot(i);
+    if (!fn) continue;
+    // "When done, start again": the tween the completion starts on its target takes this place.
+    reuse_ = i;
+    fn();
+    reuse_ = kNone;
   }
   // Sequences run last, each as far as this frame's time takes it.
   for (size_t k = 0; k < sequences_.size(); ++k) runSequence(sequences_[k], scaled, unscaled);
 
   // Holes are squeezed out once they are a quarter of the array; order is kept, so among tweens
   // of one property the newest still writes last.
-  if (dead_ > 64 && dead_ * 4 > items_.size()) compact();
+  if (dead_ > 64 && dead_ * 4 > hot_.size()) compact();
 }
 
-void TweenManager::rearm(Item& t) {
-  t.flags &= uint8_t(~kStarted);
+void TweenManager::rearm(size_t i) {
+  Hot& t = hot_[i];
+  Cold& c = cold(i);
+  t.flags &= uint8_t(~(kStarted | kDelayed));
   t.elapsed = 0;
-  t.loopsDone = 0;
-  t.delayLeft = cold(t).delay;
+  t.loopsLeft = c.loops < 0 ? -1 : c.loops;
+  t.loop &= uint8_t(~kOdd);
+  c.delayLeft = c.delay;
+  if (c.delayLeft > 0) t.flags |= kDelayed;
 }
 
 bool TweenManager::runTweenStep(Handle seq, Handle th, double& dt) {
-  Item* t = find(th);
-  GameObject* o = t ? world_.resolve(t->target) : nullptr;
+  size_t t = find(th);
+  GameObject* o = t != kNone ? world_.resolve(hot_[t].target) : nullptr;
   if (!o) {
     // Its tween was killed or lost its target: the sequence ends here, quietly.
-    if (Item* s = find(seq)) drop(*s);
+    if (const size_t s = find(seq); s != kNone) drop(s);
     return false;
   }
   // A paused step holds its sequence.
-  if (t->flags & kPaused) return false;
+  if (hot_[t].flags & kPaused) return false;
   double left = 0;
-  const bool done = step(*t, o, dt, left);
+  const bool done = step(t, o, dt, left);
   // A value setter may have made tweens and moved both.
   t = find(th);
-  Item* s = find(seq);
-  if (!s) return false;
-  SequenceState& q = *cold(*s).seq;
-  if (!t) {
-    drop(*s);
+  const size_t s = find(seq);
+  if (s == kNone) return false;
+  SequenceState& q = *extra(s).seq;
+  if (t == kNone) {
+    drop(s);
     return false;
   }
   if (!done) {
@@ -430,34 +619,35 @@ bool TweenManager::runTweenStep(Handle seq, Handle th, double& dt) {
   q.cycleTime += dt - left;
   dt = left;
   // The tween stays for later runs through the steps; its completion runs each time.
-  Cold& c = cold(*t);
   Callback fn;
-  if (ownerAlive(c.completionOwner)) fn = c.onComplete;
-  rearm(*t);
+  if (ownerAlive(cold(t).completionOwner)) fn = onComplete_[t];
+  rearm(t);
   if (fn) fn();
   return true;
 }
 
 void TweenManager::runSequence(Handle h, float scaled, float unscaled) {
-  Item* s = find(h);
-  if (!s) return;
-  double dt = (s->flags & kUnscaled) ? unscaled : scaled;
+  size_t s = find(h);
+  if (s == kNone) return;
+  double dt = (hot_[s].flags & kUnscaled) ? unscaled : scaled;
   // Every turn ends a step or returns; a run through the steps that takes no time is caught
   // below, so the loop always ends.
   for (;;) {
     // Steps run game code, which may make tweens (moving the arrays) or kill this sequence.
     s = find(h);
-    if (!s) return;
-    SequenceState& q = *cold(*s).seq;
+    if (s == kNone) return;
+    SequenceState& q = *extra(s).seq;
     if (q.current >= q.steps.size()) {
-      ++s->loopsDone;
-      if (s->loops >= 0 && s->loopsDone >= s->loops) {
-        drop(*s);
+      Hot& t = hot_[s];
+      const bool endless = t.loopsLeft < 0;
+      if (!endless && --t.loopsLeft <= 0) {
+        drop(s);
         return;
       }
-      if (s->loops < 0 && q.cycleTime <= kSlack) {
+      if (endless && t.loopsLeft > INT32_MIN) --t.loopsLeft;
+      if (endless && q.cycleTime <= kSlack) {
         Log::error("tween: an endless sequence whose steps take no time is stopped");
-        drop(*s);
+        drop(s);
         assert(!"an endless sequence whose steps take no time");
         return;
       }
@@ -492,8 +682,8 @@ void TweenManager::runSequence(Handle h, float scaled, float unscaled) {
       case Step::Type::Tween: {
         const Handle th = st.tween;
         if (!runTweenStep(h, th, dt)) return;
-        if (Item* again = find(h)) {
-          SequenceState& q2 = *cold(*again).seq;
+        if (const size_t again = find(h); again != kNone) {
+          SequenceState& q2 = *extra(again).seq;
           ++q2.current;
           q2.stepTime = 0;
         }
@@ -504,133 +694,148 @@ void TweenManager::runSequence(Handle h, float scaled, float unscaled) {
 }
 
 bool TweenManager::appendTween(Handle sequence, Handle tween) {
-  Item* s = find(sequence);
-  Item* t = find(tween);
-  if (!s || s->kind.property() != TweenProperty::Sequence) {
+  const size_t s = find(sequence);
+  const size_t t = find(tween);
+  if (s == kNone || hot_[s].kind.property() != TweenProperty::Sequence) {
     // The chain is gone (its owner with it): its tween must not run on its own.
-    if (t) drop(*t);
+    if (t != kNone) drop(t);
     return false;
   }
-  if (t && ((t->flags & kHeld) || t->kind.property() == TweenProperty::Sequence)) {
+  if (t != kNone &&
+      ((hot_[t].flags & kHeld) || hot_[t].kind.property() == TweenProperty::Sequence)) {
     Log::error("tween: a sequence step must be a tween of its own");
     return false;
   }
   // A tween that was never made (its target was missing) stays a step: reaching it ends the
   // sequence, as a chain of completions would end there.
-  if (t) {
-    t->flags |= kHeld;
-    rearm(*t);
+  if (t != kNone) {
+    hot_[t].flags |= kHeld;
+    rearm(t);
   }
   Step st;
   st.type = Step::Type::Tween;
   st.tween = tween;
-  cold(*s).seq->steps.push_back(std::move(st));
+  extra(s).seq->steps.push_back(std::move(st));
   return true;
 }
 
 void TweenManager::appendWait(Handle sequence, float seconds) {
-  Item* s = find(sequence);
-  if (!s || s->kind.property() != TweenProperty::Sequence) return;
+  const size_t s = find(sequence);
+  if (s == kNone || hot_[s].kind.property() != TweenProperty::Sequence) return;
   Step st;
   st.seconds = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
-  cold(*s).seq->steps.push_back(std::move(st));
+  extra(s).seq->steps.push_back(std::move(st));
 }
 
 void TweenManager::appendCall(Handle sequence, Callback fn) {
-  Item* s = find(sequence);
-  if (!s || s->kind.property() != TweenProperty::Sequence) return;
+  const size_t s = find(sequence);
+  if (s == kNone || hot_[s].kind.property() != TweenProperty::Sequence) return;
   Step st;
   st.type = Step::Type::Call;
   st.fn = std::move(fn);
-  cold(*s).seq->steps.push_back(std::move(st));
+  extra(s).seq->steps.push_back(std::move(st));
 }
 
 void TweenManager::compact() {
   size_t w = 0;
-  for (size_t i = 0; i < items_.size(); ++i) {
-    if (items_[i].flags & kKilled) continue;
+  for (size_t i = 0; i < hot_.size(); ++i) {
+    if (hot_[i].flags & kKilled) continue;
     if (w != i) {
-      items_[w] = items_[i];
-      slots_.at(items_[w].slot).dense = uint32_t(w);
+      hot_[w] = hot_[i];
+      ends_[w] = ends_[i];
+      onComplete_[w] = std::move(onComplete_[i]);
+      slotOf_[w] = slotOf_[i];
+      slots_.at(slotOf_[w]).dense = uint32_t(w);
     }
     ++w;
   }
-  items_.resize(w);
+  hot_.resize(w);
+  ends_.resize(w);
+  onComplete_.resize(w);
+  slotOf_.resize(w);
   dead_ = 0;
 }
 
 void TweenManager::setEase(Handle h, Ease e) {
-  if (Item* t = find(h)) t->ease = e;
+  if (const size_t i = find(h); i != kNone) hot_[i].ease = e;
 }
 void TweenManager::setDelay(Handle h, float d) {
-  if (Item* t = find(h)) {
-    t->delayLeft = std::isfinite(d) ? std::max(0.0f, d) : 0.0f;
-    cold(*t).delay = t->delayLeft;
+  if (const size_t i = find(h); i != kNone) {
+    Cold& c = cold(i);
+    c.delayLeft = std::isfinite(d) ? std::max(0.0f, d) : 0.0f;
+    c.delay = c.delayLeft;
+    hot_[i].flags = c.delayLeft > 0 ? (hot_[i].flags | kDelayed) : (hot_[i].flags & ~kDelayed);
   }
 }
 void TweenManager::setLoops(Handle h, int count, LoopType type) {
-  if (Item* t = find(h)) {
-    t->loops = count < 0 ? -1 : std::max(1, count);
-    t->loopType = type;
+  if (const size_t i = find(h); i != kNone) {
+    const int done = loopsDone(i);
+    Hot& t = hot_[i];
+    const int loops = count < 0 ? -1 : std::max(1, count);
+    cold(i).loops = loops;
+    // Cycles already run count against the new total, as the next cycle's end will tell.
+    t.loopsLeft = loops < 0 ? -1 - done : std::max(1, loops - done);
+    t.loop = type == LoopType::Yoyo ? (t.loop | kYoyo) : (t.loop & ~kYoyo);
   }
 }
 void TweenManager::setOnComplete(Handle h, Callback fn, TweenOwner owner) {
-  if (Item* t = find(h)) {
-    Cold& c = cold(*t);
-    c.onComplete = std::move(fn);
-    c.completionOwner = owner;
+  if (const size_t i = find(h); i != kNone) {
+    onComplete_[i] = std::move(fn);
+    cold(i).completionOwner = owner;
   }
 }
 void TweenManager::bindOwner(Handle h, TweenOwner owner) {
-  if (Item* t = find(h)) {
-    cold(*t).lifeOwner = owner;
-    t->flags |= kBound;
+  if (const size_t i = find(h); i != kNone) {
+    cold(i).lifeOwner = owner;
+    hot_[i].flags |= kBound;
   }
 }
 void TweenManager::setUnscaled(Handle h, bool on) {
-  if (Item* t = find(h)) t->flags = on ? (t->flags | kUnscaled) : (t->flags & ~kUnscaled);
+  if (const size_t i = find(h); i != kNone)
+    hot_[i].flags = on ? (hot_[i].flags | kUnscaled) : (hot_[i].flags & ~kUnscaled);
 }
 void TweenManager::setJump(Handle h, float power, int jumps) {
-  if (Item* t = find(h)) {
-    t->jumpPower = std::isfinite(power) ? power : 0;
-    t->jumps = std::max(1, jumps);
+  if (const size_t i = find(h); i != kNone) {
+    ends_[i].from[3] = std::isfinite(power) ? power : 0;
+    ends_[i].to[3] = float(std::max(1, jumps));
   }
 }
 bool TweenManager::alive(Handle h) const {
-  return find(h) != nullptr;
+  return find(h) != kNone;
 }
 bool TweenManager::paused(Handle h) const {
-  const Item* t = find(h);
-  return t && (t->flags & kPaused);
+  const size_t i = find(h);
+  return i != kNone && (hot_[i].flags & kPaused);
 }
 float TweenManager::elapsed(Handle h) const {
-  const Item* t = find(h);
-  return t ? float(t->elapsed) : 0;
+  const size_t i = find(h);
+  return i != kNone ? float(hot_[i].elapsed) : 0;
 }
 void TweenManager::setPaused(Handle h, bool p) {
-  if (Item* t = find(h)) t->flags = p ? (t->flags | kPaused) : (t->flags & ~kPaused);
+  if (const size_t i = find(h); i != kNone)
+    hot_[i].flags = p ? (hot_[i].flags | kPaused) : (hot_[i].flags & ~kPaused);
 }
 
 void TweenManager::finish(size_t i, bool complete) {
-  Item& t = items_[i];
-  if (t.flags & kKilled) return;
-  GameObject* o = world_.resolve(t.target);
-  if (!complete || !o || t.kind.property() == TweenProperty::Sequence) {
-    drop(t);
+  if (hot_[i].flags & kKilled) return;
+  GameObject* o = world_.resolve(hot_[i].target);
+  if (!complete || !o || hot_[i].kind.property() == TweenProperty::Sequence) {
+    drop(i);
     return;
   }
-  if (!(t.flags & kStarted)) {
-    t.flags |= kStarted;
-    if (!begin(t, o)) {
-      drop(t);
+  if (!(hot_[i].flags & kStarted)) {
+    hot_[i].flags |= kStarted;
+    if (!begin(i, o)) {
+      drop(i);
       return;
     }
   }
-  const int total = t.loops < 0 ? 1 : t.loops;
-  const bool backwards = t.loopType == LoopType::Yoyo && (total % 2 == 0);
-  t.elapsed = t.duration;
-  apply(t, o, backwards ? 0.0f : 1.0f);
-  this->complete(t);
+  const int loops = cold(i).loops;
+  const int total = loops < 0 ? 1 : loops;
+  const bool backwards = (hot_[i].loop & kYoyo) && (total % 2 == 0);
+  hot_[i].elapsed = hot_[i].duration;
+  apply(i, o, backwards ? 0.0f : 1.0f);
+  this->complete(i);
 }
 
 void TweenManager::kill(Handle h, bool complete) {
@@ -639,8 +844,8 @@ void TweenManager::kill(Handle h, bool complete) {
 
 int TweenManager::killTarget(Handle target, bool complete) {
   int n = 0;
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (!(items_[i].flags & kKilled) && items_[i].target == target) {
+  for (size_t i = 0; i < hot_.size(); ++i)
+    if (!(hot_[i].flags & kKilled) && hot_[i].target == target) {
       finish(i, complete);
       ++n;
     }
@@ -649,7 +854,7 @@ int TweenManager::killTarget(Handle target, bool complete) {
 
 int TweenManager::pauseTarget(Handle target, bool p) {
   int n = 0;
-  for (Item& t : items_)
+  for (Hot& t : hot_)
     if (!(t.flags & kKilled) && t.target == target) {
       t.flags = p ? (t.flags | kPaused) : (t.flags & ~kPaused);
       ++n;
@@ -658,15 +863,15 @@ int TweenManager::pauseTarget(Handle target, bool p) {
 }
 
 bool TweenManager::hasTarget(Handle target) const {
-  for (const Item& t : items_)
+  for (const Hot& t : hot_)
     if (!(t.flags & kKilled) && t.target == target) return true;
   return false;
 }
 
 int TweenManager::killAll(bool complete) {
   int n = 0;
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (!(items_[i].flags & kKilled)) {
+  for (size_t i = 0; i < hot_.size(); ++i)
+    if (!(hot_[i].flags & kKilled)) {
       finish(i, complete);
       ++n;
     }
@@ -675,7 +880,7 @@ int TweenManager::killAll(bool complete) {
 
 int TweenManager::count() const {
   int n = 0;
-  for (const Item& t : items_)
+  for (const Hot& t : hot_)
     if (!(t.flags & kKilled) && world_.resolve(t.target)) ++n;
   return n;
 }

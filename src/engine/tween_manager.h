@@ -1,6 +1,8 @@
 #pragma once
-// Runs every tween. Tweens live in a dense array (squeezed when they end) and are named by pooled
-// handles, so a frame of updates allocates nothing.
+// Runs every tween. Tweens live in dense parallel arrays in the order the pass runs them (squeezed
+// when they end): a 32-byte record the pass reads, start and end values, completions. The rest is
+// kept by slot behind pooled handles, so a frame of updates allocates nothing. Tweens of live
+// roots write the world's dense placements straight, without touching the objects.
 
 #include <cstdint>
 #include <functional>
@@ -94,22 +96,30 @@ class TweenManager {
   void reserve(size_t n);
 
  private:
-  struct Item {
+  static constexpr size_t kNone = ~size_t(0);
+
+  // What the frame's pass reads for every tween, four to a cache line.
+  struct Hot {
     Handle target;
-    uint32_t slot = 0;
+    // Time into the current cycle.
+    double elapsed = 0;
+    float duration = 0;
+    float invDuration = 0;
+    // Cycles still to finish, the current one among them; an endless tween counts down from -1
+    // instead, so the cycles done can always be told.
+    int32_t loopsLeft = 1;
     TweenKind kind{TweenProperty::Position, TweenSpace::World, kAxesXYZ};
     Ease ease = kDefaultEase;
-    LoopType loopType = LoopType::Restart;
     uint8_t flags = 0;
-    int loops = 1;
-    int loopsDone = 0;
-    float duration = 0;
-    float delayLeft = 0;
-    double elapsed = 0;
-    float from[4] = {};
-    float to[4] = {};
-    float jumpPower = 0;
-    int jumps = 1;
+    // Yoyo, and whether an odd number of cycles is done.
+    uint8_t loop = 0;
+  };
+  static_assert(sizeof(Hot) == 32);
+  // Start and end values by axis; a jump, which moves on three, keeps its height and hops in
+  // the fourth.
+  struct Ends {
+    float from[4];
+    float to[4];
   };
 
   struct Step {
@@ -126,22 +136,37 @@ class TweenManager {
     double stepTime = 0;
     double cycleTime = 0;
   };
-  // What the frame's pass never reads, kept by slot, so squeezing the dense array never moves
-  // it; the slot also knows where its tween stands in the dense array.
-  struct Cold {
-    Callback onComplete;
+  // What only value tweens and sequences have.
+  struct Extra {
     InplaceFunction<void(float)> setter;
     std::unique_ptr<SequenceState> seq;
+  };
+  // What the frame's pass never reads, kept by slot, so squeezing the dense arrays never moves
+  // it; the slot also knows where its tween stands in them. Small, since every completion frees
+  // one and most restarts take one.
+  struct Cold {
+    Handle extra;
     TweenOwner completionOwner;
     TweenOwner lifeOwner;
-    // The delay as set, for a step that runs again when its sequence loops.
+    // The delay as set (a step runs it again when its sequence loops) and what is left of it.
     float delay = 0;
+    float delayLeft = 0;
+    // The cycles as set.
+    int loops = 1;
     uint32_t dense = 0;
   };
 
-  Item* find(Handle h);
-  const Item* find(Handle h) const;
-  Cold& cold(const Item& t) { return slots_.at(t.slot); }
+  size_t find(Handle h) const {
+    const Cold* c = slots_.get(h);
+    return c && !(hot_[c->dense].flags & kKilledFlag) ? c->dense : kNone;
+  }
+  Cold& cold(size_t i) { return slots_.at(slotOf_[i]); }
+  Extra& extra(size_t i) {
+    Cold& c = cold(i);
+    if (c.extra.null()) c.extra = extras_.add();
+    return *extras_.get(c.extra);
+  }
+  Handle handleAt(size_t i) const { return slots_.handleAt(slotOf_[i]); }
   bool ownerAlive(const TweenOwner& o) const {
     switch (o.kind) {
       case TweenOwner::Kind::None:
@@ -153,24 +178,43 @@ class TweenManager {
     }
     return false;
   }
-  bool begin(Item& t, GameObject* o);
-  void read(const Item& t, GameObject* o, float (&v)[4]);
-  void apply(Item& t, GameObject* o, float eased);
+  bool begin(size_t i, GameObject* o);
+  void read(size_t i, GameObject* o, float (&v)[4]);
+  void apply(size_t i, GameObject* o, float eased);
   template <uint8_t Bits>
-  static void applyAs(TweenManager& m, Item& t, GameObject* o, float eased);
-  bool step(Item& t, GameObject* o, double dt, double& left);
-  void freeSlot(Item& t);
-  void drop(Item& t);
-  void complete(Item& t);
+  static void applyAs(TweenManager& m, size_t i, GameObject* o, float eased);
+  template <uint8_t Bits>
+  static void placeRoot(const Hot& t, const Ends& v, detail::Placement& p, float eased);
+  void beginRoot(size_t i, const detail::Placement& pl);
+  bool step(size_t i, GameObject* o, double dt, double& left);
+  // Moves the tween's clock on; false with the eased progress mid-cycle, true with its end value
+  // (and the time it did not use) once its last cycle is done.
+  bool advance(size_t i, double dt, double& left, float& eased);
+  int loopsDone(size_t i);
+  void freeSlot(size_t i);
+  void drop(size_t i);
+  void complete(size_t i);
   void finish(size_t i, bool complete);
-  void rearm(Item& t);
+  void rearm(size_t i);
   void runSequence(Handle h, float scaled, float unscaled);
   bool runTweenStep(Handle seq, Handle tween, double& dt);
   void compact();
 
+  static constexpr uint8_t kKilledFlag = 8;
+
   World& world_;
-  std::vector<Item> items_;
+  // The tweens, dense and in the order the pass runs them: parallel arrays.
+  std::vector<Hot> hot_;
+  std::vector<Ends> ends_;
+  std::vector<Callback> onComplete_;
+  std::vector<uint32_t> slotOf_;
   SlotPool<Cold> slots_;
+  SlotPool<Extra> extras_;
+  // Live tweens by target object slot: a completion may hand its place to the next tween of its
+  // target only when no other tween of that target could be overtaken.
+  std::vector<uint32_t> perTarget_;
+  // During the completions, the place a completed tween leaves to the next tween of its target.
+  size_t reuse_ = kNone;
   std::vector<size_t> finished_;
   std::vector<Handle> sequences_;
   size_t dead_ = 0;

@@ -29,12 +29,17 @@ GameObject* World::create(std::string name, GameObject* parent) {
   const Handle h = objects_.add(std::unique_ptr<GameObject>(o));
   o->self_ = h;
   o->name_ = std::move(name);
+  if ((h.index >> kPlacementBits) >= placements_.size())
+    placements_.push_back(std::make_unique<PlacementBlock>());
+  o->tf_ = &placement(h.index);
+  *o->tf_ = detail::Placement{};
   if (parent && !parent->destroyQueued_) {
     o->parent_ = parent->self_;
     parent->children_.push_back(h);
     o->activeInHierarchy_ = parent->activeInHierarchy_;
   } else {
     roots_.push_back(h);
+    o->tf_->rootGen = h.gen;
   }
   return o;
 }
@@ -176,15 +181,16 @@ void World::setParent(GameObject* o, GameObject* parent, bool keepWorld) {
   } else {
     roots_.push_back(o->self_);
   }
+  o->tf_->rootGen = parent ? 0 : o->self_.gen;
   if (keepWorld) {
     o->setPosition(wpos);
     o->setRotation(wrot);
     if (parent) {
       Vec3 ps = parent->lossyScale();
       auto div = [](float a, float b) { return b == 0 ? a : a / b; };
-      o->localScale_ = {div(wscale.x, ps.x), div(wscale.y, ps.y), div(wscale.z, ps.z)};
+      o->tf_->scale = {div(wscale.x, ps.x), div(wscale.y, ps.y), div(wscale.z, ps.z)};
     } else {
-      o->localScale_ = wscale;
+      o->tf_->scale = wscale;
     }
   }
   updateHierarchyActivity(o);
@@ -214,13 +220,13 @@ GameObject* World::instantiate(const GameObject* original, GameObject* parent,
     GameObject* dp = resolve(d->parent_);
     d->activeInHierarchy_ = d->activeSelf_ && (dp ? dp->activeInHierarchy_ : true);
     if (i == 0 && !parent) {
-      d->localPos_ = s->position();
-      d->localRot_ = s->rotation();
-      d->localScale_ = s->lossyScale();
+      d->tf_->position = s->position();
+      d->tf_->rotation = s->rotation();
+      d->tf_->scale = s->lossyScale();
     } else {
-      d->localPos_ = s->localPos_;
-      d->localRot_ = s->localRot_;
-      d->localScale_ = s->localScale_;
+      d->tf_->position = s->tf_->position;
+      d->tf_->rotation = s->tf_->rotation;
+      d->tf_->scale = s->tf_->scale;
     }
     objRemap_[key(s->self_)] = d->self_;
     dst.push_back(d);
@@ -351,6 +357,7 @@ void World::destroyNow(GameObject* o) {
     for (auto& c : g->components_) freeComponent(c->self_);
     g->parent_ = {};
     g->children_.clear();
+    g->tf_->rootGen = 0;
     objects_.remove(oh);
   }
 }

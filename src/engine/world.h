@@ -24,6 +24,10 @@ class World {
     const std::unique_ptr<GameObject>* o = objects_.get(h);
     return o ? o->get() : nullptr;
   }
+  // The placement of the object in slot `index` (live or not; a slot's record outlives objects).
+  detail::Placement& placement(uint32_t index) const {
+    return placements_[index >> kPlacementBits]->at[index & (kPlacementBlock - 1)];
+  }
   Component* resolveComponent(Handle h) const {
     Component* const* c = comps_.get(h);
     return c ? *c : nullptr;
@@ -85,6 +89,14 @@ class World {
   void destroyComponentNow(Component* c);
   void detachFromParent(GameObject* o);
 
+  // Placements by object slot in fixed blocks, so an object's record never moves. Declared
+  // before the objects, so it outlives them.
+  static constexpr uint32_t kPlacementBits = 10;
+  static constexpr uint32_t kPlacementBlock = 1u << kPlacementBits;
+  struct PlacementBlock {
+    detail::Placement at[kPlacementBlock];
+  };
+  std::vector<std::unique_ptr<PlacementBlock>> placements_;
   SlotPool<std::unique_ptr<GameObject>> objects_;
   // Components are owned by their objects; the pool only names them.
   SlotPool<Component*> comps_;

@@ -39,6 +39,17 @@ Handle remapObject(Handle h) noexcept;
 Handle remapComponent(Handle h) noexcept;
 // Set only on the main thread, which owns every object.
 extern bool gRemapping;
+
+// An object's local placement. The world keeps them densely by object slot, two to a cache line,
+// so a pass that moves many objects (the tweens) streams through them instead of the objects.
+struct alignas(32) Placement {
+  Vec3 position;
+  float rotation = 0;
+  Vec3 scale{1, 1, 1};
+  // The object's handle generation while it lives as a root, else 0: whoever finds its handle's
+  // generation here may write world values straight in.
+  uint32_t rootGen = 0;
+};
 }  // namespace detail
 
 class ObjectRef {
@@ -215,28 +226,28 @@ class alignas(64) GameObject {
 
   // Transform. Rotation is about z, in degrees.
   // Roots (most moving things) skip the walk up the parent chain.
-  Vec3 position() const { return parent_.null() ? localPos_ : worldPosition(); }
+  Vec3 position() const { return parent_.null() ? tf_->position : worldPosition(); }
   void setPosition(Vec3 p) {
     if (parent_.null()) {
-      localPos_ = p;
+      tf_->position = p;
     } else {
       setWorldPosition(p);
     }
   }
-  Vec3 localPosition() const { return localPos_; }
-  void setLocalPosition(Vec3 p) { localPos_ = p; }
-  float rotation() const { return parent_.null() ? localRot_ : worldRotation(); }
+  Vec3 localPosition() const { return tf_->position; }
+  void setLocalPosition(Vec3 p) { tf_->position = p; }
+  float rotation() const { return parent_.null() ? tf_->rotation : worldRotation(); }
   void setRotation(float degrees) {
     if (parent_.null()) {
-      localRot_ = degrees;
+      tf_->rotation = degrees;
     } else {
       setWorldRotation(degrees);
     }
   }
-  float localRotation() const { return localRot_; }
-  void setLocalRotation(float degrees) { localRot_ = degrees; }
-  Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  float localRotation() const { return tf_->rotation; }
+  void setLocalRotation(float degrees) { tf_->rotation = degrees; }
+  Vec3 localScale() const { return tf_->scale; }
+  void setLocalScale(Vec3 s) { tf_->scale = s; }
   Vec3 lossyScale() const;
   Affine2 localToWorld() const;
   Vec2 transformPoint(Vec2 local) const { return localToWorld().apply(local); }
@@ -272,11 +283,9 @@ class alignas(64) GameObject {
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
-  // The transform comes first and objects start on a cache line, so moving, turning or scaling
-  // an object (what tweens do every frame) touches one line of it.
-  Vec3 localPos_;
-  float localRot_ = 0;
-  Vec3 localScale_{1, 1, 1};
+  // The placement lives in the world's dense table (stable for the object's life). What a
+  // frame's code reads of most objects (placement, hierarchy, handle) shares the first line.
+  detail::Placement* tf_ = nullptr;
   Handle parent_;
   Handle self_;
   bool activeSelf_ = true;
@@ -284,9 +293,9 @@ class alignas(64) GameObject {
   bool destroyQueued_ = false;
   bool keepAlive_ = false;
   int layer_ = 0;
+  std::vector<Handle> children_;
   std::string name_;
   std::string tag_ = "Untagged";
-  std::vector<Handle> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
 

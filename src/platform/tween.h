@@ -69,7 +69,8 @@ class Tween {
   Tween& delay(float seconds);
   // Total number of cycles; -1 repeats without end.
   Tween& loops(int count, LoopType type = LoopType::Restart);
-  // Completions run after the frame's tween pass, in tween order. A tween started there takes
+  // Completions run after the frame's tween pass, in the pass's order (a tween that a completion
+  // starts on the same lone root takes the finished one's turn). A tween started there takes
   // its first time on the next frame, so each link of a chain of completions is rounded up to
   // whole frames (a Sequence hands the rest of a frame on instead).
   Tween& onComplete(Callback fn);
