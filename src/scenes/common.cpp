@@ -310,9 +310,10 @@ Clouds* addClouds(const CloudsDef& d) {
   if (d.single) sprites = {"scenery/cloud_big"};
   int n = 0;
   for (const std::string& sprite : sprites) {
+    ++n;
     // Each waits off to the left until its drift places it.
     GameObject* cloud = makeSprite(
-        sky, "Cloud" + std::to_string(++n),
+        sky, "Cloud" + std::to_string(n),
         {.sprite = sprite, .position = {-30, 4, 0}, .layer = d.layer, .order = d.order + n});
     c->clouds.push_back(cloud);
   }

@@ -42,12 +42,46 @@ if (!existsSync(join(pageDir, "honkhaul.wasm"))) {
 // A static server on the loopback, as a phone would be served the page.
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
   ".data": "application/octet-stream" };
+// /rc/CASE/... serves the page with its remote-configuration address set to remoteConfig[CASE];
+// /config/NAME serves the documents below.
+const remoteConfig = {};
+const configHits = {};
+const goodConfig = JSON.stringify({ Hide_Ads: true, Hide_Banner_Left: true, Hide_MREC: false,
+  Hide_Appopen: true, Min_Ads_Interval: 77 });
+const documents = {
+  good: (res) => res.writeHead(200, { "Content-Type": "application/json" }).end(goodConfig),
+  // Sent in chunks with no length: the page counts what arrives.
+  large: (res) => {
+    res.writeHead(200, { "Content-Type": "application/json" });
+    res.write('{"Hide_Ads": true, "pad": "');
+    for (let i = 0; i < 70; i++) res.write("x".repeat(1024));
+    res.end('"}');
+  },
+  // Headers at once, the body only after the page's time limit.
+  slow: (res) => {
+    res.writeHead(200, { "Content-Type": "application/json" });
+    res.write(" ");
+    const timer = setTimeout(() => res.end(goodConfig), 8000);
+    res.on("close", () => clearTimeout(timer));
+  },
+};
 const server = createServer(async (req, res) => {
-  const path = new URL(req.url, "http://x").pathname;
+  let path = new URL(req.url, "http://x").pathname;
+  const config = /^\/config\/(\w+)$/.exec(path);
+  if (config && documents[config[1]]) {
+    configHits[config[1]] = (configHits[config[1]] || 0) + 1;
+    return documents[config[1]](res);
+  }
+  const rc = /^\/rc\/(\w+)(\/.*)$/.exec(path);
+  if (rc) path = rc[2];
   const file = join(pageDir, path === "/" ? "index.html" : path);
   if (!file.startsWith(pageDir)) { res.writeHead(403).end(); return; }
   try {
-    const body = await readFile(file);
+    let body = await readFile(file);
+    if (rc && path === "/index.html") {
+      body = body.toString().replace('<meta name="remote-config" content="">',
+        `<meta name="remote-config" content="${remoteConfig[rc[1]]}">`);
+    }
     res.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
     res.end(body);
   } catch { res.writeHead(404).end(); }
@@ -64,7 +98,8 @@ const problems = [];
 const outside = [];
 page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
 page.on("pageerror", (e) => problems.push(e.message));
-page.on("request", (r) => { if (!r.url().startsWith(origin) && !r.url().startsWith("blob:") && !r.url().startsWith("data:")) outside.push(r.url()); });
+const ownRequest = (u) => u.startsWith(origin) || u.startsWith("blob:") || u.startsWith("data:");
+page.on("request", (r) => { if (!ownRequest(r.url())) outside.push(r.url()); });
 const cdp = await context.newCDPSession(page);
 
 after(async () => { await browser.close(); server.close(); });
@@ -238,6 +273,48 @@ test("portrait shows the turn-your-device picture", async () => {
   await shoot("web-portrait.png");
   await page.setViewportSize({ width: 1280, height: 720 });
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display), "none");
+});
+
+test("the remote configuration is fetched when set, and a bad one leaves the defaults", async () => {
+  remoteConfig.good = `${origin}/config/good`;
+  remoteConfig.large = `${origin}/config/large`;
+  remoteConfig.slow = `${origin}/config/slow`;
+  remoteConfig.ftp = `ftp://127.0.0.1:${server.address().port}/config/good`;
+  const applied = "Remote Config values fetched and activated:";
+  // What the game logs once it is done with the configuration: applied, or the reason it is not.
+  const cases = [
+    { name: "none", url: "", lines: [applied, "hide_ads=false Hide_Banner_Top=false Hide_MREC=false Hide_App_Open=false min_Ads_Interval=30.000000"] },
+    { name: "good", lines: [applied, "hide_ads=true Hide_Banner_Top=true Hide_MREC=false Hide_App_Open=true min_Ads_Interval=77.000000"] },
+    { name: "large", lines: ["Remote config: fetch failed: the document is larger than 65536 bytes", "Failed to fetch remote config values."] },
+    { name: "slow", lines: ["Remote config: fetch failed: timed out", "Failed to fetch remote config values."] },
+    { name: "ftp", lines: ["Could not resolve all Remote Config dependencies: UnavailableInvalidAddress"] },
+  ];
+  const before = { ...configHits };
+  await Promise.all(cases.map(async (c) => {
+    const ctx = await browser.newContext({ viewport: { width: 640, height: 360 } });
+    const p = await ctx.newPage();
+    const errors = [];
+    p.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    p.on("pageerror", (e) => errors.push(e.message));
+    p.on("request", (r) => { if (!ownRequest(r.url())) outside.push(r.url()); });
+    const query = c.name === "none" ? "/index.html" : `/rc/${c.name}/index.html`;
+    await p.goto(origin + query);
+    const seen = [];
+    await p.waitForFunction(() => window.hhWeb && window.hhWeb.frames > 0, null, { timeout: 60000 });
+    // Read the game's log until the lines come (the slow one after its 5 s limit).
+    const deadline = Date.now() + 40000;
+    while (!c.lines.every((l) => seen.includes(l)) && Date.now() < deadline) {
+      const log = await p.evaluate(() => window.hhInspect({ cmd: "log" }));
+      seen.push(...log.lines.map((l) => l.text));
+      await p.waitForTimeout(200);
+    }
+    for (const l of c.lines) assert.ok(seen.includes(l), `${c.name}: "${l}" in ${JSON.stringify(seen.filter((t) => /emote/.test(t)))}`);
+    if (c.name !== "none" && c.name !== "good") assert.ok(!seen.includes(applied), `${c.name} applied`);
+    assert.deepEqual(errors, [], `${c.name}: console errors`);
+    await ctx.close();
+  }));
+  const hits = (n) => (configHits[n] || 0) - (before[n] || 0);
+  assert.deepEqual([hits("good"), hits("large"), hits("slow")], [1, 1, 1], "one request each");
 });
 
 test("no console errors and no request leaves the page's own server", async () => {
