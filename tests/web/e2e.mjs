@@ -50,12 +50,11 @@ const goodConfig = JSON.stringify({ Hide_Ads: true, Hide_Banner_Left: true, Hide
   Hide_Appopen: true, Min_Ads_Interval: 77 });
 const documents = {
   good: (res) => res.writeHead(200, { "Content-Type": "application/json" }).end(goodConfig),
-  // Sent in chunks with no length: the page counts what arrives.
+  // Sent with no length: the page counts what arrives.
   large: (res) => {
     res.writeHead(200, { "Content-Type": "application/json" });
     res.write('{"Hide_Ads": true, "pad": "');
-    for (let i = 0; i < 70; i++) res.write("x".repeat(1024));
-    res.end('"}');
+    res.end(`${"x".repeat(70 * 1024)}"}`);
   },
   // Headers at once, the body only after the page's time limit.
   slow: (res) => {
@@ -152,6 +151,33 @@ async function shoot(name) {
   await page.screenshot({ path: join(screensDir, name) });
 }
 const center = (b) => [(b[0] + b[2]) / 2, (b[1] + b[3]) / 2];
+// Polls `check` (async, truthy when done) every 100 ms; fails with `what` after `seconds`.
+async function until(check, what, seconds = 10) {
+  const deadline = Date.now() + seconds * 1000;
+  let last;
+  while (!(last = await check())) {
+    if (Date.now() > deadline) assert.fail(`${what} within ${seconds} s`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return last;
+}
+// Waits for the game to draw `n` more frames: game time, not wall time, however loaded the machine.
+async function frames(n) {
+  const f0 = await page.evaluate(() => window.hhWeb.frames);
+  await page.waitForFunction((f) => window.hhWeb.frames >= f, f0 + n, { timeout: 30000, polling: "raf" });
+}
+// An object's position once it has stopped moving (two reads ten frames apart agree).
+async function atRest(path) {
+  const where = async () => {
+    const o = (await inspect({ cmd: "objects", path })).objects[0];
+    return o && JSON.stringify([o.position, o.collider && o.collider.bounds]);
+  };
+  return until(async () => {
+    const a = await where();
+    await frames(10);
+    return a !== undefined && a === (await where()) ? (await inspect({ cmd: "objects", path })).objects[0] : null;
+  }, `${path} at rest`, 15);
+}
 
 test("the page loads and the menu draws", async () => {
   const ms = await open();
@@ -181,10 +207,12 @@ test("a touch on play reaches the house map", async () => {
   // The first seconds of a run lie under the ad service's splash: a child taps again.
   for (let i = 0; i < 15 && (await state()).sceneName === "0.MainMenu"; i++) {
     await page.touchscreen.tap(640, 365);
-    await page.waitForTimeout(1000);
+    await page.waitForFunction(() => window.hhInspect({ cmd: "state" }).sceneName !== "0.MainMenu",
+      null, { timeout: 1000, polling: 100 }).catch(() => {});
   }
   await waitForScene("1.HouseSelection", 10);
-  await page.waitForTimeout(1500);
+  // The map's houses have come in.
+  await frames(90);
   await shoot("web-house-map.png");
 });
 
@@ -192,21 +220,23 @@ let placedParts = 0;
 test("a truck is assembled by touch drags", async () => {
   await open("?scene=3");
   await waitForScene("3.TruckAssembly", 20);
-  await page.waitForTimeout(2800);
+  const partsOf = (objects) => objects.filter((o) => o.active && /^Pieces\d+\/[^/]+$/.test(o.path));
+  await until(async () => partsOf((await inspect({ cmd: "objects" })).objects).length > 0, "parts on the bar", 20);
   const all = (await inspect({ cmd: "objects" })).objects;
-  const parts = all.filter((o) => o.active && /^Pieces\d+\/[^/]+$/.test(o.path));
-  assert.ok(parts.length > 0, "parts on the bar");
+  const parts = partsOf(all);
   const target = (await state()).game.assembleTarget;
   for (const part of parts) {
-    await page.waitForTimeout(500);
-    const now = (await inspect({ cmd: "objects", path: part.path })).objects[0];
+    const now = await atRest(part.path);
     const outline = all.find((o) => o.active && /^Truck\d+\/Outlines\//.test(o.path) && o.name === part.name);
     assert.ok(outline, `outline of ${part.name}`);
     const from = await toPage(now.collider ? center(now.collider.bounds) : now.position);
     const to = await toPage(outline.position);
+    const placed = placedParts;
     await touchDrag(from, to);
-    await page.waitForTimeout(250);
-    placedParts = (await state()).game.assembleCounter;
+    placedParts = await until(async () => {
+      const n = (await state()).game.assembleCounter;
+      return n > placed ? n : 0;
+    }, `${part.name} placed`, 5);
   }
   assert.equal(placedParts, target);
   await shoot("web-truck-assembled.png");
@@ -231,24 +261,25 @@ test("the game pauses while the tab is hidden", async () => {
       document.dispatchEvent(new Event("visibilitychange"));
     }, hidden);
   }
-  await page.waitForTimeout(500);
   await setHidden(true);
   const t0 = (await state()).unscaledTime ?? (await state()).frame;
   const f0 = await page.evaluate(() => window.hhWeb.frames);
-  await page.waitForTimeout(800);
+  // Thirty of the browser's animation frames go by with the tab hidden.
+  await page.evaluate(() => new Promise((done) => {
+    let n = 0;
+    const tick = () => (++n >= 30 ? done() : requestAnimationFrame(tick));
+    requestAnimationFrame(tick);
+  }));
   assert.equal(await page.evaluate(() => window.hhWeb.paused), true);
   assert.equal(await page.evaluate(() => window.hhWeb.frames), f0, "no frames while hidden");
   assert.equal((await state()).unscaledTime ?? (await state()).frame, t0, "no game time while hidden");
   await setHidden(false);
-  await page.waitForTimeout(500);
-  assert.equal(await page.evaluate(() => window.hhWeb.paused), false);
-  assert.ok((await page.evaluate(() => window.hhWeb.frames)) > f0, "frames again once shown");
+  await page.waitForFunction((f) => window.hhWeb.frames > f && !window.hhWeb.paused, f0, { timeout: 10000 });
 });
 
 test("a lost WebGL context is restored and draws the scene again", async () => {
   const grid = [];
   for (let y = 150; y < 720; y += 90) for (let x = 80; x < 1280; x += 160) grid.push([x, y]);
-  await page.waitForTimeout(500);
   const before = await pixels(grid);
   const lost = await page.evaluate(() => {
     const ext = document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context");
@@ -257,7 +288,8 @@ test("a lost WebGL context is restored and draws the scene again", async () => {
     return true;
   });
   assert.ok(lost);
-  await page.waitForTimeout(300);
+  await until(async () => (await inspect({ cmd: "log" })).lines.some((l) => l.text === "web: the WebGL context was lost"),
+    "the game hears of the loss");
   await page.evaluate(() => window.hhLose.restoreContext());
   const f0 = await page.evaluate(() => window.hhWeb.frames);
   await page.waitForFunction((f) => window.hhWeb.frames > f + 10, f0, { timeout: 10000 });
@@ -268,8 +300,7 @@ test("a lost WebGL context is restored and draws the scene again", async () => {
 
 test("portrait shows the turn-your-device picture", async () => {
   await page.setViewportSize({ width: 390, height: 844 });
-  await page.waitForTimeout(300);
-  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display), "flex");
+  await page.waitForFunction(() => getComputedStyle(document.getElementById("turn")).display === "flex", null, { timeout: 5000 });
   await shoot("web-portrait.png");
   await page.setViewportSize({ width: 1280, height: 720 });
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display), "none");
@@ -290,7 +321,8 @@ test("the remote configuration is fetched when set, and a bad one leaves the def
     { name: "ftp", lines: ["Could not resolve all Remote Config dependencies: UnavailableInvalidAddress"] },
   ];
   const before = { ...configHits };
-  await Promise.all(cases.map(async (c) => {
+  // One page at a time: five software-rendered pages at once would starve each other's timers.
+  for (const c of cases) {
     const ctx = await browser.newContext({ viewport: { width: 640, height: 360 } });
     const p = await ctx.newPage();
     const errors = [];
@@ -306,13 +338,13 @@ test("the remote configuration is fetched when set, and a bad one leaves the def
     while (!c.lines.every((l) => seen.includes(l)) && Date.now() < deadline) {
       const log = await p.evaluate(() => window.hhInspect({ cmd: "log" }));
       seen.push(...log.lines.map((l) => l.text));
-      await p.waitForTimeout(200);
+      await new Promise((r) => setTimeout(r, 200));
     }
     for (const l of c.lines) assert.ok(seen.includes(l), `${c.name}: "${l}" in ${JSON.stringify(seen.filter((t) => /emote/.test(t)))}`);
     if (c.name !== "none" && c.name !== "good") assert.ok(!seen.includes(applied), `${c.name} applied`);
     assert.deepEqual(errors, [], `${c.name}: console errors`);
     await ctx.close();
-  }));
+  }
   const hits = (n) => (configHits[n] || 0) - (before[n] || 0);
   assert.deepEqual([hits("good"), hits("large"), hits("slow")], [1, 1, 1], "one request each");
 });
