@@ -126,13 +126,17 @@ async function toPage([x, y]) {
 async function touch(type, x, y) {
   await cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
 }
+// Each step of the finger is seen by a frame of its own, and the finger rests on the target for a
+// few frames before it lifts: the game hears touches at once but finds contacts in its steps, so a
+// machine slow enough to fit a whole drag between two frames would otherwise drop the part.
 async function touchDrag(from, to, steps = 12) {
   await touch("touchStart", ...from);
+  await frames(1);
   for (let i = 1; i <= steps; i++) {
     await touch("touchMove", from[0] + (to[0] - from[0]) * i / steps, from[1] + (to[1] - from[1]) * i / steps);
-    await page.waitForTimeout(25);
+    await frames(1);
   }
-  await page.waitForTimeout(60);
+  await frames(5);
   await touch("touchEnd");
 }
 // RGBA of canvas pixels, read back from what WebGL drew.
