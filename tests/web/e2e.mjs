@@ -170,8 +170,8 @@ async function frames(n) {
   const f0 = await page.evaluate(() => window.hhWeb.frames);
   await page.waitForFunction((f) => window.hhWeb.frames >= f, f0 + n, { timeout: 30000, polling: "raf" });
 }
-// An object's position once it has stopped moving (two reads ten frames apart agree).
-async function atRest(path) {
+// An object once a finger can take it: its collider on, and still (two reads ten frames apart agree).
+async function grabbable(path) {
   const where = async () => {
     const o = (await inspect({ cmd: "objects", path })).objects[0];
     return o && JSON.stringify([o.position, o.collider && o.collider.bounds]);
@@ -179,8 +179,9 @@ async function atRest(path) {
   return until(async () => {
     const a = await where();
     await frames(10);
-    return a !== undefined && a === (await where()) ? (await inspect({ cmd: "objects", path })).objects[0] : null;
-  }, `${path} at rest`, 15);
+    const o = (await inspect({ cmd: "objects", path })).objects[0];
+    return a !== undefined && a === (await where()) && o.collider && o.collider.enabled ? o : null;
+  }, `${path} grabbable`, 15);
 }
 
 test("the page loads and the menu draws", async () => {
@@ -230,7 +231,7 @@ test("a truck is assembled by touch drags", async () => {
   const parts = partsOf(all);
   const target = (await state()).game.assembleTarget;
   for (const part of parts) {
-    const now = await atRest(part.path);
+    const now = await grabbable(part.path);
     const outline = all.find((o) => o.active && /^Truck\d+\/Outlines\//.test(o.path) && o.name === part.name);
     assert.ok(outline, `outline of ${part.name}`);
     const from = await toPage(now.collider ? center(now.collider.bounds) : now.position);
