@@ -310,11 +310,12 @@ Clouds* addClouds(const CloudsDef& d) {
   if (d.single) sprites = {"scenery/cloud_big"};
   int n = 0;
   for (const std::string& sprite : sprites) {
-    ++n;
+    // Named from 1, drawn from the given order up.
+    const int i = n++;
     // Each waits off to the left until its drift places it.
     GameObject* cloud = makeSprite(
-        sky, "Cloud" + std::to_string(n),
-        {.sprite = sprite, .position = {-30, 4, 0}, .layer = d.layer, .order = d.order + n});
+        sky, "Cloud" + std::to_string(i + 1),
+        {.sprite = sprite, .position = {-30, 4, 0}, .layer = d.layer, .order = d.order + i});
     c->clouds.push_back(cloud);
   }
   return c;
