@@ -119,6 +119,7 @@ Module.hhMedia = (function () {
       let bytes;
       try { bytes = FS.readFile(path); } catch (e) { bytes = null; }
       b = bytes ? audio.decodeAudioData(bytes.slice().buffer).catch(() => null) : Promise.resolve(null);
+      b.then((d) => { if (!d) console.error("sound not decoded: " + path); });
       buffers.set(path, b);
     }
     return b;

@@ -22,7 +22,23 @@ target_link_libraries(hh_app PUBLIC hh_game hh_services hh_engine hh_backend_hea
 # not look for.
 set_property(DIRECTORY PROPERTY RULE_LAUNCH_LINK "env NODE_PATH=/usr/share/nodejs:/usr/lib/nodejs")
 
-set(A ${CMAKE_SOURCE_DIR}/assets)
+# The page's own copy of the assets (tools/web-assets): smaller sounds and font, desktop files
+# untouched. Remade when an asset or the script changes.
+set(HH_WEB_AUDIO_QUALITY 0 CACHE STRING "Vorbis quality of the page's sounds (-1 to 10)")
+set(HH_WEB_AUDIO_RATE 16000 CACHE STRING "Sample rate of the page's sounds")
+set(A ${CMAKE_BINARY_DIR}/web-assets)
+file(GLOB_RECURSE HH_WEB_ASSET_INPUTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sprites/*
+     ${CMAKE_SOURCE_DIR}/assets/audio/* ${CMAKE_SOURCE_DIR}/assets/config/*)
+add_custom_command(OUTPUT ${A}.stamp
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/web-assets ${CMAKE_SOURCE_DIR}/assets ${A}
+          ${HH_WEB_AUDIO_QUALITY} ${HH_WEB_AUDIO_RATE}
+  COMMAND ${CMAKE_COMMAND} -E touch ${A}.stamp
+  DEPENDS ${HH_WEB_ASSET_INPUTS} ${CMAKE_SOURCE_DIR}/assets/fonts/Comfortaa-Bold.ttf
+          ${CMAKE_SOURCE_DIR}/tools/web-assets
+  COMMENT "Web assets: sounds and font for the page"
+  VERBATIM)
+add_custom_target(hh_web_assets DEPENDS ${A}.stamp)
+
 add_executable(honkhaul src/app/web_main.cpp)
 target_link_libraries(honkhaul PRIVATE hh_app)
 set_target_properties(honkhaul PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HH_WEB_OUT} SUFFIX ".js")
@@ -39,19 +55,32 @@ target_link_options(honkhaul PRIVATE
   -sSUPPORT_ERRNO=0
   # No eval: the page's content policy forbids it.
   -sDYNAMIC_EXECUTION=0
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_hh_web_inspect
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_hh_web_inspect,_hh_web_remote_config_done
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/media.js"
   # Only what the game reads: the sprites, the sounds, the settings and the one font it draws.
   "SHELL:--preload-file ${A}/sprites@/assets/sprites"
   "SHELL:--preload-file ${A}/audio@/assets/audio"
   "SHELL:--preload-file ${A}/config@/assets/config"
   "SHELL:--preload-file ${A}/fonts/Comfortaa-Bold.ttf@/assets/fonts/Comfortaa-Bold.ttf")
-set_property(TARGET honkhaul APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/media.js)
+add_dependencies(honkhaul hh_web_assets)
+set_property(TARGET honkhaul APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/media.js
+             ${A}.stamp)
+
+# The page, with the remote configuration's address when one is set: its origin is the one other
+# place the page may connect to.
+set(HH_WEB_REMOTE_CONFIG_URL "" CACHE STRING "Address of the page's remote configuration (http or https)")
+set(HH_WEB_CONNECT_SRC "")
+if(HH_WEB_REMOTE_CONFIG_URL)
+  if(NOT HH_WEB_REMOTE_CONFIG_URL MATCHES "^(https?://[A-Za-z0-9.:-]+)(/[^\"<> ]*)?$")
+    message(FATAL_ERROR "HH_WEB_REMOTE_CONFIG_URL: not an http or https address: ${HH_WEB_REMOTE_CONFIG_URL}")
+  endif()
+  set(HH_WEB_CONNECT_SRC " ${CMAKE_MATCH_1}")
+endif()
+string(REPLACE "&" "&amp;" HH_WEB_REMOTE_CONFIG_HTML "${HH_WEB_REMOTE_CONFIG_URL}")
+configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${HH_WEB_OUT}/index.html @ONLY)
 
 add_custom_command(TARGET honkhaul POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/index.html
-          ${HH_WEB_OUT}/index.html
   # The font's licence goes with the page's files; the page itself never loads it.
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${A}/fonts/OFL.txt ${HH_WEB_OUT}/font-licence.txt
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/assets/fonts/OFL.txt ${HH_WEB_OUT}/font-licence.txt
   COMMAND ${CMAKE_SOURCE_DIR}/tools/web-size ${HH_WEB_OUT} ${HH_WEB_BUDGET_BYTES}
   VERBATIM)

@@ -7,6 +7,7 @@
 #include "ads/ads_manager.h"
 #include "backends/headless/headless_app.h"
 #ifdef __EMSCRIPTEN__
+#include "backends/web/web_remote_config.h"
 #include "backends/web/web_services.h"
 #else
 #include "backends/common/desktop_app.h"
@@ -71,6 +72,7 @@ ServiceSettings loadServiceSettings(const std::string& assetDir) {
   ServiceSettings s;
   readAdSettings(adSettingsPath(assetDir), s);
 #ifdef __EMSCRIPTEN__
+  s.remoteConfig.url = pageRemoteConfigUrl();
   s.remoteConfig.defaultsPath = assetDir + "/config/remote_defaults.json";
 #else
   s.remoteConfig = remoteConfigSettingsFromEnvironment(assetDir);
@@ -82,8 +84,9 @@ void installServices(const ServiceSettings& s) {
   Ads::install(std::make_unique<LocalAdNetwork>(s.network));
   Consent::install(std::make_unique<LocalConsentService>(s.consent));
 #ifdef __EMSCRIPTEN__
-  // No HTTP client in the page yet: the game reads its built-in defaults.
-  RemoteConfig::install(nullptr);
+  const HttpRemoteConfigSettings& rc = s.remoteConfig;
+  RemoteConfig::install(std::make_unique<WebRemoteConfig>(
+      WebRemoteConfigSettings{rc.url, rc.defaultsPath, rc.timeoutSeconds, rc.maxBodyBytes}));
 #else
   RemoteConfig::install(std::make_unique<HttpRemoteConfig>(s.remoteConfig));
 #endif

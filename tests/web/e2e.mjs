@@ -42,12 +42,45 @@ if (!existsSync(join(pageDir, "honkhaul.wasm"))) {
 // A static server on the loopback, as a phone would be served the page.
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
   ".data": "application/octet-stream" };
+// /rc/CASE/... serves the page with its remote-configuration address set to remoteConfig[CASE];
+// /config/NAME serves the documents below.
+const remoteConfig = {};
+const configHits = {};
+const goodConfig = JSON.stringify({ Hide_Ads: true, Hide_Banner_Left: true, Hide_MREC: false,
+  Hide_Appopen: true, Min_Ads_Interval: 77 });
+const documents = {
+  good: (res) => res.writeHead(200, { "Content-Type": "application/json" }).end(goodConfig),
+  // Sent with no length: the page counts what arrives.
+  large: (res) => {
+    res.writeHead(200, { "Content-Type": "application/json" });
+    res.write('{"Hide_Ads": true, "pad": "');
+    res.end(`${"x".repeat(70 * 1024)}"}`);
+  },
+  // Headers at once, the body only after the page's time limit.
+  slow: (res) => {
+    res.writeHead(200, { "Content-Type": "application/json" });
+    res.write(" ");
+    const timer = setTimeout(() => res.end(goodConfig), 8000);
+    res.on("close", () => clearTimeout(timer));
+  },
+};
 const server = createServer(async (req, res) => {
-  const path = new URL(req.url, "http://x").pathname;
+  let path = new URL(req.url, "http://x").pathname;
+  const config = /^\/config\/(\w+)$/.exec(path);
+  if (config && documents[config[1]]) {
+    configHits[config[1]] = (configHits[config[1]] || 0) + 1;
+    return documents[config[1]](res);
+  }
+  const rc = /^\/rc\/(\w+)(\/.*)$/.exec(path);
+  if (rc) path = rc[2];
   const file = join(pageDir, path === "/" ? "index.html" : path);
   if (!file.startsWith(pageDir)) { res.writeHead(403).end(); return; }
   try {
-    const body = await readFile(file);
+    let body = await readFile(file);
+    if (rc && path === "/index.html") {
+      body = body.toString().replace('<meta name="remote-config" content="">',
+        `<meta name="remote-config" content="${remoteConfig[rc[1]]}">`);
+    }
     res.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
     res.end(body);
   } catch { res.writeHead(404).end(); }
@@ -64,7 +97,8 @@ const problems = [];
 const outside = [];
 page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
 page.on("pageerror", (e) => problems.push(e.message));
-page.on("request", (r) => { if (!r.url().startsWith(origin) && !r.url().startsWith("blob:") && !r.url().startsWith("data:")) outside.push(r.url()); });
+const ownRequest = (u) => u.startsWith(origin) || u.startsWith("blob:") || u.startsWith("data:");
+page.on("request", (r) => { if (!ownRequest(r.url())) outside.push(r.url()); });
 const cdp = await context.newCDPSession(page);
 
 after(async () => { await browser.close(); server.close(); });
@@ -92,13 +126,17 @@ async function toPage([x, y]) {
 async function touch(type, x, y) {
   await cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
 }
+// Each step of the finger is seen by a frame of its own, and the finger rests on the target for a
+// few frames before it lifts: the game hears touches at once but finds contacts in its steps, so a
+// machine slow enough to fit a whole drag between two frames would otherwise drop the part.
 async function touchDrag(from, to, steps = 12) {
   await touch("touchStart", ...from);
+  await frames(1);
   for (let i = 1; i <= steps; i++) {
     await touch("touchMove", from[0] + (to[0] - from[0]) * i / steps, from[1] + (to[1] - from[1]) * i / steps);
-    await page.waitForTimeout(25);
+    await frames(1);
   }
-  await page.waitForTimeout(60);
+  await frames(5);
   await touch("touchEnd");
 }
 // RGBA of canvas pixels, read back from what WebGL drew.
@@ -117,6 +155,34 @@ async function shoot(name) {
   await page.screenshot({ path: join(screensDir, name) });
 }
 const center = (b) => [(b[0] + b[2]) / 2, (b[1] + b[3]) / 2];
+// Polls `check` (async, truthy when done) every 100 ms; fails with `what` after `seconds`.
+async function until(check, what, seconds = 10) {
+  const deadline = Date.now() + seconds * 1000;
+  let last;
+  while (!(last = await check())) {
+    if (Date.now() > deadline) assert.fail(`${what} within ${seconds} s`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return last;
+}
+// Waits for the game to draw `n` more frames: game time, not wall time, however loaded the machine.
+async function frames(n) {
+  const f0 = await page.evaluate(() => window.hhWeb.frames);
+  await page.waitForFunction((f) => window.hhWeb.frames >= f, f0 + n, { timeout: 30000, polling: "raf" });
+}
+// An object once a finger can take it: its collider on, and still (two reads ten frames apart agree).
+async function grabbable(path) {
+  const where = async () => {
+    const o = (await inspect({ cmd: "objects", path })).objects[0];
+    return o && JSON.stringify([o.position, o.collider && o.collider.bounds]);
+  };
+  return until(async () => {
+    const a = await where();
+    await frames(10);
+    const o = (await inspect({ cmd: "objects", path })).objects[0];
+    return a !== undefined && a === (await where()) && o.collider && o.collider.enabled ? o : null;
+  }, `${path} grabbable`, 15);
+}
 
 test("the page loads and the menu draws", async () => {
   const ms = await open();
@@ -146,10 +212,12 @@ test("a touch on play reaches the house map", async () => {
   // The first seconds of a run lie under the ad service's splash: a child taps again.
   for (let i = 0; i < 15 && (await state()).sceneName === "0.MainMenu"; i++) {
     await page.touchscreen.tap(640, 365);
-    await page.waitForTimeout(1000);
+    await page.waitForFunction(() => window.hhInspect({ cmd: "state" }).sceneName !== "0.MainMenu",
+      null, { timeout: 1000, polling: 100 }).catch(() => {});
   }
   await waitForScene("1.HouseSelection", 10);
-  await page.waitForTimeout(1500);
+  // The map's houses have come in.
+  await frames(90);
   await shoot("web-house-map.png");
 });
 
@@ -157,21 +225,23 @@ let placedParts = 0;
 test("a truck is assembled by touch drags", async () => {
   await open("?scene=3");
   await waitForScene("3.TruckAssembly", 20);
-  await page.waitForTimeout(2800);
+  const partsOf = (objects) => objects.filter((o) => o.active && /^Pieces\d+\/[^/]+$/.test(o.path));
+  await until(async () => partsOf((await inspect({ cmd: "objects" })).objects).length > 0, "parts on the bar", 20);
   const all = (await inspect({ cmd: "objects" })).objects;
-  const parts = all.filter((o) => o.active && /^Pieces\d+\/[^/]+$/.test(o.path));
-  assert.ok(parts.length > 0, "parts on the bar");
+  const parts = partsOf(all);
   const target = (await state()).game.assembleTarget;
   for (const part of parts) {
-    await page.waitForTimeout(500);
-    const now = (await inspect({ cmd: "objects", path: part.path })).objects[0];
+    const now = await grabbable(part.path);
     const outline = all.find((o) => o.active && /^Truck\d+\/Outlines\//.test(o.path) && o.name === part.name);
     assert.ok(outline, `outline of ${part.name}`);
     const from = await toPage(now.collider ? center(now.collider.bounds) : now.position);
     const to = await toPage(outline.position);
+    const placed = placedParts;
     await touchDrag(from, to);
-    await page.waitForTimeout(250);
-    placedParts = (await state()).game.assembleCounter;
+    placedParts = await until(async () => {
+      const n = (await state()).game.assembleCounter;
+      return n > placed ? n : 0;
+    }, `${part.name} placed`, 5);
   }
   assert.equal(placedParts, target);
   await shoot("web-truck-assembled.png");
@@ -196,24 +266,25 @@ test("the game pauses while the tab is hidden", async () => {
       document.dispatchEvent(new Event("visibilitychange"));
     }, hidden);
   }
-  await page.waitForTimeout(500);
   await setHidden(true);
   const t0 = (await state()).unscaledTime ?? (await state()).frame;
   const f0 = await page.evaluate(() => window.hhWeb.frames);
-  await page.waitForTimeout(800);
+  // Thirty of the browser's animation frames go by with the tab hidden.
+  await page.evaluate(() => new Promise((done) => {
+    let n = 0;
+    const tick = () => (++n >= 30 ? done() : requestAnimationFrame(tick));
+    requestAnimationFrame(tick);
+  }));
   assert.equal(await page.evaluate(() => window.hhWeb.paused), true);
   assert.equal(await page.evaluate(() => window.hhWeb.frames), f0, "no frames while hidden");
   assert.equal((await state()).unscaledTime ?? (await state()).frame, t0, "no game time while hidden");
   await setHidden(false);
-  await page.waitForTimeout(500);
-  assert.equal(await page.evaluate(() => window.hhWeb.paused), false);
-  assert.ok((await page.evaluate(() => window.hhWeb.frames)) > f0, "frames again once shown");
+  await page.waitForFunction((f) => window.hhWeb.frames > f && !window.hhWeb.paused, f0, { timeout: 10000 });
 });
 
 test("a lost WebGL context is restored and draws the scene again", async () => {
   const grid = [];
   for (let y = 150; y < 720; y += 90) for (let x = 80; x < 1280; x += 160) grid.push([x, y]);
-  await page.waitForTimeout(500);
   const before = await pixels(grid);
   const lost = await page.evaluate(() => {
     const ext = document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context");
@@ -222,7 +293,8 @@ test("a lost WebGL context is restored and draws the scene again", async () => {
     return true;
   });
   assert.ok(lost);
-  await page.waitForTimeout(300);
+  await until(async () => (await inspect({ cmd: "log" })).lines.some((l) => l.text === "web: the WebGL context was lost"),
+    "the game hears of the loss");
   await page.evaluate(() => window.hhLose.restoreContext());
   const f0 = await page.evaluate(() => window.hhWeb.frames);
   await page.waitForFunction((f) => window.hhWeb.frames > f + 10, f0, { timeout: 10000 });
@@ -233,11 +305,53 @@ test("a lost WebGL context is restored and draws the scene again", async () => {
 
 test("portrait shows the turn-your-device picture", async () => {
   await page.setViewportSize({ width: 390, height: 844 });
-  await page.waitForTimeout(300);
-  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display), "flex");
+  await page.waitForFunction(() => getComputedStyle(document.getElementById("turn")).display === "flex", null, { timeout: 5000 });
   await shoot("web-portrait.png");
   await page.setViewportSize({ width: 1280, height: 720 });
   assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display), "none");
+});
+
+test("the remote configuration is fetched when set, and a bad one leaves the defaults", async () => {
+  remoteConfig.good = `${origin}/config/good`;
+  remoteConfig.large = `${origin}/config/large`;
+  remoteConfig.slow = `${origin}/config/slow`;
+  remoteConfig.ftp = `ftp://127.0.0.1:${server.address().port}/config/good`;
+  const applied = "Remote Config values fetched and activated:";
+  // What the game logs once it is done with the configuration: applied, or the reason it is not.
+  const cases = [
+    { name: "none", url: "", lines: [applied, "hide_ads=false Hide_Banner_Top=false Hide_MREC=false Hide_App_Open=false min_Ads_Interval=30.000000"] },
+    { name: "good", lines: [applied, "hide_ads=true Hide_Banner_Top=true Hide_MREC=false Hide_App_Open=true min_Ads_Interval=77.000000"] },
+    { name: "large", lines: ["Remote config: fetch failed: the document is larger than 65536 bytes", "Failed to fetch remote config values."] },
+    { name: "slow", lines: ["Remote config: fetch failed: timed out", "Failed to fetch remote config values."] },
+    { name: "ftp", lines: ["Could not resolve all Remote Config dependencies: UnavailableInvalidAddress"] },
+  ];
+  const before = { ...configHits };
+  // One page at a time: five software-rendered pages at once would starve each other's timers.
+  for (const c of cases) {
+    const ctx = await browser.newContext({ viewport: { width: 640, height: 360 } });
+    const p = await ctx.newPage();
+    const errors = [];
+    p.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    p.on("pageerror", (e) => errors.push(e.message));
+    p.on("request", (r) => { if (!ownRequest(r.url())) outside.push(r.url()); });
+    const query = c.name === "none" ? "/index.html" : `/rc/${c.name}/index.html`;
+    await p.goto(origin + query);
+    const seen = [];
+    await p.waitForFunction(() => window.hhWeb && window.hhWeb.frames > 0, null, { timeout: 60000 });
+    // Read the game's log until the lines come (the slow one after its 5 s limit).
+    const deadline = Date.now() + 40000;
+    while (!c.lines.every((l) => seen.includes(l)) && Date.now() < deadline) {
+      const log = await p.evaluate(() => window.hhInspect({ cmd: "log" }));
+      seen.push(...log.lines.map((l) => l.text));
+      await new Promise((r) => setTimeout(r, 200));
+    }
+    for (const l of c.lines) assert.ok(seen.includes(l), `${c.name}: "${l}" in ${JSON.stringify(seen.filter((t) => /emote/.test(t)))}`);
+    if (c.name !== "none" && c.name !== "good") assert.ok(!seen.includes(applied), `${c.name} applied`);
+    assert.deepEqual(errors, [], `${c.name}: console errors`);
+    await ctx.close();
+  }
+  const hits = (n) => (configHits[n] || 0) - (before[n] || 0);
+  assert.deepEqual([hits("good"), hits("large"), hits("slow")], [1, 1, 1], "one request each");
 });
 
 test("no console errors and no request leaves the page's own server", async () => {
