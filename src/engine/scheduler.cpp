@@ -1,7 +1,8 @@
 #include "engine/scheduler.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "engine/world.h"
@@ -17,12 +18,18 @@ constexpr uint64_t kSign = uint64_t(1) << 63;
 
 // The bits of a time, arranged so that unsigned order is the order of the times. Adding zero
 // turns -0 into +0, which compare equal as times.
+// (memcpy rather than std::bit_cast: the browser toolchain's library has no bit_cast.)
 uint64_t timeBits(double t) {
-  const uint64_t u = std::bit_cast<uint64_t>(t + 0.0);
+  const double v = t + 0.0;
+  uint64_t u;
+  std::memcpy(&u, &v, sizeof u);
   return u & kSign ? ~u : u | kSign;
 }
 double bitsTime(uint64_t b) {
-  return std::bit_cast<double>(b & kSign ? b & ~kSign : ~b);
+  const uint64_t u = b & kSign ? b & ~kSign : ~b;
+  double t;
+  std::memcpy(&t, &u, sizeof t);
+  return t;
 }
 
 struct Later {
