@@ -9,11 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -21,6 +19,7 @@
 
 #include "engine/engine.h"
 #include "platform/app.h"
+#include "platform/assets.h"
 #include "platform/log.h"
 
 namespace {
@@ -238,11 +237,9 @@ WebRemoteConfig::WebRemoteConfig(WebRemoteConfigSettings settings)
   if (!(settings_.timeoutSeconds > 0) || settings_.timeoutSeconds > 5.0)
     settings_.timeoutSeconds = 5.0;
   if (!settings_.defaultsPath.empty()) {
-    std::ifstream in(settings_.defaultsPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string reason = "the file cannot be read";
-    if (in) state_->defaults = parseDocument(text.str(), reason);
+    std::string reason;
+    if (const auto text = Assets::read(settings_.defaultsPath, &reason))
+      state_->defaults = parseDocument(*text, reason);
     if (!state_->defaults)
       Log::info("Remote config: no defaults document at " + settings_.defaultsPath + ": " + reason);
   }
