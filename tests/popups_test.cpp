@@ -374,6 +374,45 @@ TEST_F(MenuPopUpTest, AYesThatOpensAPageLeavesYesWithoutAction) {
   EXPECT_FALSE(device->quitRequested());
 }
 
+// Android's back key answers the topmost dialog: the gate, then the pop-up under it, and only
+// then the settings panel.
+TEST_F(MenuPopUpTest, BackClosesTheTopmostDialogFirst) {
+  auto back = [&] {
+    engine.backKey();
+    frames(1);
+  };
+  auto settingsOpen = [] { return findObject("SettingPanelPopup") != nullptr; };
+  ParentsGate* gate = ParentsGate::ensure();
+
+  tap("ExitButton");
+  tap("YesButton");
+  ASSERT_TRUE(gate->isOpen());
+  back();
+  EXPECT_FALSE(gate->isOpen());
+  EXPECT_TRUE(confirm()->activeSelf()) << "the panel under the gate stays";
+  EXPECT_FALSE(settingsOpen());
+  EXPECT_FALSE(device->quitRequested());
+  back();
+  EXPECT_FALSE(confirm()->activeSelf());
+  EXPECT_FALSE(settingsOpen());
+
+  tap("StarsButton");
+  tap("Star3");
+  tap("RateUsButton");
+  ASSERT_TRUE(gate->isOpen());
+  back();
+  EXPECT_FALSE(gate->isOpen());
+  EXPECT_TRUE(ratePanel()->activeSelf());
+  back();
+  EXPECT_FALSE(ratePanel()->activeSelf());
+  EXPECT_FALSE(GameManager::Instance()->ForPause);
+  EXPECT_FALSE(settingsOpen());
+  EXPECT_TRUE(device->openedUrls().empty());
+
+  back();
+  EXPECT_TRUE(settingsOpen()) << "with nothing on top, back opens the settings panel";
+}
+
 TEST_F(MenuPopUpTest, StarsThankLowRatingsAndSendHighOnesToTheStoreAfterTheGate) {
   auto* rate = ratePanel()->getComponent<rateUsPopUp>();
   auto open = [&] {

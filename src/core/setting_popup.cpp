@@ -112,8 +112,9 @@ void SettingPopup::applyStoredVolumes() {
   if (m) m->volume = 0.5f;
 }
 
-void SettingPopup::update() {
-  if (!Input::backPressed()) return;
+// After update(), so that an open pop-up or parents' gate answers the back key first.
+void SettingPopup::lateUpdate() {
+  if (!Input::takeBack()) return;
   GameObject* panel = SettingPanelPopup.get();
   if (!panel) return;
   if (panel->activeSelf()) {

@@ -27,7 +27,7 @@ class SettingPopup : public Component {
   void awake() override;
   void start() override;
   // The back key opens the panel where its button shows, and closes the open panel.
-  void update() override;
+  void lateUpdate() override;
 
   void settingPanelOpen();
   void settingPanelClose();

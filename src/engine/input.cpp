@@ -136,6 +136,7 @@ Vec2 InputSystem::world() {
 void InputSystem::preUpdate() {
   wentDown_ = wentUp_ = pressedThisFrame_ = false;
   backWentDown_ = std::exchange(backQueued_, false);
+  backTaken_ = false;
   // Handlers may queue more events; those wait for the next frame.
   applying_.clear();
   applying_.swap(queue_);
@@ -292,6 +293,10 @@ Vec2 Input::pointerWorld() {
 bool Input::backPressed() {
   InputSystem* in = InputSystem::current();
   return in && in->backWentDown();
+}
+bool Input::takeBack() {
+  InputSystem* in = InputSystem::current();
+  return in && in->takeBack();
 }
 
 }  // namespace hh

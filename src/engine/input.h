@@ -33,7 +33,8 @@ class InputSystem : public Subsystem {
   bool wentDown() const { return wentDown_; }
   bool wentUp() const { return wentUp_; }
   bool held() const { return held_; }
-  bool backWentDown() const { return backWentDown_; }
+  bool backWentDown() const { return backWentDown_ && !backTaken_; }
+  bool takeBack() { return backWentDown() && (backTaken_ = true); }
   Vec2 screen() const { return screen_; }
   Vec2 world();
   // What the current press went to (empty when it went nowhere or is gone).
@@ -64,7 +65,7 @@ class InputSystem : public Subsystem {
   bool held_ = false;
   bool wentDown_ = false;
   bool wentUp_ = false;
-  bool backQueued_ = false, backWentDown_ = false;
+  bool backQueued_ = false, backWentDown_ = false, backTaken_ = false;
   // Set on the frame of a press: drag notices start on the frame after it.
   bool pressedThisFrame_ = false;
   bool warnedNoCamera_ = false;

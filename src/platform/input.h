@@ -17,6 +17,9 @@ struct Input {
   static Vec2 pointerWorld();
   // The system's back key (Android's back button, Escape on a desktop) went down this frame.
   static bool backPressed();
+  // The same press, answered once: true for the first caller in that frame, false after. The
+  // topmost dialog takes it in update(); the settings panel takes what is left in lateUpdate().
+  static bool takeBack();
 };
 
 }  // namespace hh

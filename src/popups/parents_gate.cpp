@@ -229,7 +229,17 @@ void ParentsGate::showStage(Stage s) {
   if (s == Stage::Task) Speak();
 }
 
+bool ParentsGate::anyOpen() {
+  const ParentsGate* g = current().get();
+  return g && g->isOpen();
+}
+
 void ParentsGate::update() {
+  // Back answers no, as the close button does.
+  if (isOpen() && Input::takeBack()) {
+    Close();
+    return;
+  }
   if (stage_ != Stage::Hold) return;
   GameObject* h = holdButton.get();
   auto* b = h ? h->getComponent<UIButton>() : nullptr;

@@ -25,6 +25,8 @@ class ParentsGate : public Component {
 
   // The scene's gate, made on its own canvas the first time one is asked for.
   static ParentsGate* ensure();
+  // Whether the scene's gate is asking: the pop-ups under it leave the back key to it.
+  static bool anyOpen();
 
   // Opens the gate at its hold step. `passed` runs once a grown-up passes it; `refused` runs
   // when it closes without passing. While the gate is open, a second request is refused at once.

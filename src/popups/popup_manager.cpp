@@ -1,6 +1,7 @@
 #include "popups/popup_manager.h"
 
 #include "platform/app.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "popups/parents_gate.h"
 #include "popups/store_links.h"
@@ -35,6 +36,12 @@ void PopUpManager::start() {
   if (UIButton* b = exitButton.get()) b->addListener(send("Exit"));
   if (UIButton* b = privacyButton.get()) b->addListener(send("Privacy"));
   instance = this;
+}
+
+void PopUpManager::update() {
+  GameObject* panel = gameObject()->child(0);
+  if (!panel || !panel->activeSelf() || ParentsGate::anyOpen()) return;
+  if (Input::takeBack()) showPanel(false);
 }
 
 void PopUpManager::showPanel(bool on) {

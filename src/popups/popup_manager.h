@@ -22,6 +22,8 @@ class PopUpManager : public Component {
   std::string privacyPolicyLink;
 
   void start() override;
+  // The back key answers the open panel's no.
+  void update() override;
   // Every command of the panel: opening one of the four pop-ups and their answers.
   void onMainButtonClicked(const std::string& val);
 

@@ -3,6 +3,7 @@
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
 #include "platform/app.h"
+#include "platform/input.h"
 #include "platform/prefs.h"
 #include "popups/parents_gate.h"
 #include "popups/store_links.h"
@@ -39,6 +40,10 @@ void rateUsPopUp::onRateUsBtnClicked() {
     gameObject()->setActive(false);
     show(rateUsBtnObj, false);
   }));
+}
+
+void rateUsPopUp::update() {
+  if (!ParentsGate::anyOpen() && Input::takeBack()) SetDisable();
 }
 
 void rateUsPopUp::SetIt() {

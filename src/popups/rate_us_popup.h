@@ -24,6 +24,8 @@ class rateUsPopUp : public Component {
   void SetIt();
   void SetDisable();
   void SetDisable2();
+  // The back key closes the panel, as its close button does.
+  void update() override;
 
   int chosen() const { return publicIndex; }
 
