@@ -55,10 +55,10 @@ class SettingPopup : public Component {
   void applyStoredVolumes();
   void leavePaused();
 
-  int buildIndex = 0;
+  [[maybe_unused]] int buildIndex = 0;
   ObjectRef BGSound;
   ObjectRef Rateus;
-  int temp = 0;
+  [[maybe_unused]] int temp = 0;
 };
 
 }  // namespace hh
