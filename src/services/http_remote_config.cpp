@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/remote_config_document.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/log.h"
@@ -29,7 +29,7 @@ namespace hh {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Document = std::map<std::string, nlohmann::json, std::less<>>;
+using Document = RemoteConfigDocument;
 
 // What a worker thread hands back: plain data only, never an engine object.
 struct WorkerResult {
@@ -97,51 +97,6 @@ void later(std::function<void()> fn) {
   } else {
     Log::error("Remote config: no engine is running; a continuation is dropped");
   }
-}
-
-RemoteValue<bool> readBool(const nlohmann::json& v) {
-  if (v.is_boolean()) return {v.get<bool>(), true};
-  if (v.is_number()) {
-    const double d = v.get<double>();
-    if (d == 1.0) return {true, true};
-    if (d == 0.0) return {false, true};
-  }
-  if (v.is_string()) {
-    const auto& s = v.get_ref<const std::string&>();
-    if (s == "true" || s == "1") return {true, true};
-    if (s == "false" || s == "0") return {false, true};
-  }
-  return {false, false};
-}
-
-RemoteValue<double> readDouble(const nlohmann::json& v) {
-  if (v.is_number()) {
-    const double d = v.get<double>();
-    if (std::isfinite(d)) return {d, true};
-  }
-  if (v.is_string()) {
-    const auto& s = v.get_ref<const std::string&>();
-    double d = 0;
-    const char* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(s.data(), end, d);
-    if (!s.empty() && ec == std::errc() && ptr == end && std::isfinite(d)) return {d, true};
-  }
-  return {0.0, false};
-}
-
-std::optional<Document> parseDocument(std::string_view text, std::string& reason) {
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    reason = "the document is not valid JSON";
-    return std::nullopt;
-  }
-  if (!j.is_object()) {
-    reason = "the document is not a JSON object";
-    return std::nullopt;
-  }
-  Document doc;
-  for (auto& [key, value] : j.items()) doc[key] = value;
-  return doc;
 }
 
 struct Request {
@@ -317,7 +272,7 @@ WorkerResult runRequest(const Request& req, const std::atomic<bool>& cancel) {
     out.reason = errorText[0] ? std::string(errorText) : std::string(c->easy_strerror(code));
   } else if (status < 200 || status > 299) {
     out.reason = "HTTP status " + std::to_string(status);
-  } else if (auto doc = parseDocument(body.data, out.reason)) {
+  } else if (auto doc = parseRemoteConfigDocument(body.data, out.reason)) {
     out.ok = true;
     out.doc = std::move(*doc);
   }
@@ -372,7 +327,7 @@ HttpRemoteConfig::HttpRemoteConfig(HttpRemoteConfigSettings settings)
     std::string why;
     std::string reason;
     if (const auto text = Assets::read(settings_.defaultsPath, &why))
-      state_->defaults = parseDocument(*text, reason);
+      state_->defaults = parseRemoteConfigDocument(*text, reason);
     else
       reason = "the file cannot be read (" + why + ")";
     if (!state_->defaults)
@@ -472,13 +427,11 @@ void HttpRemoteConfig::activate(std::function<void(bool)> done) {
 }
 
 RemoteValue<bool> HttpRemoteConfig::getBool(std::string_view key) const {
-  auto it = state_->active.find(key);
-  return it == state_->active.end() ? RemoteValue<bool>{} : readBool(it->second);
+  return remoteBool(state_->active, key);
 }
 
 RemoteValue<double> HttpRemoteConfig::getDouble(std::string_view key) const {
-  auto it = state_->active.find(key);
-  return it == state_->active.end() ? RemoteValue<double>{} : readDouble(it->second);
+  return remoteDouble(state_->active, key);
 }
 
 bool HttpRemoteConfig::hasValue(std::string_view key) const {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/remote_config_document.h"
 #include "platform/app.h"
 #include "platform/assets.h"
 #include "platform/log.h"
@@ -94,7 +95,7 @@ namespace hh {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Document = std::map<std::string, nlohmann::json, std::less<>>;
+using Document = RemoteConfigDocument;
 
 struct Reply {
   bool ok = false;
@@ -152,55 +153,6 @@ void later(std::function<void()> fn) {
   }
 }
 
-// The value rules of the desktop client, so a document reads the same on every platform.
-RemoteValue<bool> readBool(const nlohmann::json& v) {
-  if (v.is_boolean()) return {v.get<bool>(), true};
-  if (v.is_number()) {
-    const double d = v.get<double>();
-    if (d == 1.0) return {true, true};
-    if (d == 0.0) return {false, true};
-  }
-  if (v.is_string()) {
-    const auto& s = v.get_ref<const std::string&>();
-    if (s == "true" || s == "1") return {true, true};
-    if (s == "false" || s == "0") return {false, true};
-  }
-  return {false, false};
-}
-
-RemoteValue<double> readDouble(const nlohmann::json& v) {
-  if (v.is_number()) {
-    const double d = v.get<double>();
-    if (std::isfinite(d)) return {d, true};
-  }
-  if (v.is_string()) {
-    const auto& s = v.get_ref<const std::string&>();
-    // The browser's C library has no from_chars for doubles: strtod, without the forms that
-    // from_chars refuses (leading space or plus, hexadecimal).
-    if (!s.empty() && s[0] != '+' && s.find_first_of(" \t\n\r\f\vxX") == std::string::npos) {
-      char* end = nullptr;
-      const double d = std::strtod(s.c_str(), &end);
-      if (end == s.c_str() + s.size() && std::isfinite(d)) return {d, true};
-    }
-  }
-  return {0.0, false};
-}
-
-std::optional<Document> parseDocument(std::string_view text, std::string& reason) {
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    reason = "the document is not valid JSON";
-    return std::nullopt;
-  }
-  if (!j.is_object()) {
-    reason = "the document is not a JSON object";
-    return std::nullopt;
-  }
-  Document doc;
-  for (auto& [key, value] : j.items()) doc[key] = value;
-  return doc;
-}
-
 }  // namespace
 
 }  // namespace hh
@@ -239,7 +191,7 @@ WebRemoteConfig::WebRemoteConfig(WebRemoteConfigSettings settings)
   if (!settings_.defaultsPath.empty()) {
     std::string reason;
     if (const auto text = Assets::read(settings_.defaultsPath, &reason))
-      state_->defaults = parseDocument(*text, reason);
+      state_->defaults = parseRemoteConfigDocument(*text, reason);
     if (!state_->defaults)
       Log::info("Remote config: no defaults document at " + settings_.defaultsPath + ": " + reason);
   }
@@ -308,7 +260,7 @@ void WebRemoteConfig::fetch(double cacheExpirationSeconds, std::function<void(bo
     if (r.ok && r.text.size() > max)
       reason = "the document is larger than " + std::to_string(max) + " bytes";
     else if (r.ok)
-      doc = parseDocument(r.text, reason);
+      doc = parseRemoteConfigDocument(r.text, reason);
     const bool ok = doc.has_value() && st;
     if (ok) {
       st->fetched = std::move(*doc);
@@ -333,13 +285,11 @@ void WebRemoteConfig::activate(std::function<void(bool)> done) {
 }
 
 RemoteValue<bool> WebRemoteConfig::getBool(std::string_view key) const {
-  auto it = state_->active.find(key);
-  return it == state_->active.end() ? RemoteValue<bool>{} : readBool(it->second);
+  return remoteBool(state_->active, key);
 }
 
 RemoteValue<double> WebRemoteConfig::getDouble(std::string_view key) const {
-  auto it = state_->active.find(key);
-  return it == state_->active.end() ? RemoteValue<double>{} : readDouble(it->second);
+  return remoteDouble(state_->active, key);
 }
 
 bool WebRemoteConfig::hasValue(std::string_view key) const {
