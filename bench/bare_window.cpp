@@ -2,18 +2,23 @@
 // that clears and swaps, printing the same report lines as the game's window.
 //   bare_window                one frame: time to the first presented frame, peak memory
 //   bare_window --seconds S    clears and swaps for S seconds, paced as the game's loop is
+//   bare_window --sprite ...   the floor for any sprite game: each frame also draws one
+//                              textured, blended quad over the window from a 512x512 texture,
+//                              so the GL driver's first shader, texture and blended draw show
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengles2.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -30,6 +35,79 @@ double cpuMs() {
          double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
+const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+varying vec2 v_uv;
+void main() {
+  gl_Position = vec4(a_pos, 0.0, 1.0);
+  v_uv = a_uv;
+}
+)";
+
+const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+void main() {
+  gl_FragColor = texture2D(u_tex, v_uv);
+}
+)";
+
+GLuint compile(GLenum type, const char* source) {
+  const GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) std::fprintf(stderr, "bare_window: a shader does not compile\n");
+  return s;
+}
+
+// One program, one premultiplied texture with soft edges, one quad, blending on.
+void setUpSprite() {
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, compile(GL_VERTEX_SHADER, kVertexShader));
+  glAttachShader(program, compile(GL_FRAGMENT_SHADER, kFragmentShader));
+  glBindAttribLocation(program, 0, "a_pos");
+  glBindAttribLocation(program, 1, "a_uv");
+  glLinkProgram(program);
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "u_tex"), 0);
+
+  constexpr int kSide = 512;
+  std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      uint8_t* p = &pixels[(size_t(y) * kSide + size_t(x)) * 4];
+      const int a = (x ^ y) & 0xff;
+      p[0] = uint8_t(a * x / kSide), p[1] = uint8_t(a * y / kSide), p[2] = uint8_t(a / 2);
+      p[3] = uint8_t(a);
+    }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels.data());
+
+  static const float kQuad[] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, 1, 1, 1, 0};
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float),
+                        reinterpret_cast<const void*>(2 * sizeof(float)));
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
 long peakKb() {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -42,7 +120,18 @@ long peakKb() {
 
 int main(int argc, char** argv) {
   double seconds = 0;
-  if (argc == 3 && std::strcmp(argv[1], "--seconds") == 0) seconds = std::atof(argv[2]);
+  bool sprite = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--sprite") == 0) {
+      sprite = true;
+    } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+      seconds = std::atof(argv[++i]);
+    }
+  }
+  auto draw = [sprite] {
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (sprite) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  };
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
     return 1;
@@ -62,7 +151,8 @@ int main(int argc, char** argv) {
   }
   SDL_GL_SetSwapInterval(1);
   glClearColor(0.4f, 0.7f, 1.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (sprite) setUpSprite();
+  draw();
   SDL_GL_SwapWindow(window);
   const double startup = msSince(kProcessStart);
   const double clockMs =
@@ -84,7 +174,7 @@ int main(int argc, char** argv) {
       SDL_Event e;
       while (SDL_PollEvent(&e))
         if (e.type == SDL_QUIT) running = false;
-      glClear(GL_COLOR_BUFFER_BIT);
+      draw();
       SDL_GL_SwapWindow(window);
       ++frames;
       const auto now = Clock::now();
