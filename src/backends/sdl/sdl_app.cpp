@@ -42,8 +42,10 @@
 #include "backends/gles/gl_renderer.h"
 #include "backends/gles/sprite_atlas.h"
 #include "backends/gles/viewport.h"
+#include "backends/sdl/program_cache.h"
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_events.h"
+#include "backends/sdl/sprite_cache.h"
 #include "backends/sdl/text.h"
 #include "engine/audio.h"
 #include "engine/draw_list.h"
@@ -217,6 +219,8 @@ class SdlApp {
   bool contextLost_ = false;
   std::string assets_;
   bool sdlUp_ = false, ttfUp_ = false, imgUp_ = false;
+  // Made for each context, before the renderer that uses it.
+  std::unique_ptr<ProgramBinaryCache> programs_;
   std::unique_ptr<GlRenderer> renderer_;
   std::unique_ptr<SpriteAtlas> atlas_;
   std::unique_ptr<TextCache> text_;
@@ -286,6 +290,7 @@ SdlApp::~SdlApp() {
   text_.reset();
   atlas_.reset();
   renderer_.reset();
+  programs_.reset();
   if (gl_) SDL_GL_DeleteContext(gl_);
   if (window_) SDL_DestroyWindow(window_);
   if (ttfUp_) TTF_Quit();
@@ -357,7 +362,8 @@ bool SdlApp::open() {
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 30)
     refresh_ = std::chrono::duration<double>(1.0 / mode.refresh_rate);
 
-  renderer_ = std::make_unique<GlRenderer>();
+  programs_ = std::make_unique<ProgramBinaryCache>(SpritePixelCache::defaultDir());
+  renderer_ = std::make_unique<GlRenderer>(programs_.get());
   std::string err;
   if (!renderer_->init(err)) {
     Log::error("sdl: " + err);
@@ -384,7 +390,9 @@ bool SdlApp::remakeGraphics() {
   if (text_) text_->clear();
   atlas_.reset();
   if (renderer_) renderer_->abandon();
-  renderer_ = std::make_unique<GlRenderer>();
+  renderer_.reset();
+  programs_ = std::make_unique<ProgramBinaryCache>(SpritePixelCache::defaultDir());
+  renderer_ = std::make_unique<GlRenderer>(programs_.get());
   std::string err;
   if (!renderer_->init(err)) {
     // Said once: a new context is tried every frame until one draws.
@@ -631,6 +639,7 @@ int SdlApp::run() {
   overlay_ = envFlag("HH_FRAME_OVERLAY");
   if (engine_.activeScene() < 0 && !engine_.buildList().empty())
     engine_.loadNow(std::min(opt_.scene, int(engine_.buildList().size()) - 1));
+  phase("scene");
   if (envFlag("HH_PRELOAD_SPRITES")) {
     atlas_->setDensity(float(box_.h) / (2 * 5.0f));
     atlas_->preloadAll();
@@ -669,6 +678,7 @@ int SdlApp::run() {
     frameMs_ = frame == 0 ? realDt * 1000 : frameMs_ * 0.9 + realDt * 100;
     engine_.frame(shooting ? fixedDt : std::min(realDt, 0.25));
     loopFrames_ = ++frame;
+    if (frame == 1) phase("first-update");
 
     if (contextLost_) loseContext();
     buildDrawList(list_);
