@@ -234,6 +234,51 @@ TEST(SdlAudioDevice, MusicStreamsOneAtATimeBesideTheChannels) {
   EXPECT_TRUE(audio.playing(horn));
 }
 
+TEST(SdlAudioDevice, VoicesPlayedBeforeTheDeviceOpensStartWhenItDoes) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio", 32, SdlAudio::Start::OnOpen);
+  EXPECT_TRUE(audio.silent());
+  const int horn = audio.play({"horn", 1, false}, 1, false);
+  const int dropped = audio.play({"horn", 1, false}, 1, false);
+  const int loop = audio.play({"engine_idle", 1, true}, 0.5f, true);
+  const int music = audio.play({"music_bg1", 24, true}, 0.5f, true);
+  EXPECT_GT(horn, 0);
+  EXPECT_GT(dropped, horn);
+  EXPECT_GT(loop, dropped);
+  EXPECT_GT(music, loop);
+  EXPECT_TRUE(audio.playing(horn));
+  audio.stop(dropped);
+  EXPECT_FALSE(audio.playing(dropped));
+  audio.setVolume(loop, 0.2f);
+  audio.open();
+  if (audio.silent()) GTEST_SKIP() << "the dummy audio driver is not available";
+  // Each waiting voice sounds under the id it was given; the stopped one never starts.
+  EXPECT_TRUE(audio.playing(horn));
+  EXPECT_TRUE(audio.playing(loop));
+  EXPECT_TRUE(audio.playing(music));
+  EXPECT_FALSE(audio.playing(dropped));
+  const int later = audio.play({"horn", 1, false}, 1, false);
+  EXPECT_GT(later, music);
+  audio.stop(loop);
+  EXPECT_FALSE(audio.playing(loop));
+  EXPECT_TRUE(audio.playing(music));
+  audio.open();
+  EXPECT_TRUE(audio.playing(music));
+}
+
+TEST(SdlAudioDevice, VoicesWaitingForADeviceThatNeverOpensAreDropped) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  LogCapture log;
+  SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio", 32, SdlAudio::Start::OnOpen);
+  const int waiting = audio.play({"horn", 1, false}, 1, false);
+  EXPECT_GT(waiting, 0);
+  audio.open();
+  EXPECT_TRUE(audio.silent());
+  EXPECT_FALSE(audio.playing(waiting));
+  EXPECT_EQ(audio.play({"horn", 1, false}, 1, false), -1);
+  audio.stop(waiting);
+}
+
 TEST(SdlAudioDevice, UnknownClipPlaysNothing) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio");

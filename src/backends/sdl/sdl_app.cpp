@@ -11,7 +11,7 @@
 // - the back key (Android's back button, Escape) to the game's input
 // - a lost GL context made again with everything in it: SDL_RENDER_DEVICE_RESET (SDL's new
 //   context on Android), and F8 on a desktop, which destroys the context and makes a new one
-// - SDL_mixer audio device handed to the engine's audio system
+// - SDL_mixer audio device handed to the engine's audio system, opened after the first frame
 // - App::quit and the screen-sleep setting honoured
 // - --screenshot FILE --after SECONDS on a fixed 1/60 s clock, written as PNG
 // - F3 frame-time overlay (fps, frame ms, draw calls)
@@ -60,6 +60,9 @@
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
 #if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
 #include <dlfcn.h>
@@ -376,7 +379,8 @@ bool SdlApp::open() {
   atlas_ = std::make_unique<SpriteAtlas>(assets + "/sprites");
   text_ = std::make_unique<TextCache>(assets + "/fonts/Comfortaa-Bold.ttf");
   if (auto* sys = engine_.subsystem<AudioSystem>()) {
-    auto device = std::make_unique<SdlAudio>(assets + "/audio");
+    // Opened once the first frame is on screen; what plays before then starts at that moment.
+    auto device = std::make_unique<SdlAudio>(assets + "/audio", 32, SdlAudio::Start::OnOpen);
     audio_ = device.get();
     sys->setDevice(std::move(device));
   }
@@ -724,6 +728,10 @@ int SdlApp::run() {
                                  .count();
       firstDrawCalls_ = renderer_->drawCalls();
       phase("first-present");
+      if (audio_) {
+        audio_->open();
+        phase("audio-open");
+      }
       pinLoadedLibraries();
     }
     if (!shooting) pace(frameStart, draw);
@@ -742,6 +750,12 @@ int SdlApp::run() {
 
 int runSdl(Engine& engine, const SdlRunOptions& options,
            const std::function<bool()>& betweenFrames) {
+#if defined(__GLIBC__)
+  // Sprite pixels and text surfaces pass through large short-lived buffers. glibc would raise its
+  // mmap threshold after the first one is freed and keep the later ones in the heap, resident
+  // after they are freed; a fixed threshold hands each back to the system when it is freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   SdlApp app(engine, options, betweenFrames);
   return app.run();
 }
