@@ -303,6 +303,7 @@ SdlApp::~SdlApp() {
 }
 
 bool SdlApp::open() {
+  phase("main");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
@@ -751,10 +752,11 @@ int SdlApp::run() {
 int runSdl(Engine& engine, const SdlRunOptions& options,
            const std::function<bool()>& betweenFrames) {
 #if defined(__GLIBC__)
-  // Sprite pixels and text surfaces pass through large short-lived buffers. glibc would raise its
-  // mmap threshold after the first one is freed and keep the later ones in the heap, resident
-  // after they are freed; a fixed threshold hands each back to the system when it is freed.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Sprite pixels pass through large short-lived buffers. glibc would raise its mmap threshold
+  // after the first one is freed and keep the later ones in the heap, resident after they are
+  // freed; a fixed threshold hands each back when freed. Under it stay the GL driver's
+  // per-frame buffers (about 150 KB), so a frame maps no memory.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
   SdlApp app(engine, options, betweenFrames);
   return app.run();
