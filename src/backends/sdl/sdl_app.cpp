@@ -20,7 +20,6 @@
 #include "backends/sdl/sdl_app.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
@@ -45,6 +44,7 @@
 #include "backends/sdl/program_cache.h"
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_events.h"
+#include "backends/sdl/sdl_image_lib.h"
 #include "backends/sdl/sprite_cache.h"
 #include "backends/sdl/text.h"
 #include "engine/audio.h"
@@ -172,10 +172,16 @@ std::string assetDir() {
 bool writePng(const std::string& path, std::vector<uint8_t>& rgba, int w, int h) {
   // The framebuffer's alpha means nothing once presented.
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  std::string why;
+  const ImageLib* img = imageLib(why);
+  if (!img) {
+    Log::error("sdl: " + why);
+    return false;
+  }
   SDL_Surface* s =
       SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) return false;
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  const bool ok = img->savePng(s, path.c_str()) == 0;
   SDL_FreeSurface(s);
   return ok;
 }
@@ -221,7 +227,7 @@ class SdlApp {
   // No usable GL context: the game runs, nothing is drawn, a new context is tried every frame.
   bool contextLost_ = false;
   std::string assets_;
-  bool sdlUp_ = false, ttfUp_ = false, imgUp_ = false;
+  bool sdlUp_ = false, ttfUp_ = false;
   // Made for each context, before the renderer that uses it.
   std::unique_ptr<ProgramBinaryCache> programs_;
   std::unique_ptr<GlRenderer> renderer_;
@@ -297,7 +303,6 @@ SdlApp::~SdlApp() {
   if (gl_) SDL_GL_DeleteContext(gl_);
   if (window_) SDL_DestroyWindow(window_);
   if (ttfUp_) TTF_Quit();
-  if (imgUp_) IMG_Quit();
   if (sdlUp_) SDL_Quit();
   Screen::setSize(oldScreenW_, oldScreenH_);
 }
@@ -316,7 +321,6 @@ bool SdlApp::open() {
   }
   sdlUp_ = true;
   phase("sdl-video");
-  imgUp_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
   ttfUp_ = TTF_Init() == 0;
   if (!ttfUp_) Log::error(std::string("sdl: SDL_ttf cannot start: ") + TTF_GetError());
 
