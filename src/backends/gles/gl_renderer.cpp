@@ -140,6 +140,8 @@ GLuint build(const char* vs, const char* fs, ProgramStore* store, std::string& e
   }
   const GLuint p = link(vs, fs, error);
   if (p && store) store->store(p, sources);
+  // The compiler's tables (megabytes on some drivers) are let go until the next compile.
+  glReleaseShaderCompiler();
   return p;
 }
 

@@ -733,6 +733,11 @@ int SdlApp::run() {
                                  .count();
       firstDrawCalls_ = renderer_->drawCalls();
       phase("first-present");
+#if defined(__GLIBC__)
+      // What start-up let go (a shader compiler's tables, parsed manifests) leaves the heap
+      // before the scene's sprites and sounds load.
+      malloc_trim(0);
+#endif
       if (audio_) {
         audio_->open();
         phase("audio-open");
