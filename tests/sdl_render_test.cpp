@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "backends/gles/shelf_packer.h"
 #include "backends/gles/sprite_atlas.h"
 #include "backends/gles/viewport.h"
+#include "backends/sdl/program_cache.h"
 #include "backends/sdl/sdl_app.h"
 #include "backends/sdl/sdl_assets.h"
 #include "backends/sdl/sdl_audio.h"
@@ -230,6 +232,51 @@ TEST(SdlAudioDevice, MusicStreamsOneAtATimeBesideTheChannels) {
   audio.stop(second);
   EXPECT_FALSE(audio.playing(second));
   EXPECT_TRUE(audio.playing(horn));
+}
+
+TEST(SdlAudioDevice, VoicesPlayedBeforeTheDeviceOpensStartWhenItDoes) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio", 32, SdlAudio::Start::OnOpen);
+  EXPECT_TRUE(audio.silent());
+  const int horn = audio.play({"horn", 1, false}, 1, false);
+  const int dropped = audio.play({"horn", 1, false}, 1, false);
+  const int loop = audio.play({"engine_idle", 1, true}, 0.5f, true);
+  const int music = audio.play({"music_bg1", 24, true}, 0.5f, true);
+  EXPECT_GT(horn, 0);
+  EXPECT_GT(dropped, horn);
+  EXPECT_GT(loop, dropped);
+  EXPECT_GT(music, loop);
+  EXPECT_TRUE(audio.playing(horn));
+  audio.stop(dropped);
+  EXPECT_FALSE(audio.playing(dropped));
+  audio.setVolume(loop, 0.2f);
+  audio.open();
+  if (audio.silent()) GTEST_SKIP() << "the dummy audio driver is not available";
+  // Each waiting voice sounds under the id it was given; the stopped one never starts.
+  EXPECT_TRUE(audio.playing(horn));
+  EXPECT_TRUE(audio.playing(loop));
+  EXPECT_TRUE(audio.playing(music));
+  EXPECT_FALSE(audio.playing(dropped));
+  const int later = audio.play({"horn", 1, false}, 1, false);
+  EXPECT_GT(later, music);
+  audio.stop(loop);
+  EXPECT_FALSE(audio.playing(loop));
+  EXPECT_TRUE(audio.playing(music));
+  audio.open();
+  EXPECT_TRUE(audio.playing(music));
+}
+
+TEST(SdlAudioDevice, VoicesWaitingForADeviceThatNeverOpensAreDropped) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+  LogCapture log;
+  SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio", 32, SdlAudio::Start::OnOpen);
+  const int waiting = audio.play({"horn", 1, false}, 1, false);
+  EXPECT_GT(waiting, 0);
+  audio.open();
+  EXPECT_TRUE(audio.silent());
+  EXPECT_FALSE(audio.playing(waiting));
+  EXPECT_EQ(audio.play({"horn", 1, false}, 1, false), -1);
+  audio.stop(waiting);
 }
 
 TEST(SdlAudioDevice, UnknownClipPlaysNothing) {
@@ -652,6 +699,101 @@ TEST(SdlRenderGl, AnOpaqueSplashHidesWhatIsBelowAndItsSpritesLoadLater) {
     renderer.draw(list, 64, 64, box, atlas, text);
     EXPECT_TRUE(atlas.has("ui/btn_play"));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  }
+}
+
+// Counts what the renderer asks of the program cache it goes through.
+class CountingStore : public ProgramStore {
+ public:
+  explicit CountingStore(ProgramStore& inner) : inner_(inner) {}
+  bool load(unsigned program, std::string_view sources) override {
+    const bool ok = inner_.load(program, sources);
+    loaded += ok;
+    return ok;
+  }
+  void store(unsigned program, std::string_view sources) override {
+    ++stored;
+    inner_.store(program, sources);
+  }
+  int loaded = 0, stored = 0;
+
+ private:
+  ProgramStore& inner_;
+};
+
+TEST(SdlProgramCache, KeptProgramsDrawTheSameAndDamagedOnesAreCompiledAgain) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  TempDir dir;
+  ProgramBinaryCache cache(dir.str() + "/programs");
+  if (!cache.enabled()) GTEST_SKIP() << "the driver hands out no program binaries";
+  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
+  ScopedScreen screen(64, 64);
+  SpriteAtlas atlas(HH_SOURCE_ASSET_DIR "/sprites");
+  TextCache text(HH_SOURCE_ASSET_DIR "/fonts/Comfortaa-Bold.ttf");
+  DrawList list;
+  list.screenWidth = list.screenHeight = 64;
+  list.view = {-5, -5, 5, 5};
+  list.clear = {1, 1, 1, 1};
+  DrawItem sprite;
+  sprite.quad.sprite = "ui/btn_play";
+  sprite.quad.transform = {8, 0, 0, 8, 0, 0};
+  list.items = {sprite, screenQuad(rectAt(4, 4, 20, 20), {1, 0, 0, 0.5f})};
+  const ViewBox box{0, 0, 64, 64};
+  // The pixels a renderer draws, and what it asked of the cache on the way.
+  auto draw = [&](ProgramStore* store, std::vector<uint8_t>& px) {
+    GlRenderer renderer(store);
+    std::string error;
+    EXPECT_TRUE(renderer.init(error)) << error;
+    renderer.draw(list, 64, 64, box, atlas, text);
+    EXPECT_TRUE(renderer.readView(64, box, px));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  };
+  std::vector<uint8_t> compiled, got;
+  draw(nullptr, compiled);
+  ASSERT_FALSE(compiled.empty());
+
+  CountingStore first(cache);
+  draw(&first, got);
+  EXPECT_EQ(first.loaded, 0);
+  EXPECT_EQ(first.stored, 1);
+  EXPECT_EQ(got, compiled);
+  int files = 0;
+  std::string kept;
+  for (const auto& e : std::filesystem::directory_iterator(dir.str() + "/programs")) {
+    ++files;
+    kept = e.path().string();
+    EXPECT_EQ(e.path().extension(), ".prog") << e.path();
+  }
+  ASSERT_EQ(files, 1);
+
+  CountingStore second(cache);
+  draw(&second, got);
+  EXPECT_EQ(second.loaded, 1);
+  EXPECT_EQ(second.stored, 0);
+  EXPECT_EQ(got, compiled);
+
+  // A flipped byte, a cut file, a file with bytes after the program, a foreign file: compiled
+  // again, drawn the same, and kept anew.
+  const auto size = std::filesystem::file_size(kept);
+  const std::vector<std::function<void()>> damages = {
+      [&] {
+        std::fstream f(kept, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(std::streamoff(size) - 9);
+        f.put('\x55');
+      },
+      [&] { std::filesystem::resize_file(kept, size - 1); },
+      [&] { std::ofstream(kept, std::ios::app | std::ios::binary) << 'x'; },
+      [&] { std::ofstream(kept, std::ios::binary) << "not a program"; },
+  };
+  for (size_t i = 0; i < damages.size(); ++i) {
+    damages[i]();
+    CountingStore again(cache);
+    draw(&again, got);
+    EXPECT_EQ(again.loaded, 0) << "damage " << i;
+    EXPECT_EQ(again.stored, 1) << "damage " << i;
+    EXPECT_EQ(got, compiled) << "damage " << i;
+    EXPECT_EQ(std::filesystem::file_size(kept), size) << "damage " << i;
   }
 }
 

@@ -9,6 +9,7 @@
 // - text quads from the text cache
 // - letterboxed view with black bars, read back of the view for screenshots
 // - the mask program compiled on the first frame with a mask
+// - programs kept by the backend's program store between launches, where it has one
 // - items under an opaque full-screen rectangle (a loading splash) not drawn; their sprites
 //   load a few a frame meanwhile
 
@@ -19,6 +20,7 @@
 
 #include "backends/gles/draw_cull.h"
 #include "backends/gles/gl.h"
+#include "backends/gles/program_store.h"
 #include "backends/gles/sprite_atlas.h"
 #include "backends/gles/text_source.h"
 #include "platform/log.h"
@@ -124,6 +126,25 @@ GLuint link(const char* vs, const char* fs, std::string& error) {
   return p;
 }
 
+// A program kept from an earlier launch when the store has one, else compiled and then kept.
+GLuint build(const char* vs, const char* fs, ProgramStore* store, std::string& error) {
+  const std::string sources = store ? std::string(vs) + '\n' + fs : std::string();
+  if (store) {
+    GLuint p = glCreateProgram();
+    if (store->load(p, sources)) {
+      glUseProgram(p);
+      glUniform1i(glGetUniformLocation(p, "u_tex"), 0);
+      return p;
+    }
+    glDeleteProgram(p);
+  }
+  const GLuint p = link(vs, fs, error);
+  if (p && store) store->store(p, sources);
+  // The compiler's tables (megabytes on some drivers) are let go until the next compile.
+  glReleaseShaderCompiler();
+  return p;
+}
+
 uint8_t unit(float v) {
   return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
@@ -146,7 +167,7 @@ bool GlRenderer::init(std::string& error) {
   // A new context: the mask program is compiled again when first needed.
   maskProgram_ = 0;
   maskFailed_ = false;
-  program_ = link(kVertexShader, kFragmentShader, error);
+  program_ = build(kVertexShader, kFragmentShader, programs_, error);
   if (!program_) return false;
   projLoc_ = glGetUniformLocation(program_, "u_proj");
   glGenBuffers(1, &vbo_);
@@ -159,7 +180,7 @@ bool GlRenderer::init(std::string& error) {
 bool GlRenderer::maskProgramReady() {
   if (maskProgram_ || maskFailed_) return maskProgram_ != 0;
   std::string error;
-  maskProgram_ = link(kVertexShader, kMaskFragmentShader, error);
+  maskProgram_ = build(kVertexShader, kMaskFragmentShader, programs_, error);
   if (!maskProgram_) {
     maskFailed_ = true;
     Log::error("renderer: " + error + "; masks will not clip");

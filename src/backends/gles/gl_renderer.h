@@ -11,12 +11,14 @@
 
 namespace hh {
 
+class ProgramStore;
 class SpriteAtlas;
 class TextSource;
 
 class GlRenderer {
  public:
-  GlRenderer() = default;
+  // `programs`, when given, keeps linked programs between launches; it outlives the renderer.
+  explicit GlRenderer(ProgramStore* programs = nullptr) : programs_(programs) {}
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
@@ -58,6 +60,7 @@ class GlRenderer {
   // Loads sprites of items [0, end) not loaded yet, for a few milliseconds at most.
   void loadHidden(const DrawList& list, size_t end, SpriteAtlas& atlas);
 
+  ProgramStore* programs_ = nullptr;
   unsigned program_ = 0, maskProgram_ = 0;
   bool maskFailed_ = false;
   int projLoc_ = -1, maskProjLoc_ = -1;

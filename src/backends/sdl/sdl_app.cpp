@@ -11,7 +11,7 @@
 // - the back key (Android's back button, Escape) to the game's input
 // - a lost GL context made again with everything in it: SDL_RENDER_DEVICE_RESET (SDL's new
 //   context on Android), and F8 on a desktop, which destroys the context and makes a new one
-// - SDL_mixer audio device handed to the engine's audio system
+// - SDL_mixer audio device handed to the engine's audio system, opened after the first frame
 // - App::quit and the screen-sleep setting honoured
 // - --screenshot FILE --after SECONDS on a fixed 1/60 s clock, written as PNG
 // - F3 frame-time overlay (fps, frame ms, draw calls)
@@ -20,7 +20,6 @@
 #include "backends/sdl/sdl_app.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
@@ -42,8 +41,11 @@
 #include "backends/gles/gl_renderer.h"
 #include "backends/gles/sprite_atlas.h"
 #include "backends/gles/viewport.h"
+#include "backends/sdl/program_cache.h"
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_events.h"
+#include "backends/sdl/sdl_image_lib.h"
+#include "backends/sdl/sprite_cache.h"
 #include "backends/sdl/text.h"
 #include "engine/audio.h"
 #include "engine/draw_list.h"
@@ -58,6 +60,9 @@
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
 #if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
 #include <dlfcn.h>
@@ -167,10 +172,16 @@ std::string assetDir() {
 bool writePng(const std::string& path, std::vector<uint8_t>& rgba, int w, int h) {
   // The framebuffer's alpha means nothing once presented.
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+  std::string why;
+  const ImageLib* img = imageLib(why);
+  if (!img) {
+    Log::error("sdl: " + why);
+    return false;
+  }
   SDL_Surface* s =
       SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) return false;
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  const bool ok = img->savePng(s, path.c_str()) == 0;
   SDL_FreeSurface(s);
   return ok;
 }
@@ -216,7 +227,9 @@ class SdlApp {
   // No usable GL context: the game runs, nothing is drawn, a new context is tried every frame.
   bool contextLost_ = false;
   std::string assets_;
-  bool sdlUp_ = false, ttfUp_ = false, imgUp_ = false;
+  bool sdlUp_ = false, ttfUp_ = false;
+  // Made for each context, before the renderer that uses it.
+  std::unique_ptr<ProgramBinaryCache> programs_;
   std::unique_ptr<GlRenderer> renderer_;
   std::unique_ptr<SpriteAtlas> atlas_;
   std::unique_ptr<TextCache> text_;
@@ -286,15 +299,16 @@ SdlApp::~SdlApp() {
   text_.reset();
   atlas_.reset();
   renderer_.reset();
+  programs_.reset();
   if (gl_) SDL_GL_DeleteContext(gl_);
   if (window_) SDL_DestroyWindow(window_);
   if (ttfUp_) TTF_Quit();
-  if (imgUp_) IMG_Quit();
   if (sdlUp_) SDL_Quit();
   Screen::setSize(oldScreenW_, oldScreenH_);
 }
 
 bool SdlApp::open() {
+  phase("main");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
@@ -307,7 +321,6 @@ bool SdlApp::open() {
   }
   sdlUp_ = true;
   phase("sdl-video");
-  imgUp_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
   ttfUp_ = TTF_Init() == 0;
   if (!ttfUp_) Log::error(std::string("sdl: SDL_ttf cannot start: ") + TTF_GetError());
 
@@ -357,7 +370,8 @@ bool SdlApp::open() {
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 30)
     refresh_ = std::chrono::duration<double>(1.0 / mode.refresh_rate);
 
-  renderer_ = std::make_unique<GlRenderer>();
+  programs_ = std::make_unique<ProgramBinaryCache>(SpritePixelCache::defaultDir());
+  renderer_ = std::make_unique<GlRenderer>(programs_.get());
   std::string err;
   if (!renderer_->init(err)) {
     Log::error("sdl: " + err);
@@ -370,7 +384,8 @@ bool SdlApp::open() {
   atlas_ = std::make_unique<SpriteAtlas>(assets + "/sprites");
   text_ = std::make_unique<TextCache>(assets + "/fonts/Comfortaa-Bold.ttf");
   if (auto* sys = engine_.subsystem<AudioSystem>()) {
-    auto device = std::make_unique<SdlAudio>(assets + "/audio");
+    // Opened once the first frame is on screen; what plays before then starts at that moment.
+    auto device = std::make_unique<SdlAudio>(assets + "/audio", 32, SdlAudio::Start::OnOpen);
     audio_ = device.get();
     sys->setDevice(std::move(device));
   }
@@ -384,7 +399,9 @@ bool SdlApp::remakeGraphics() {
   if (text_) text_->clear();
   atlas_.reset();
   if (renderer_) renderer_->abandon();
-  renderer_ = std::make_unique<GlRenderer>();
+  renderer_.reset();
+  programs_ = std::make_unique<ProgramBinaryCache>(SpritePixelCache::defaultDir());
+  renderer_ = std::make_unique<GlRenderer>(programs_.get());
   std::string err;
   if (!renderer_->init(err)) {
     // Said once: a new context is tried every frame until one draws.
@@ -631,6 +648,7 @@ int SdlApp::run() {
   overlay_ = envFlag("HH_FRAME_OVERLAY");
   if (engine_.activeScene() < 0 && !engine_.buildList().empty())
     engine_.loadNow(std::min(opt_.scene, int(engine_.buildList().size()) - 1));
+  phase("scene");
   if (envFlag("HH_PRELOAD_SPRITES")) {
     atlas_->setDensity(float(box_.h) / (2 * 5.0f));
     atlas_->preloadAll();
@@ -669,6 +687,7 @@ int SdlApp::run() {
     frameMs_ = frame == 0 ? realDt * 1000 : frameMs_ * 0.9 + realDt * 100;
     engine_.frame(shooting ? fixedDt : std::min(realDt, 0.25));
     loopFrames_ = ++frame;
+    if (frame == 1) phase("first-update");
 
     if (contextLost_) loseContext();
     buildDrawList(list_);
@@ -714,6 +733,15 @@ int SdlApp::run() {
                                  .count();
       firstDrawCalls_ = renderer_->drawCalls();
       phase("first-present");
+#if defined(__GLIBC__)
+      // What start-up let go (a shader compiler's tables, parsed manifests) leaves the heap
+      // before the scene's sprites and sounds load.
+      malloc_trim(0);
+#endif
+      if (audio_) {
+        audio_->open();
+        phase("audio-open");
+      }
       pinLoadedLibraries();
     }
     if (!shooting) pace(frameStart, draw);
@@ -732,6 +760,13 @@ int SdlApp::run() {
 
 int runSdl(Engine& engine, const SdlRunOptions& options,
            const std::function<bool()>& betweenFrames) {
+#if defined(__GLIBC__)
+  // Sprite pixels pass through large short-lived buffers. glibc would raise its mmap threshold
+  // after the first one is freed and keep the later ones in the heap, resident after they are
+  // freed; a fixed threshold hands each back when freed. Under it stay the GL driver's
+  // per-frame buffers (about 150 KB), so a frame maps no memory.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   SdlApp app(engine, options, betweenFrames);
   return app.run();
 }

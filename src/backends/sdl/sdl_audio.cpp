@@ -1,4 +1,7 @@
 // SDL2_mixer audio of the SDL backend:
+// - SDL2_mixer loaded at the first open, not at start: its codec libraries cost a start time
+// - the device opened at once or, for a window, after its first frame; voices played before that
+// start when it opens
 // - OGG clips from assets/audio, decoded once and cached as chunks
 // - music-length clips streamed on the mixer's one music stream: a new one takes over from the
 // last, nothing is decoded ahead and no second of PCM is held
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/assets.h"
 #include "platform/log.h"
@@ -30,36 +34,144 @@ int mixVolume(float v) {
   return int(std::lround(std::min(v, 1.0f) * MIX_MAX_VOLUME));
 }
 
+// The SDL2_mixer functions this device uses, from the library loaded at the first open.
+struct MixApi {
+  decltype(&Mix_Init) init = nullptr;
+  decltype(&Mix_Quit) quit = nullptr;
+  decltype(&Mix_OpenAudio) openAudio = nullptr;
+  decltype(&Mix_CloseAudio) closeAudio = nullptr;
+  decltype(&Mix_AllocateChannels) allocateChannels = nullptr;
+  decltype(&Mix_LoadWAV_RW) loadWav = nullptr;
+  decltype(&Mix_LoadMUS_RW) loadMusic = nullptr;
+  decltype(&Mix_FreeChunk) freeChunk = nullptr;
+  decltype(&Mix_FreeMusic) freeMusic = nullptr;
+  decltype(&Mix_PlayChannelTimed) playChannel = nullptr;
+  decltype(&Mix_PlayMusic) playMusic = nullptr;
+  decltype(&Mix_HaltChannel) haltChannel = nullptr;
+  decltype(&Mix_HaltMusic) haltMusic = nullptr;
+  decltype(&Mix_Volume) volume = nullptr;
+  decltype(&Mix_VolumeMusic) volumeMusic = nullptr;
+  decltype(&Mix_Playing) playing = nullptr;
+  decltype(&Mix_PlayingMusic) playingMusic = nullptr;
+  decltype(&Mix_Pause) pause = nullptr;
+  decltype(&Mix_PauseMusic) pauseMusic = nullptr;
+  decltype(&Mix_Resume) resume = nullptr;
+  decltype(&Mix_ResumeMusic) resumeMusic = nullptr;
+};
+
+// Loaded once and kept for the process's life (a codec library may keep state until exit).
+const MixApi* mixApi(std::string& why) {
+  static MixApi api;
+  static std::string failure;
+  static bool loaded = false;
+  if (loaded) {
+    why = failure;
+    return failure.empty() ? &api : nullptr;
+  }
+  loaded = true;
+#if defined(_WIN32)
+  const char* names[] = {"SDL2_mixer.dll"};
+#elif defined(__APPLE__)
+  const char* names[] = {"libSDL2_mixer-2.0.0.dylib", "libSDL2_mixer.dylib"};
+#elif defined(__ANDROID__)
+  const char* names[] = {"libSDL2_mixer.so"};
+#else
+  const char* names[] = {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"};
+#endif
+  void* lib = nullptr;
+  for (const char* name : names)
+    if ((lib = SDL_LoadObject(name))) break;
+  if (!lib) {
+    failure = std::string("SDL2_mixer cannot be loaded: ") + SDL_GetError();
+    why = failure;
+    return nullptr;
+  }
+  bool ok = true;
+  auto get = [&](auto& fn, const char* name) {
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(lib, name));
+    if (!fn) ok = false;
+  };
+  get(api.init, "Mix_Init");
+  get(api.quit, "Mix_Quit");
+  get(api.openAudio, "Mix_OpenAudio");
+  get(api.closeAudio, "Mix_CloseAudio");
+  get(api.allocateChannels, "Mix_AllocateChannels");
+  get(api.loadWav, "Mix_LoadWAV_RW");
+  get(api.loadMusic, "Mix_LoadMUS_RW");
+  get(api.freeChunk, "Mix_FreeChunk");
+  get(api.freeMusic, "Mix_FreeMusic");
+  get(api.playChannel, "Mix_PlayChannelTimed");
+  get(api.playMusic, "Mix_PlayMusic");
+  get(api.haltChannel, "Mix_HaltChannel");
+  get(api.haltMusic, "Mix_HaltMusic");
+  get(api.volume, "Mix_Volume");
+  get(api.volumeMusic, "Mix_VolumeMusic");
+  get(api.playing, "Mix_Playing");
+  get(api.playingMusic, "Mix_PlayingMusic");
+  get(api.pause, "Mix_Pause");
+  get(api.pauseMusic, "Mix_PauseMusic");
+  get(api.resume, "Mix_Resume");
+  get(api.resumeMusic, "Mix_ResumeMusic");
+  if (!ok) failure = "SDL2_mixer is too old: a function it must have is missing";
+  why = failure;
+  return ok ? &api : nullptr;
+}
+
+// Only called while the device is open, when the library is loaded.
+const MixApi& mix() {
+  std::string why;
+  return *mixApi(why);
+}
+
 }  // namespace
 
-SdlAudio::SdlAudio(std::string audioDir, int channels)
+SdlAudio::SdlAudio(std::string audioDir, int channels, Start start)
     : dir_(std::move(audioDir)), channels_(channels) {
+  if (start == Start::Now) open();
+}
+
+void SdlAudio::open() {
+  if (tried_) return;
+  tried_ = true;
+  std::vector<Waiting> waiting = std::move(waiting_);
+  waiting_.clear();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::info(std::string("audio: no audio device, running silent (") + SDL_GetError() + ")");
     return;
   }
   sdlAudioInit_ = true;
-  Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  std::string why;
+  const MixApi* m = mixApi(why);
+  if (!m) {
+    Log::info("audio: running silent (" + why + ")");
+    return;
+  }
+  m->init(MIX_INIT_OGG);
+  if (m->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     Log::info(std::string("audio: no audio device, running silent (") + Mix_GetError() + ")");
     return;
   }
   open_ = true;
-  channels_ = Mix_AllocateChannels(channels_);
+  channels_ = m->allocateChannels(channels_);
   voiceOnChannel_.assign(size_t(std::max(0, channels_)), 0);
+  for (const Waiting& w : waiting) start(w.clip, w.volume, w.loop, w.voice);
+  if (paused_) pause(true);
 }
 
 SdlAudio::~SdlAudio() {
   if (open_) {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    const MixApi& m = mix();
+    m.haltChannel(-1);
+    m.haltMusic();
     for (auto& [id, c] : chunks_)
-      if (c) Mix_FreeChunk(c);
-    for (auto& [id, m] : music_)
-      if (m) Mix_FreeMusic(m);
-    Mix_CloseAudio();
+      if (c) m.freeChunk(c);
+    for (auto& [id, mus] : music_)
+      if (mus) m.freeMusic(mus);
+    m.closeAudio();
   }
-  Mix_Quit();
+  std::string why;
+  if (tried_)
+    if (const MixApi* m = mixApi(why)) m->quit();
   if (sdlAudioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -69,7 +181,7 @@ Mix_Chunk* SdlAudio::chunk(const std::string& id) {
   std::string why;
   const auto bytes = Assets::read(path, &why);
   Mix_Chunk* c =
-      bytes ? Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1) : nullptr;
+      bytes ? mix().loadWav(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1) : nullptr;
   if (!c) Log::error("audio: cannot load " + path + ": " + (bytes ? Mix_GetError() : why));
   chunks_[id] = c;
   return c;
@@ -84,7 +196,7 @@ Mix_Music* SdlAudio::music(const std::string& id) {
   if (bytes) {
     // The stream reads from these bytes while it plays, so they stay as long as the music.
     const std::string& kept = musicBytes_[id] = std::move(*bytes);
-    m = Mix_LoadMUS_RW(SDL_RWFromConstMem(kept.data(), int(kept.size())), 1);
+    m = mix().loadMusic(SDL_RWFromConstMem(kept.data(), int(kept.size())), 1);
     if (!m) why = Mix_GetError();
   }
   if (!m) {
@@ -95,73 +207,93 @@ Mix_Music* SdlAudio::music(const std::string& id) {
   return m;
 }
 
-int SdlAudio::playMusic(const AudioClipInfo& clip, float volume, bool loop) {
+bool SdlAudio::playMusic(const AudioClipInfo& clip, float volume, bool loop, int voice) {
   Mix_Music* m = music(clip.id);
-  if (!m || Mix_PlayMusic(m, loop ? -1 : 0) != 0) return -1;
-  Mix_VolumeMusic(mixVolume(volume));
-  musicVoice_ = nextVoice_++;
-  return musicVoice_;
+  if (!m || mix().playMusic(m, loop ? -1 : 0) != 0) return false;
+  mix().volumeMusic(mixVolume(volume));
+  musicVoice_ = voice;
+  return true;
 }
 
-int SdlAudio::play(const AudioClipInfo& clip, float volume, bool loop) {
-  if (!open_) return -1;
-  if (clip.seconds >= kStreamSeconds) return playMusic(clip, volume, loop);
+bool SdlAudio::start(const AudioClipInfo& clip, float volume, bool loop, int voice) {
+  if (clip.seconds >= kStreamSeconds) return playMusic(clip, volume, loop, voice);
   Mix_Chunk* c = chunk(clip.id);
-  if (!c) return -1;
-  const int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+  if (!c) return false;
+  const int ch = mix().playChannel(-1, c, loop ? -1 : 0, -1);
   if (ch < 0 || ch >= int(voiceOnChannel_.size())) {
     if (!reported_["channels"]) {
       reported_["channels"] = true;
       Log::error("audio: every channel is busy, dropping sounds");
     }
-    return -1;
+    return false;
   }
-  Mix_Volume(ch, mixVolume(volume));
-  const int voice = nextVoice_++;
+  mix().volume(ch, mixVolume(volume));
   voiceOnChannel_[size_t(ch)] = voice;
+  return true;
+}
+
+int SdlAudio::play(const AudioClipInfo& clip, float volume, bool loop) {
+  if (!tried_) {
+    const int voice = nextVoice_++;
+    waiting_.push_back({voice, clip, volume, loop});
+    return voice;
+  }
+  if (!open_) return -1;
+  const int voice = nextVoice_;
+  if (!start(clip, volume, loop, voice)) return -1;
+  ++nextVoice_;
   return voice;
 }
 
 void SdlAudio::stop(int voice) {
-  if (!open_ || voice <= 0) return;
+  if (voice <= 0) return;
+  std::erase_if(waiting_, [&](const Waiting& w) { return w.voice == voice; });
+  if (!open_) return;
   if (voice == musicVoice_) {
-    Mix_HaltMusic();
+    mix().haltMusic();
     musicVoice_ = 0;
     return;
   }
   for (size_t ch = 0; ch < voiceOnChannel_.size(); ++ch)
     if (voiceOnChannel_[ch] == voice) {
-      Mix_HaltChannel(int(ch));
+      mix().haltChannel(int(ch));
       voiceOnChannel_[ch] = 0;
     }
 }
 
 void SdlAudio::setVolume(int voice, float volume) {
-  if (!open_ || voice <= 0) return;
+  if (voice <= 0) return;
+  for (Waiting& w : waiting_)
+    if (w.voice == voice) w.volume = volume;
+  if (!open_) return;
   if (voice == musicVoice_) {
-    Mix_VolumeMusic(mixVolume(volume));
+    mix().volumeMusic(mixVolume(volume));
     return;
   }
   for (size_t ch = 0; ch < voiceOnChannel_.size(); ++ch)
-    if (voiceOnChannel_[ch] == voice) Mix_Volume(int(ch), mixVolume(volume));
+    if (voiceOnChannel_[ch] == voice) mix().volume(int(ch), mixVolume(volume));
 }
 
 bool SdlAudio::playing(int voice) const {
-  if (!open_ || voice <= 0) return false;
-  if (voice == musicVoice_) return Mix_PlayingMusic() != 0;
+  if (voice <= 0) return false;
+  for (const Waiting& w : waiting_)
+    if (w.voice == voice) return true;
+  if (!open_) return false;
+  if (voice == musicVoice_) return mix().playingMusic() != 0;
   for (size_t ch = 0; ch < voiceOnChannel_.size(); ++ch)
-    if (voiceOnChannel_[ch] == voice) return Mix_Playing(int(ch)) != 0;
+    if (voiceOnChannel_[ch] == voice) return mix().playing(int(ch)) != 0;
   return false;
 }
 
 void SdlAudio::pause(bool paused) {
+  paused_ = paused;
   if (!open_) return;
   if (paused) {
-    Mix_Pause(-1);
-    Mix_PauseMusic();
+    mix().pause(-1);
+    mix().pauseMusic();
   } else {
-    Mix_Resume(-1);
-    Mix_ResumeMusic();
+    mix().resume(-1);
+    mix().resumeMusic();
   }
 }
 

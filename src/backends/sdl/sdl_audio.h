@@ -1,6 +1,8 @@
 #pragma once
 // Audio output on SDL2_mixer: OGG clips as cached chunks, one mixer channel per voice; clips of
 // music length streamed, one at a time. Falls back to silence when no audio device opens.
+// SDL2_mixer (and the codec libraries it brings) is loaded when the device first opens, so a
+// window can show its first frame before any of it is read.
 
 #include <cstdint>
 #include <string>
@@ -17,11 +19,17 @@ namespace hh {
 
 class SdlAudio : public AudioDevice {
  public:
-  explicit SdlAudio(std::string audioDir, int channels = 32);
+  enum class Start { Now, OnOpen };
+  // Start::Now opens the device at once; Start::OnOpen waits for open(), and voices played until
+  // then start when it opens (nothing is decoded before).
+  explicit SdlAudio(std::string audioDir, int channels = 32, Start start = Start::Now);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
+  // Opens the device once (later calls do nothing) and starts the voices waiting for it.
+  void open();
+  // No device: not opened yet, or it could not open.
   bool silent() const { return !open_; }
 
   // A new voice playing the clip, or -1 when nothing plays (silent, unreadable, all busy).
@@ -32,15 +40,27 @@ class SdlAudio : public AudioDevice {
   void pause(bool paused);
 
  private:
+  struct Waiting {
+    int voice;
+    AudioClipInfo clip;
+    float volume;
+    bool loop;
+  };
   Mix_Chunk* chunk(const std::string& id);
   Mix_Music* music(const std::string& id);
+  // Sounds the clip as `voice`; false when it cannot.
+  bool start(const AudioClipInfo& clip, float volume, bool loop, int voice);
   // Starts a streamed clip; the one streaming before stops.
-  int playMusic(const AudioClipInfo& clip, float volume, bool loop);
+  bool playMusic(const AudioClipInfo& clip, float volume, bool loop, int voice);
 
   std::string dir_;
+  bool tried_ = false;
   bool open_ = false;
+  bool paused_ = false;
   bool sdlAudioInit_ = false;
   int channels_;
+  // Voices played before the device opened, in order.
+  std::vector<Waiting> waiting_;
   std::unordered_map<std::string, Mix_Chunk*> chunks_;
   std::unordered_map<std::string, Mix_Music*> music_;
   std::unordered_map<std::string, std::string> musicBytes_;  // what each music streams from

@@ -1,15 +1,16 @@
 // Sprite pixels on desktop and Android: the file's bytes come through the asset reader (SDL_RWops,
-// which also reads inside an Android package) and SDL_image decodes them (nanosvg for SVGs).
+// which also reads inside an Android package) and SDL_image, loaded at the first sprite it must
+// decode, decodes them (nanosvg for SVGs).
 // Rasterised SVGs are kept in the user's cache folder (sprite_cache.h), so a later start reads
 // their pixels instead of drawing them.
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <cstring>
 #include <vector>
 
 #include "backends/gles/sprite_atlas.h"
+#include "backends/sdl/sdl_image_lib.h"
 #include "backends/sdl/sprite_cache.h"
 #include "platform/assets.h"
 
@@ -36,11 +37,16 @@ class SdlRasteriser : public SpriteRasteriser {
       int cw = 0, ch = 0;
       if (cache_.load(key, w, h, px, cw, ch)) return sink(px.data(), cw, ch);
     }
+    const ImageLib* img = imageLib(why);
+    if (!img) {
+      error = "cannot be read: " + why;
+      return false;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-    SDL_Surface* s = !rw ? nullptr : svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+    SDL_Surface* s = !rw ? nullptr : svg ? img->loadSizedSvg(rw, w, h) : img->load(rw, 0);
     if (rw) SDL_RWclose(rw);
     if (!s) {
-      error = std::string("cannot be read: ") + IMG_GetError();
+      error = std::string("cannot be read: ") + SDL_GetError();
       return false;
     }
     // SVGs come as RGBA already; only other files pay for a converted copy.
