@@ -229,11 +229,13 @@ void turnShortWay(float (&from)[4], float (&to)[4]) {
 }
 
 // The hop height of a jump at its linear progress through time.
-float jumpLift(double elapsed, float duration, float power, float jumps) {
-  // The arc follows linear time so every hop is a clean parabola.
-  const double k = duration > 0 ? std::clamp(elapsed / duration, 0.0, 1.0) : 1.0;
-  const double hop = k * int(jumps) - std::floor(k * int(jumps));
-  return (k >= 1.0) ? 0.0f : float(power * 4 * hop * (1 - hop));
+inline float jumpLift(float elapsed, float duration, float invDuration, float power, float jumps) {
+  // The arc follows linear time so every hop is a clean parabola; it ends on the path.
+  if (!(elapsed < duration)) return 0;
+  const float x = std::max(0.0f, elapsed * invDuration) * jumps;
+  // x is never negative, so truncation is its floor.
+  const float hop = x - float(int64_t(x));
+  return power * 4 * hop * (1 - hop);
 }
 }  // namespace
 
@@ -313,7 +315,7 @@ void TweenManager::applyAs(TweenManager& m, size_t i, GameObject* o, float e) {
     Vec3 p = merged(axes == kAxesXYZ ? Vec3{} : local ? o->localPosition() : o->position());
     if constexpr (property == TweenProperty::Jump) {
       const Hot& t = m.hot_[i];
-      p.y += jumpLift(t.elapsed, t.duration, v.from[3], v.to[3]);
+      p.y += jumpLift(float(t.elapsed), t.duration, t.invDuration, v.from[3], v.to[3]);
     }
     if constexpr (local) {
       o->setLocalPosition(p);
@@ -350,30 +352,24 @@ void TweenManager::apply(size_t i, GameObject* o, float e) {
   kByKind[hot_[i].kind.bits()](*this, i, o, e);
 }
 
-// What applyAs does for a root, straight into its placement: world and local values agree.
-template <uint8_t Bits>
-void TweenManager::placeRoot(const Hot& t, const Ends& v, detail::Placement& pl, float e) {
-  constexpr TweenKind kind = TweenKind::fromBits(Bits);
-  constexpr TweenProperty property = kind.property();
-  constexpr uint8_t axes = kind.axes();
+// What applyAs does for a root, straight into its placement: world and local values agree. One
+// body for the four kinds, so the pass makes no call per tween.
+inline void TweenManager::placeRoot(const Hot& t, const Ends& v, detail::Placement& pl, float e) {
+  const TweenProperty property = t.kind.property();
+  const uint8_t axes = t.kind.axes();
   auto at = [&](int k) { return v.from[k] + (v.to[k] - v.from[k]) * e; };
-  auto merge = [&](Vec3& now) {
-    if constexpr (axes & kAxisX) now.x = at(0);
-    if constexpr (axes & kAxisY) now.y = at(1);
-    if constexpr (axes & kAxisZ) now.z = at(2);
-  };
-  if constexpr (property == TweenProperty::Position) {
-    merge(pl.position);
-  } else if constexpr (property == TweenProperty::Jump) {
-    Vec3 p = pl.position;
-    merge(p);
-    p.y += jumpLift(t.elapsed, t.duration, v.from[3], v.to[3]);
-    pl.position = p;
-  } else if constexpr (property == TweenProperty::Rotation) {
+  if (property == TweenProperty::Rotation) {
     pl.rotation = at(0);
-  } else if constexpr (property == TweenProperty::Scale) {
-    merge(pl.scale);
+    return;
   }
+  Vec3& now = property == TweenProperty::Scale ? pl.scale : pl.position;
+  Vec3 r = now;
+  if (axes & kAxisX) r.x = at(0);
+  if (axes & kAxisY) r.y = at(1);
+  if (axes & kAxisZ) r.z = at(2);
+  if (property == TweenProperty::Jump)
+    r.y += jumpLift(float(t.elapsed), t.duration, t.invDuration, v.from[3], v.to[3]);
+  now = r;
 }
 
 void TweenManager::freeSlot(size_t i) {
@@ -479,21 +475,6 @@ bool TweenManager::advance(size_t i, double dt, double& left, float& eased) {
 void TweenManager::update(float scaled, float unscaled) {
   finished_.clear();
   sequences_.clear();
-  using Place = void (*)(const Hot&, const Ends&, detail::Placement&, float);
-  static constexpr auto kPlace = []<size_t... B>(std::index_sequence<B...>) {
-    constexpr auto one = []<uint8_t Bits>() -> Place {
-      constexpr TweenProperty p = TweenKind::fromBits(Bits).property();
-      if constexpr (p == TweenProperty::Position || p == TweenProperty::Jump ||
-                    p == TweenProperty::Rotation || p == TweenProperty::Scale) {
-        return &placeRoot<Bits>;
-      } else {
-        return nullptr;
-      }
-    };
-    return std::array<Place, sizeof...(B)>{one.template operator()<uint8_t(B)>()...};
-  }
-  (std::make_index_sequence<256>{});
-
   const size_t n = hot_.size();
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < n; ++i) {
@@ -502,29 +483,28 @@ void TweenManager::update(float scaled, float unscaled) {
     Hot& t = hot_[i];
     const uint8_t f = t.flags;
     if (f & (kKilled | kPaused | kHeld)) continue;
-    const double dt = (f & kUnscaled) ? unscaled : scaled;
+    const float dt = (f & kUnscaled) ? unscaled : scaled;
     // The common case: a running tween, mid-cycle, on a live root, writes its placement and is
     // done; everything else takes the full step below.
-    if ((f & ~(kUnscaled | kStarted)) == 0) {
+    if ((f & ~(kUnscaled | kStarted)) == 0 && t.kind.property() < TweenProperty::Color) {
       detail::Placement& pl = world_.placement(t.target.index);
-      const Place place = kPlace[t.kind.bits()];
-      if (pl.rootGen == t.target.gen && place) {
+      if (pl.rootGen == t.target.gen) {
         if (!(f & kStarted)) {
           t.flags |= kStarted;
           beginRoot(i, pl);
         }
-        const double e = t.elapsed + dt;
+        const double e = t.elapsed + double(dt);
+        float eased;
         if (e + kSlack < t.duration) {
           t.elapsed = e;
-          float p = float(e * t.invDuration);
+          float p = float(e) * t.invDuration;
           if (t.loop == (kYoyo | kOdd)) p = 1 - p;
-          place(t, ends_[i], pl, easeInPass(t.ease, p));
-          continue;
+          eased = easeInPass(t.ease, p);
+        } else {
+          double left;
+          if (advance(i, dt, left, eased)) finished_.push_back(i);
         }
-        double left;
-        float eased;
-        if (advance(i, dt, left, eased)) finished_.push_back(i);
-        place(t, ends_[i], pl, eased);
+        placeRoot(t, ends_[i], pl, eased);
         continue;
       }
     }

@@ -17,6 +17,7 @@ namespace hh {
 
 class World;
 
+// The properties a root's placement holds come first: the frame's pass tells them by order.
 enum class TweenProperty : uint8_t { Position, Jump, Rotation, Scale, Color, Value, Sequence };
 enum class TweenSpace : uint8_t { World, Local };
 // Axes of a property's value: x, y, z (a colour's r, g, b) and w (its alpha).
@@ -101,7 +102,7 @@ class TweenManager {
   // What the frame's pass reads for every tween, four to a cache line.
   struct Hot {
     Handle target;
-    // Time into the current cycle.
+    // Time into the current cycle; a double, so sums of many frames still end on the right one.
     double elapsed = 0;
     float duration = 0;
     float invDuration = 0;
@@ -183,7 +184,6 @@ class TweenManager {
   void apply(size_t i, GameObject* o, float eased);
   template <uint8_t Bits>
   static void applyAs(TweenManager& m, size_t i, GameObject* o, float eased);
-  template <uint8_t Bits>
   static void placeRoot(const Hot& t, const Ends& v, detail::Placement& p, float eased);
   void beginRoot(size_t i, const detail::Placement& pl);
   bool step(size_t i, GameObject* o, double dt, double& left);
