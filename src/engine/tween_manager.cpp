@@ -559,7 +559,6 @@ void TweenManager::update(float scaled, float unscaled) {
     if (i < ahead) __builtin_prefetch(&places[hot[i + kAhead].target.index], 1);
     Hot& t = hot[i];
     const uint8_t f = t.flags;
-    if (f & (kKilled | kPaused | kHeld)) continue;
     const float dt = (f & kUnscaled) ? unscaled : scaled;
     // The common case: a running tween, mid-cycle, on a live root, writes its placement and is
     // done; everything else takes the full step below.
@@ -585,7 +584,7 @@ void TweenManager::update(float scaled, float unscaled) {
         continue;
       }
     }
-    if (!passSlow(i, dt)) continue;
+    if ((f & (kKilled | kPaused | kHeld)) || !passSlow(i, dt)) continue;
     places = world_.placements();
     hot = hot_.data();
     ends = ends_.data();
