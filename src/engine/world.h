@@ -34,7 +34,8 @@ class World {
   // the slot is in) the object.
   void prefetchSlot(uint32_t index) const { objects_.prefetch(index); }
   void prefetchObject(uint32_t index) const {
-    if (const std::unique_ptr<GameObject>* o = objects_.peek(index)) {
+    const std::unique_ptr<GameObject>* o = objects_.peek(index);
+    if (o && *o) {
       // What a tween's start reads of it (its handle, parent, children, placement) spans lines.
       const char* p = reinterpret_cast<const char*>(o->get());
       for (size_t at = 0; at < sizeof(GameObject); at += 64) __builtin_prefetch(p + at);
