@@ -124,7 +124,8 @@ namespace {
 // The eases most tweens use, inline in the frame's pass; the same formulas as evaluateEase.
 inline float easeInPass(Ease e, float t) {
   // For these four a clamp gives what evaluateEase gives at and past both ends, without a branch.
-  t = std::min(std::max(t, 0.0f), 1.0f);
+  t = t > 0 ? t : 0.0f;
+  t = t < 1 ? t : 1.0f;
   switch (e) {
     case Ease::Linear:
       return t;
