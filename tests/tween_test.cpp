@@ -1,6 +1,7 @@
 // Tweens on the headless clock: end values, durations, loops, kills and dead targets.
 
 #include <cmath>
+#include <vector>
 
 #include "platform/color_target.h"
 #include "platform/log.h"
@@ -378,6 +379,33 @@ TEST_F(TweenTest, TweensDieWithTheirTarget) {
   EXPECT_FALSE(done);
   EXPECT_FALSE(t.active());
   EXPECT_EQ(Tweens::activeCount(), 0);
+}
+
+// A setter runs during the pass; what it makes there (objects past a whole block of placements, and
+// tweens past the arrays' room) must not upset the tweens the pass has still to run.
+TEST_F(TweenTest, ASetterThatMakesObjectsAndTweensMidPassLeavesTheRestOfThePassIntact) {
+  GameObject* owner = createObject("owner");
+  std::vector<GameObject*> made;
+  Tweens::value(owner, 0, 1, 1, [&](float) {
+    if (!made.empty()) return;
+    for (int i = 0; i < 3000; ++i) {
+      made.push_back(createObject("made"));
+      Tweens::moveX(made.back(), 2, 0.5f).ease(Ease::Linear);
+    }
+  });
+  std::vector<GameObject*> later;
+  for (int i = 0; i < 40; ++i) {
+    later.push_back(createObject("later"));
+    Tweens::moveY(later.back(), 6, 0.5f).ease(Ease::Linear);
+  }
+  frames(15);
+  ASSERT_EQ(made.size(), 3000u);
+  for (GameObject* o : later) ASSERT_NEAR(o->position().y, 3, 1e-3);
+  // Made during the pass, they took their first time on the next frame.
+  for (GameObject* o : made) ASSERT_NEAR(o->position().x, 2 * 14 / 30.0f, 1e-3);
+  frames(16);
+  for (GameObject* o : later) ASSERT_NEAR(o->position().y, 6, 1e-4);
+  for (GameObject* o : made) ASSERT_NEAR(o->position().x, 2, 1e-4);
 }
 
 TEST_F(TweenTest, ScaleZeroFreezesTweensButUnscaledOnesRun) {

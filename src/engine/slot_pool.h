@@ -74,6 +74,16 @@ class SlotPool {
     return true;
   }
 
+  // Asks for the slot's cache line ahead of a lookup; any index may be named.
+  void prefetch(uint32_t index) const {
+    if (index < slotCount_) __builtin_prefetch(&slots_[index]);
+  }
+  // The value in slot `index` whether it lives or not, or null past the end: only for fetching
+  // ahead what a later lookup reads.
+  const T* peek(uint32_t index) const {
+    return index < slotCount_ ? &slots_[index].value : nullptr;
+  }
+
   // For owners that keep the index of a slot they know to be live.
   T& at(uint32_t index) { return slots_[index].value; }
   Handle handleAt(uint32_t index) const { return {index, slots_[index].gen}; }

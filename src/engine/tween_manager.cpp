@@ -123,8 +123,9 @@ float evaluateEase(Ease e, float t) {
 namespace {
 // The eases most tweens use, inline in the frame's pass; the same formulas as evaluateEase.
 inline float easeInPass(Ease e, float t) {
-  if (t <= 0) return 0;
-  if (t >= 1) return 1;
+  // For these four a clamp gives what evaluateEase gives at and past both ends, without a branch.
+  t = t > 0 ? t : 0.0f;
+  t = t < 1 ? t : 1.0f;
   switch (e) {
     case Ease::Linear:
       return t;
@@ -138,6 +139,9 @@ inline float easeInPass(Ease e, float t) {
       return evaluateEase(e, t);
   }
 }
+// Below this many tweens their records and placements stay in cache, and fetching ahead only
+// costs instructions.
+constexpr size_t kFetchAheadFrom = 8192;
 }  // namespace
 
 TweenManager::TweenManager(World& world) : world_(world) {}
@@ -229,11 +233,13 @@ void turnShortWay(float (&from)[4], float (&to)[4]) {
 }
 
 // The hop height of a jump at its linear progress through time.
-float jumpLift(double elapsed, float duration, float power, float jumps) {
-  // The arc follows linear time so every hop is a clean parabola.
-  const double k = duration > 0 ? std::clamp(elapsed / duration, 0.0, 1.0) : 1.0;
-  const double hop = k * int(jumps) - std::floor(k * int(jumps));
-  return (k >= 1.0) ? 0.0f : float(power * 4 * hop * (1 - hop));
+inline float jumpLift(float elapsed, float duration, float invDuration, float power, float jumps) {
+  // The arc follows linear time so every hop is a clean parabola; it ends on the path.
+  if (!(elapsed < duration)) return 0;
+  const float x = std::max(0.0f, elapsed * invDuration) * jumps;
+  // x is never negative, so truncation is its floor.
+  const float hop = x - float(int64_t(x));
+  return power * 4 * hop * (1 - hop);
 }
 }  // namespace
 
@@ -313,7 +319,7 @@ void TweenManager::applyAs(TweenManager& m, size_t i, GameObject* o, float e) {
     Vec3 p = merged(axes == kAxesXYZ ? Vec3{} : local ? o->localPosition() : o->position());
     if constexpr (property == TweenProperty::Jump) {
       const Hot& t = m.hot_[i];
-      p.y += jumpLift(t.elapsed, t.duration, v.from[3], v.to[3]);
+      p.y += jumpLift(float(t.elapsed), t.duration, t.invDuration, v.from[3], v.to[3]);
     }
     if constexpr (local) {
       o->setLocalPosition(p);
@@ -350,30 +356,68 @@ void TweenManager::apply(size_t i, GameObject* o, float e) {
   kByKind[hot_[i].kind.bits()](*this, i, o, e);
 }
 
+namespace {
 // What applyAs does for a root, straight into its placement: world and local values agree.
 template <uint8_t Bits>
-void TweenManager::placeRoot(const Hot& t, const Ends& v, detail::Placement& pl, float e) {
+inline void placeAs(float elapsed, const float* from, const float* to, float duration,
+                    float invDuration, detail::Placement& pl, float e) {
   constexpr TweenKind kind = TweenKind::fromBits(Bits);
   constexpr TweenProperty property = kind.property();
   constexpr uint8_t axes = kind.axes();
-  auto at = [&](int k) { return v.from[k] + (v.to[k] - v.from[k]) * e; };
-  auto merge = [&](Vec3& now) {
-    if constexpr (axes & kAxisX) now.x = at(0);
-    if constexpr (axes & kAxisY) now.y = at(1);
-    if constexpr (axes & kAxisZ) now.z = at(2);
-  };
-  if constexpr (property == TweenProperty::Position) {
-    merge(pl.position);
-  } else if constexpr (property == TweenProperty::Jump) {
-    Vec3 p = pl.position;
-    merge(p);
-    p.y += jumpLift(t.elapsed, t.duration, v.from[3], v.to[3]);
-    pl.position = p;
-  } else if constexpr (property == TweenProperty::Rotation) {
+  auto at = [&](int k) { return from[k] + (to[k] - from[k]) * e; };
+  if constexpr (property == TweenProperty::Rotation) {
     pl.rotation = at(0);
-  } else if constexpr (property == TweenProperty::Scale) {
-    merge(pl.scale);
+  } else {
+    static_assert(property < TweenProperty::Color);
+    Vec3& now = property == TweenProperty::Scale ? pl.scale : pl.position;
+    if constexpr (axes & kAxisX) now.x = at(0);
+    if constexpr (property == TweenProperty::Jump) {
+      now.y = at(1) + jumpLift(elapsed, duration, invDuration, from[3], to[3]);
+    } else if constexpr (axes & kAxisY) {
+      now.y = at(1);
+    }
+    if constexpr (axes & kAxisZ) now.z = at(2);
   }
+}
+
+constexpr uint8_t rootCode(TweenProperty p, uint8_t axes) {
+  return TweenKind(p, TweenSpace::World, axes).bits();
+}
+}  // namespace
+
+// A root takes world and local values alike, so only the property and the axes choose the body.
+// The ones tweens use are each compiled on their own; the rest share one that tests the axes.
+inline void TweenManager::placeRoot(const Hot& t, const Ends& v, detail::Placement& pl, float e) {
+  using P = TweenProperty;
+  const float elapsed = float(t.elapsed);
+  constexpr uint8_t kSpaceBit = TweenKind(P::Position, TweenSpace::Local, 0).bits();
+  switch (uint8_t(t.kind.bits() & ~kSpaceBit)) {
+#define HH_PLACE(p, axes) \
+  case rootCode(p, axes): \
+    return placeAs<rootCode(p, axes)>(elapsed, v.from, v.to, t.duration, t.invDuration, pl, e)
+    HH_PLACE(P::Position, kAxesXYZ);
+    HH_PLACE(P::Position, kAxisX);
+    HH_PLACE(P::Position, kAxisY);
+    HH_PLACE(P::Jump, kAxesXYZ);
+    HH_PLACE(P::Rotation, kAxisX);
+    HH_PLACE(P::Scale, kAxesXYZ);
+#undef HH_PLACE
+    default:
+      break;
+  }
+  const TweenProperty property = t.kind.property();
+  const uint8_t axes = t.kind.axes();
+  auto at = [&](int k) { return v.from[k] + (v.to[k] - v.from[k]) * e; };
+  if (property == TweenProperty::Rotation) {
+    pl.rotation = at(0);
+    return;
+  }
+  Vec3& now = property == TweenProperty::Scale ? pl.scale : pl.position;
+  if (axes & kAxisX) now.x = at(0);
+  if (axes & kAxisY) now.y = at(1);
+  if (axes & kAxisZ) now.z = at(2);
+  if (property == TweenProperty::Jump)
+    now.y += jumpLift(elapsed, t.duration, t.invDuration, v.from[3], v.to[3]);
 }
 
 void TweenManager::freeSlot(size_t i) {
@@ -476,91 +520,99 @@ bool TweenManager::advance(size_t i, double dt, double& left, float& eased) {
   return false;
 }
 
+bool TweenManager::passSlow(size_t i, float dt) {
+  const uint8_t f = hot_[i].flags;
+  GameObject* o = world_.resolve(hot_[i].target);
+  // The target is gone: the tween dies quietly, without its completion.
+  if (!o) {
+    drop(i);
+    return false;
+  }
+  // Bound tweens and sequences are few; one test keeps them off the common path.
+  if (f & (kBound | kSequence)) {
+    if ((f & kBound) && !ownerAlive(cold(i).lifeOwner)) {
+      drop(i);
+      return false;
+    }
+    if (f & kSequence) {
+      sequences_.push_back(handleAt(i));
+      return false;
+    }
+  }
+  double left;
+  if (step(i, o, dt, left)) finished(i);
+  return true;
+}
+
 void TweenManager::update(float scaled, float unscaled) {
   finished_.clear();
   sequences_.clear();
-  using Place = void (*)(const Hot&, const Ends&, detail::Placement&, float);
-  static constexpr auto kPlace = []<size_t... B>(std::index_sequence<B...>) {
-    constexpr auto one = []<uint8_t Bits>() -> Place {
-      constexpr TweenProperty p = TweenKind::fromBits(Bits).property();
-      if constexpr (p == TweenProperty::Position || p == TweenProperty::Jump ||
-                    p == TweenProperty::Rotation || p == TweenProperty::Scale) {
-        return &placeRoot<Bits>;
-      } else {
-        return nullptr;
-      }
-    };
-    return std::array<Place, sizeof...(B)>{one.template operator()<uint8_t(B)>()...};
-  }
-  (std::make_index_sequence<256>{});
-
   const size_t n = hot_.size();
   constexpr size_t kAhead = 8;
+  const size_t ahead = n >= kFetchAheadFrom ? n - kAhead : 0;
+  // Game code the slow path runs may make tweens and objects, moving the arrays and adding
+  // placement blocks: they are read again after each.
+  World::Placements places = world_.placements();
+  Hot* hot = hot_.data();
+  const Ends* ends = ends_.data();
   for (size_t i = 0; i < n; ++i) {
     // The records stream in; the placements they name are fetched a few tweens ahead.
-    if (i + kAhead < n) __builtin_prefetch(&world_.placement(hot_[i + kAhead].target.index), 1);
-    Hot& t = hot_[i];
+    if (i < ahead) __builtin_prefetch(&places[hot[i + kAhead].target.index], 1);
+    Hot& t = hot[i];
     const uint8_t f = t.flags;
-    if (f & (kKilled | kPaused | kHeld)) continue;
-    const double dt = (f & kUnscaled) ? unscaled : scaled;
+    const float dt = (f & kUnscaled) ? unscaled : scaled;
     // The common case: a running tween, mid-cycle, on a live root, writes its placement and is
     // done; everything else takes the full step below.
-    if ((f & ~(kUnscaled | kStarted)) == 0) {
-      detail::Placement& pl = world_.placement(t.target.index);
-      const Place place = kPlace[t.kind.bits()];
-      if (pl.rootGen == t.target.gen && place) {
+    if ((f & ~(kUnscaled | kStarted)) == 0 && t.kind.property() < TweenProperty::Color) {
+      detail::Placement& pl = places[t.target.index];
+      if (pl.rootGen == t.target.gen) {
         if (!(f & kStarted)) {
           t.flags |= kStarted;
           beginRoot(i, pl);
         }
-        const double e = t.elapsed + dt;
+        const double e = t.elapsed + double(dt);
+        float eased;
         if (e + kSlack < t.duration) {
           t.elapsed = e;
-          float p = float(e * t.invDuration);
+          float p = float(e) * t.invDuration;
           if (t.loop == (kYoyo | kOdd)) p = 1 - p;
-          place(t, ends_[i], pl, easeInPass(t.ease, p));
-          continue;
+          eased = easeInPass(t.ease, p);
+        } else {
+          double left;
+          if (advance(i, dt, left, eased)) finished(i);
         }
-        double left;
-        float eased;
-        if (advance(i, dt, left, eased)) finished_.push_back(i);
-        place(t, ends_[i], pl, eased);
+        placeRoot(t, ends[i], pl, eased);
         continue;
       }
     }
-    GameObject* o = world_.resolve(t.target);
-    // The target is gone: the tween dies quietly, without its completion.
-    if (!o) {
-      drop(i);
-      continue;
-    }
-    // Bound tweens and sequences are few; one test keeps them off the common path.
-    if (f & (kBound | kSequence)) {
-      if ((f & kBound) && !ownerAlive(cold(i).lifeOwner)) {
-        drop(i);
-        continue;
-      }
-      if (f & kSequence) {
-        sequences_.push_back(handleAt(i));
-        continue;
-      }
-    }
-    double left;
-    if (step(i, o, dt, left)) finished_.push_back(i);
+    if ((f & (kKilled | kPaused | kHeld)) || !passSlow(i, dt)) continue;
+    places = world_.placements();
+    hot = hot_.data();
+    ends = ends_.data();
   }
 
   // Completions run after the pass, in the pass's order; they may start new tweens.
-  constexpr size_t kAheadDone = 4;
-  for (size_t k = 0; k < finished_.size(); ++k) {
-    // A completion reads its callback and cold data, and most read their target: a few are
-    // fetched ahead, since completions are far apart in the arrays.
-    if (k + kAheadDone < finished_.size()) {
-      const size_t j = finished_[k + kAheadDone];
-      __builtin_prefetch(&onComplete_[j]);
-      __builtin_prefetch(&cold(j));
-      __builtin_prefetch(world_.resolve(hot_[j].target));
+  // A completion reads its callback, its cold data, its target's count, placement and object, far
+  // apart in memory: they are fetched ahead in two steps, the object once its slot is in.
+  constexpr size_t kAheadSlots = 16, kAheadObject = 8;
+  const size_t done = finished_.size();
+  for (size_t k = 0; k < std::min(done, kAheadSlots); ++k) world_.prefetchSlot(finished_[k].target);
+  for (size_t k = 0; k < done; ++k) {
+    if (k + kAheadSlots < done) {
+      const Finished& f = finished_[k + kAheadSlots];
+      // A callback may straddle two lines; the records were read by the pass long before.
+      const char* fn = reinterpret_cast<const char*>(&onComplete_[f.dense]);
+      __builtin_prefetch(fn);
+      __builtin_prefetch(fn + sizeof(Callback) - 1);
+      __builtin_prefetch(&hot_[f.dense], 1);
+      __builtin_prefetch(&ends_[f.dense], 1);
+      __builtin_prefetch(&slots_.at(f.slot), 1);
+      __builtin_prefetch(&perTarget_[f.target], 1);
+      __builtin_prefetch(&world_.placement(f.target));
+      world_.prefetchSlot(f.target);
     }
-    const size_t i = finished_[k];
+    if (k + kAheadObject < done) world_.prefetchObject(finished_[k + kAheadObject].target);
+    const size_t i = finished_[k].dense;
     if (hot_[i].flags & kKilled) continue;
     Callback fn;
     if (onComplete_[i] && ownerAlive(cold(i).completionOwner)) fn = std::move(onComplete_[i]);
@@ -778,7 +830,7 @@ void TweenManager::setLoops(Handle h, int count, LoopType type) {
     t.loop = type == LoopType::Yoyo ? (t.loop | kYoyo) : (t.loop & ~kYoyo);
   }
 }
-void TweenManager::setOnComplete(Handle h, Callback fn, TweenOwner owner) {
+void TweenManager::setOnComplete(Handle h, Callback&& fn, TweenOwner owner) {
   if (const size_t i = find(h); i != kNone) {
     onComplete_[i] = std::move(fn);
     cold(i).completionOwner = owner;

@@ -17,6 +17,7 @@ namespace hh {
 
 class World;
 
+// The properties a root's placement holds come first: the frame's pass tells them by order.
 enum class TweenProperty : uint8_t { Position, Jump, Rotation, Scale, Color, Value, Sequence };
 enum class TweenSpace : uint8_t { World, Local };
 // Axes of a property's value: x, y, z (a colour's r, g, b) and w (its alpha).
@@ -73,7 +74,7 @@ class TweenManager {
   void setEase(Handle h, Ease e);
   void setDelay(Handle h, float d);
   void setLoops(Handle h, int count, LoopType type);
-  void setOnComplete(Handle h, Callback fn, TweenOwner owner = {});
+  void setOnComplete(Handle h, Callback&& fn, TweenOwner owner = {});
   void bindOwner(Handle h, TweenOwner owner);
   void setUnscaled(Handle h, bool on);
   void setJump(Handle h, float power, int jumps);
@@ -101,7 +102,7 @@ class TweenManager {
   // What the frame's pass reads for every tween, four to a cache line.
   struct Hot {
     Handle target;
-    // Time into the current cycle.
+    // Time into the current cycle; a double, so sums of many frames still end on the right one.
     double elapsed = 0;
     float duration = 0;
     float invDuration = 0;
@@ -183,10 +184,12 @@ class TweenManager {
   void apply(size_t i, GameObject* o, float eased);
   template <uint8_t Bits>
   static void applyAs(TweenManager& m, size_t i, GameObject* o, float eased);
-  template <uint8_t Bits>
   static void placeRoot(const Hot& t, const Ends& v, detail::Placement& p, float eased);
   void beginRoot(size_t i, const detail::Placement& pl);
   bool step(size_t i, GameObject* o, double dt, double& left);
+  // The pass for a tween off its common path; true when it stepped the tween, whose value setter
+  // may have made tweens and objects.
+  [[gnu::noinline]] bool passSlow(size_t i, float dt);
   // Moves the tween's clock on; false with the eased progress mid-cycle, true with its end value
   // (and the time it did not use) once its last cycle is done.
   bool advance(size_t i, double dt, double& left, float& eased);
@@ -199,6 +202,7 @@ class TweenManager {
   void runSequence(Handle h, float scaled, float unscaled);
   bool runTweenStep(Handle seq, Handle tween, double& dt);
   void compact();
+  void finished(size_t i) { finished_.push_back({uint32_t(i), hot_[i].target.index, slotOf_[i]}); }
 
   static constexpr uint8_t kKilledFlag = 8;
 
@@ -215,7 +219,13 @@ class TweenManager {
   std::vector<uint32_t> perTarget_;
   // During the completions, the place a completed tween leaves to the next tween of its target.
   size_t reuse_ = kNone;
-  std::vector<size_t> finished_;
+  // Tweens whose last cycle ended in the pass, with what their completions read first.
+  struct Finished {
+    uint32_t dense;
+    uint32_t target;
+    uint32_t slot;
+  };
+  std::vector<Finished> finished_;
   std::vector<Handle> sequences_;
   size_t dead_ = 0;
 };

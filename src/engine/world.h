@@ -14,6 +14,8 @@
 namespace hh {
 
 class World {
+  struct PlacementBlock;
+
  public:
   World();
   ~World();
@@ -28,6 +30,30 @@ class World {
   detail::Placement& placement(uint32_t index) const {
     return placements_[index >> kPlacementBits]->at[index & (kPlacementBlock - 1)];
   }
+  // Fetches ahead what resolving an object in slot `index` reads: first its slot, then (once
+  // the slot is in) the object.
+  void prefetchSlot(uint32_t index) const { objects_.prefetch(index); }
+  void prefetchObject(uint32_t index) const {
+    const std::unique_ptr<GameObject>* o = objects_.peek(index);
+    if (o && *o) {
+      // What a tween's start reads of it (its handle, parent, children, placement) spans lines.
+      const char* p = reinterpret_cast<const char*>(o->get());
+      for (size_t at = 0; at < sizeof(GameObject); at += 64) __builtin_prefetch(p + at);
+    }
+  }
+  // The placement table as it stands, for a loop over many; it holds until an object is made.
+  class Placements {
+   public:
+    detail::Placement& operator[](uint32_t index) const {
+      return blocks_[index >> kPlacementBits]->at[index & (kPlacementBlock - 1)];
+    }
+
+   private:
+    friend class World;
+    explicit Placements(const std::unique_ptr<PlacementBlock>* b) : blocks_(b) {}
+    const std::unique_ptr<PlacementBlock>* blocks_;
+  };
+  Placements placements() const { return Placements(placements_.data()); }
   Component* resolveComponent(Handle h) const {
     Component* const* c = comps_.get(h);
     return c ? *c : nullptr;
