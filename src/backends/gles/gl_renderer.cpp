@@ -1,7 +1,10 @@
 // OpenGL ES 2.0 renderer of the SDL and web backends:
-// - one dynamic vertex and index buffer; batches break only on texture, pass, mask or space
+// - one dynamic vertex and index buffer, orphaned once a frame and filled batch after batch;
+//   batches break only on texture, pass, mask, space or blending
 // - premultiplied alpha everywhere: textures are premultiplied on upload, colours when batched
 // - tint and alpha per vertex
+// - solid rectangles and lines through a program that samples no texture
+// - large sprites drawn without their see-through cells, and their solid cells unblended
 // - stencil masks: every mask shape drawn into the stencil first with an alpha test, then
 //   items test stencil == 1 (visible inside), == 0 (visible outside) or not at all
 // - line strips drawn as triangle strips with per-vertex colour
@@ -55,6 +58,18 @@ void main() {
 }
 )";
 
+const char* kSolidFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+varying vec4 v_color;
+void main() {
+  gl_FragColor = v_color;
+}
+)";
+
 // Mask shapes: texels below the cutoff are not part of the mask.
 const char* kMaskFragmentShader = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
@@ -74,6 +89,8 @@ void main() {
 
 constexpr int kPos = 0, kUV = 1, kColor = 2;
 constexpr size_t kMaxVertices = 65535;
+// First size of each buffer; they grow to what the busiest frame needs.
+constexpr size_t kFirstBufferBytes = 64 * 1024;
 // Time a frame spends loading sprites hidden under a splash.
 constexpr std::chrono::milliseconds kHiddenLoadBudget{4};
 
@@ -120,7 +137,7 @@ GLuint link(const char* vs, const char* fs, std::string& error) {
     return 0;
   }
   glUseProgram(p);
-  glUniform1i(glGetUniformLocation(p, "u_tex"), 0);
+  if (GLint tex = glGetUniformLocation(p, "u_tex"); tex >= 0) glUniform1i(tex, 0);
   return p;
 }
 
@@ -132,13 +149,15 @@ uint8_t unit(float v) {
 
 GlRenderer::~GlRenderer() {
   if (program_) glDeleteProgram(program_);
+  if (solidProgram_) glDeleteProgram(solidProgram_);
   if (maskProgram_) glDeleteProgram(maskProgram_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
 }
 
 void GlRenderer::abandon() {
-  program_ = maskProgram_ = vbo_ = ibo_ = 0;
+  program_ = solidProgram_ = maskProgram_ = vbo_ = ibo_ = 0;
+  vboCapacity_ = iboCapacity_ = 0;
   stateSet_ = false;
 }
 
@@ -149,6 +168,10 @@ bool GlRenderer::init(std::string& error) {
   program_ = link(kVertexShader, kFragmentShader, error);
   if (!program_) return false;
   projLoc_ = glGetUniformLocation(program_, "u_proj");
+  solidProgram_ = link(kVertexShader, kSolidFragmentShader, error);
+  if (!solidProgram_) return false;
+  solidProjLoc_ = glGetUniformLocation(solidProgram_, "u_proj");
+  vboCapacity_ = iboCapacity_ = 0;
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
   verts_.reserve(4096);
@@ -180,14 +203,34 @@ void GlRenderer::reserve(size_t n) {
   if (verts_.size() + n > kMaxVertices) flush();
 }
 
+size_t GlRenderer::upload(unsigned target, unsigned buffer, size_t& capacity, size_t& used,
+                          const void* data, size_t bytes) {
+  glBindBuffer(target, buffer);
+  // A full buffer is orphaned (the driver keeps the old storage for draws still reading it) and
+  // grows if one batch would not fit.
+  if (used == 0 || used + bytes > capacity) {
+    if (bytes > capacity) capacity = std::max({bytes, capacity * 2, kFirstBufferBytes});
+    glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    used = 0;
+  }
+  glBufferSubData(target, GLintptr(used), GLsizeiptr(bytes), data);
+  const size_t at = used;
+  // Every batch starts on a 4-byte boundary, as vertex attributes must.
+  used += (bytes + 3) & ~size_t(3);
+  return at;
+}
+
 void GlRenderer::flush() {
   if (indices_.empty()) {
     verts_.clear();
     return;
   }
-  const bool mask = state_.pass == Pass::MaskWrite;
-  glUseProgram(mask ? maskProgram_ : program_);
-  glUniform4fv(mask ? maskProjLoc_ : projLoc_, 1, state_.screen ? screenProj_ : worldProj_);
+  const bool mask = state_.pass == Pass::MaskWrite, solid = state_.pass == Pass::Solid;
+  glUseProgram(mask ? maskProgram_ : solid ? solidProgram_ : program_);
+  glUniform4fv(mask    ? maskProjLoc_
+               : solid ? solidProjLoc_
+                       : projLoc_,
+               1, state_.screen ? screenProj_ : worldProj_);
   if (mask) {
     glEnable(GL_STENCIL_TEST);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -203,42 +246,96 @@ void GlRenderer::flush() {
       glStencilFunc(GL_EQUAL, state_.mask == MaskInteraction::VisibleInsideMask ? 1 : 0, 0xFF);
     }
   }
-  glBindTexture(GL_TEXTURE_2D, state_.texture);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(),
-               GL_STREAM_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)),
-               indices_.data(), GL_STREAM_DRAW);
+  // Blending an opaque pixel gives the pixel itself; without it the rasteriser need not read
+  // what is below.
+  if (state_.opaque == blending_) {
+    blending_ = !state_.opaque;
+    if (blending_)
+      glEnable(GL_BLEND);
+    else
+      glDisable(GL_BLEND);
+  }
+  if (!solid) glBindTexture(GL_TEXTURE_2D, state_.texture);
+  const size_t vat = upload(GL_ARRAY_BUFFER, vbo_, vboCapacity_, vboUsed_, verts_.data(),
+                            verts_.size() * sizeof(Vertex));
+  const size_t iat = upload(GL_ELEMENT_ARRAY_BUFFER, ibo_, iboCapacity_, iboUsed_, indices_.data(),
+                            indices_.size() * sizeof(uint16_t));
   glVertexAttribPointer(kPos, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, x)));
+                        reinterpret_cast<const void*>(vat + offsetof(Vertex, x)));
   glVertexAttribPointer(kUV, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, u)));
+                        reinterpret_cast<const void*>(vat + offsetof(Vertex, u)));
   glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, r)));
-  glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
+                        reinterpret_cast<const void*>(vat + offsetof(Vertex, r)));
+  glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT,
+                 reinterpret_cast<const void*>(iat));
   ++drawCalls_;
   verts_.clear();
   indices_.clear();
 }
 
 void GlRenderer::quad(const Affine2& m, const TexRegion& r, Color c, bool flipX, bool flipY) {
-  reserve(4);
   const float u0 = flipX ? r.u1 : r.u0, u1 = flipX ? r.u0 : r.u1;
   // Local y up: the top edge (y = +0.5) shows the image's first row (v0).
   const float top = flipY ? r.v1 : r.v0, bottom = flipY ? r.v0 : r.v1;
-  const uint8_t a = unit(c.a);
-  const uint8_t cr = unit(c.r * c.a), cg = unit(c.g * c.a), cb = unit(c.b * c.a);
+  const Rgba8 px{unit(c.r * c.a), unit(c.g * c.a), unit(c.b * c.a), unit(c.a)};
+  rect(m, -0.5f, -0.5f, 0.5f, 0.5f, u0, u1, bottom, top, px);
+}
+
+void GlRenderer::rect(const Affine2& m, float x0, float y0, float x1, float y1, float uLeft,
+                      float uRight, float vBottom, float vTop, Rgba8 c) {
+  reserve(4);
   const auto base = uint16_t(verts_.size());
-  const Vec2 p0 = m.apply({-0.5f, -0.5f}), p1 = m.apply({0.5f, -0.5f});
-  const Vec2 p2 = m.apply({0.5f, 0.5f}), p3 = m.apply({-0.5f, 0.5f});
-  verts_.push_back({p0.x, p0.y, u0, bottom, cr, cg, cb, a});
-  verts_.push_back({p1.x, p1.y, u1, bottom, cr, cg, cb, a});
-  verts_.push_back({p2.x, p2.y, u1, top, cr, cg, cb, a});
-  verts_.push_back({p3.x, p3.y, u0, top, cr, cg, cb, a});
+  const Vec2 p0 = m.apply({x0, y0}), p1 = m.apply({x1, y0});
+  const Vec2 p2 = m.apply({x1, y1}), p3 = m.apply({x0, y1});
+  verts_.push_back({p0.x, p0.y, uLeft, vBottom, c.r, c.g, c.b, c.a});
+  verts_.push_back({p1.x, p1.y, uRight, vBottom, c.r, c.g, c.b, c.a});
+  verts_.push_back({p2.x, p2.y, uRight, vTop, c.r, c.g, c.b, c.a});
+  verts_.push_back({p3.x, p3.y, uLeft, vTop, c.r, c.g, c.b, c.a});
   const uint16_t idx[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
                            base, uint16_t(base + 2), uint16_t(base + 3)};
   indices_.insert(indices_.end(), idx, idx + 6);
+}
+
+void GlRenderer::sprite(const DrawQuad& q, const TexRegion& r, State s) {
+  const Affine2& m = q.transform;
+  const SpriteCover* cover = r.cover;
+  // Cut edges stay shared exactly only while the quad is not rotated or sheared.
+  if (!cover || cover->rects.empty() || m.b != 0 || m.c != 0 || s.pass != Pass::Normal) {
+    setState(s);
+    quad(m, r, q.color, q.flipX, q.flipY);
+    return;
+  }
+  const Color& c = q.color;
+  const Rgba8 px{unit(c.r * c.a), unit(c.g * c.a), unit(c.b * c.a), unit(c.a)};
+  const float w = float(cover->width), h = float(cover->height);
+  // Fractions of the sprite map to the texture and to the unit square the same way the whole
+  // quad does, ends included exactly.
+  auto lerp = [](float a, float b, float t) { return (1 - t) * a + t * b; };
+  // Solid cells first, then the rest: they never overlap, so their order does not matter.
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool opaquePass = pass == 0;
+    for (const CoverRect& cr : cover->rects) {
+      if ((cr.opaque && px.a == 255) != opaquePass) continue;
+      State rs = s;
+      rs.opaque = opaquePass;
+      setState(rs);
+      const float fx0 = float(cr.x0) / w, fx1 = float(cr.x1) / w;
+      const float fy0 = float(cr.y0) / h, fy1 = float(cr.y1) / h;
+      float xl, xr, ul, ur, yb, yt, vb, vt;
+      if (q.flipX) {
+        xl = 0.5f - fx1, xr = 0.5f - fx0, ul = lerp(r.u0, r.u1, fx1), ur = lerp(r.u0, r.u1, fx0);
+      } else {
+        xl = fx0 - 0.5f, xr = fx1 - 0.5f, ul = lerp(r.u0, r.u1, fx0), ur = lerp(r.u0, r.u1, fx1);
+      }
+      // Texel rows run down from the top edge (y = +0.5), or up from the bottom when flipped.
+      if (q.flipY) {
+        yb = fy0 - 0.5f, yt = fy1 - 0.5f, vb = lerp(r.v0, r.v1, fy0), vt = lerp(r.v0, r.v1, fy1);
+      } else {
+        yb = 0.5f - fy1, yt = 0.5f - fy0, vb = lerp(r.v0, r.v1, fy1), vt = lerp(r.v0, r.v1, fy0);
+      }
+      rect(m, xl, yb, xr, yt, ul, ur, vb, vt, px);
+    }
+  }
 }
 
 void GlRenderer::strip(const DrawLine& line, const TexRegion& white) {
@@ -325,7 +422,10 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   glClear(bars ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | stencil);
 
   glEnable(GL_BLEND);
+  blending_ = true;
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  // Each frame fills the buffers from their start, into fresh storage.
+  vboUsed_ = iboUsed_ = 0;
   glActiveTexture(GL_TEXTURE0);
   glEnableVertexAttribArray(kPos);
   glEnableVertexAttribArray(kUV);
@@ -365,15 +465,19 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
         const MaskInteraction m = it.screenSpace ? MaskInteraction::None : it.quad.mask;
         // With no mask drawn, inside a mask is nowhere and outside one is everywhere.
         if (!masked && m == MaskInteraction::VisibleInsideMask) break;
-        const TexRegion& r = regionOf(it.quad.sprite);
-        setState({r.texture, Pass::Normal, masked ? m : MaskInteraction::None, it.screenSpace});
-        quad(it.quad.transform, r, it.quad.color, it.quad.flipX, it.quad.flipY);
+        const MaskInteraction mm = masked ? m : MaskInteraction::None;
+        if (it.quad.sprite.empty()) {
+          setState({0, Pass::Solid, mm, it.screenSpace});
+          quad(it.quad.transform, white, it.quad.color, false, false);
+        } else {
+          const TexRegion& r = atlas.region(it.quad.sprite);
+          sprite(it.quad, r, {r.texture, Pass::Normal, mm, it.screenSpace});
+        }
         break;
       }
       case DrawItem::Kind::Line:
         if (!masked && it.line.mask == MaskInteraction::VisibleInsideMask) break;
-        setState({white.texture, Pass::Normal, masked ? it.line.mask : MaskInteraction::None,
-                  it.screenSpace});
+        setState({0, Pass::Solid, masked ? it.line.mask : MaskInteraction::None, it.screenSpace});
         strip(it.line, white);
         break;
       case DrawItem::Kind::Text:
@@ -382,6 +486,8 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
     }
   }
   flush();
+  if (!blending_) glEnable(GL_BLEND);
+  blending_ = true;
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
