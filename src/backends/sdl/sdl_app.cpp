@@ -1,6 +1,7 @@
 // SDL2 frontend:
 // - landscape 1280x720 resizable window, F11 fullscreen, high-DPI drawable size, vsync
-// - paced to 60 frames a second where vsync does not hold the loop back (swaps return early)
+// - paced to 60 frames a second where vsync does not hold the loop back (swaps return early),
+//   and from the first frame until swaps have shown whether it does
 // - a frame that would look like the one on screen is not drawn again
 // - OpenGL ES 2.0 context through SDL (EGL on X11) with an 8-bit stencil buffer
 // - the 16:9 view letterboxed into any window; Screen::setSize gets the view in pixels
@@ -231,6 +232,8 @@ class SdlApp {
   // Without vsync, where vsync does not throttle, while minimised or while nothing changes, the
   // loop sleeps to keep to 60 frames a second.
   bool paceFrames_ = false;
+  // Whether enough swaps were seen to tell if vsync holds the loop back; paced until then.
+  bool vsyncJudged_ = false;
   std::chrono::steady_clock::time_point due_{};
   std::chrono::duration<double> refresh_{1.0 / 60.0};
   // Swapped frames and their time since the window of frames began, to tell whether vsync holds.
@@ -587,11 +590,12 @@ void SdlApp::pace(std::chrono::steady_clock::time_point frameStart, bool swapped
         paceFrames_ = true;
         Log::info("sdl: vsync does not hold the frame rate back, pacing to 60 frames a second");
       }
+      vsyncJudged_ = true;
       swapsSeen_ = 0;
     }
   }
   const bool minimised = SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED;
-  if (!paceFrames_ && !minimised && swapped) return;
+  if (!paceFrames_ && vsyncJudged_ && !minimised && swapped) return;
   const auto period = std::chrono::duration_cast<Clock::duration>(
       std::max(refresh_, std::chrono::duration<double>(1.0 / 60.0)));
   if (due_ > now && due_ - now <= period) {
