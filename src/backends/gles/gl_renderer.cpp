@@ -493,6 +493,11 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
+void GlRenderer::loadHidden(const DrawList& list, SpriteAtlas& atlas) {
+  const size_t first = firstShownItem(list);
+  if (first > 0) loadHidden(list, first, atlas);
+}
+
 void GlRenderer::loadHidden(const DrawList& list, size_t end, SpriteAtlas& atlas) {
   const auto until = std::chrono::steady_clock::now() + kHiddenLoadBudget;
   for (size_t i = 0; i < end; ++i) {

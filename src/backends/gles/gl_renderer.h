@@ -28,6 +28,9 @@ class GlRenderer {
   // Draws the list into `box` of a drawable `drawableW` x `drawableH`; the bars stay black.
   void draw(const DrawList& list, int drawableW, int drawableH, const ViewBox& box,
             SpriteAtlas& atlas, TextSource& text);
+  // Loads, for a few milliseconds at most, sprites of items hidden under a splash, as a draw of
+  // the list would; for frames that are not drawn because nothing that shows changed.
+  void loadHidden(const DrawList& list, SpriteAtlas& atlas);
   // Draw calls of the last draw().
   int drawCalls() const { return drawCalls_; }
   // The view's pixels as RGBA, rows top down.

@@ -2,7 +2,8 @@
 // - landscape 1280x720 resizable window, F11 fullscreen, high-DPI drawable size, vsync
 // - paced to 60 frames a second where vsync does not hold the loop back (swaps return early),
 //   and from the first frame until swaps have shown whether it does
-// - a frame that would look like the one on screen is not drawn again
+// - a frame that would look like the one on screen is not drawn again (what changes under a
+//   splash does not count; its sprites still load a few a frame)
 // - OpenGL ES 2.0 context through SDL (EGL on X11) with an 8-bit stencil buffer
 // - the 16:9 view letterboxed into any window; Screen::setSize gets the view in pixels
 // - mouse and one touch finger as pointer events, mapped through the letterbox
@@ -39,6 +40,7 @@
 #include <vector>
 
 #include "backends/common/desktop_app.h"
+#include "backends/gles/draw_cull.h"
 #include "backends/gles/gl.h"
 #include "backends/gles/gl_renderer.h"
 #include "backends/gles/sprite_atlas.h"
@@ -686,10 +688,12 @@ int SdlApp::run() {
     const float viewHeight = list_.view.maxY - list_.view.minY;
     if (viewHeight > 0 && !contextLost_) atlas_->setDensity(float(box_.h) / viewHeight);
     // A shot reads back this frame's own drawing.
-    const bool draw = !contextLost_ && (redraw_ || shooting || !(list_ == shown_));
+    const bool draw = !contextLost_ && (redraw_ || shooting || !looksSame(list_, shown_));
     if (draw) {
       renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
       ++drawnFrames_;
+    } else if (!contextLost_) {
+      renderer_->loadHidden(list_, *atlas_);
     }
     if (frame == 1) phase("first-draw");
 
