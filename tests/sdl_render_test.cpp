@@ -1,8 +1,7 @@
 // The SDL frontend: letterboxing and pointer mapping, atlas packing, the audio device's silent
 // fallback, every catalogued sprite rasterising, full-screen art at half density, preloaded pages
-// cut to size, text textures and fonts released, large sprites cut to their see-through and solid
-// cells, and the pixels of the render demo scene drawn through OpenGL ES (in this process and
-// through `honkhaul --demo render --screenshot`).
+// cut to size, text textures and fonts released, and the pixels of the render demo scene drawn
+// through OpenGL ES (in this process and through `honkhaul --demo render --screenshot`).
 //
 // The window tests need a display; run them under tools/xvfb-test.
 
@@ -26,7 +25,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "backends/gles/draw_cull.h"
@@ -34,7 +32,6 @@
 #include "backends/gles/gl_renderer.h"
 #include "backends/gles/shelf_packer.h"
 #include "backends/gles/sprite_atlas.h"
-#include "backends/gles/sprite_cover.h"
 #include "backends/gles/viewport.h"
 #include "backends/sdl/sdl_app.h"
 #include "backends/sdl/sdl_assets.h"
@@ -395,113 +392,6 @@ TEST(SdlDrawCull, ListsLookTheSameWhenWhatShowsIsTheSame) {
   }
 }
 
-// ---- see-through and solid cells of large sprites ----
-
-// A w x h premultiplied image, transparent but for the texels `paint` gives an alpha.
-std::vector<unsigned char> image(int w, int h, const std::function<int(int, int)>& alpha) {
-  std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const auto a = (unsigned char)alpha(x, y);
-      unsigned char* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
-      p[0] = p[1] = p[2] = p[3] = a;
-    }
-  return px;
-}
-
-TEST(SdlSpriteCover, CellsCountWhatTheSamplerMayReadAroundThem) {
-  using C = SpriteCover;
-  struct Case {
-    const char* what;
-    std::function<int(int, int)> alpha;
-    std::vector<C::Cell> cells;  // 3 x 3 cells of 16 texels over 40 x 40
-    std::vector<CoverRect> rects;
-  };
-  const Case cases[] = {
-      {"see-through", [](int, int) { return 0; }, std::vector<C::Cell>(9, C::Clear), {}},
-      {"solid",
-       [](int, int) { return 255; },
-       std::vector<C::Cell>(9, C::Opaque),
-       {{0, 0, 40, 40, true}}},
-      {"half transparent",
-       [](int, int) { return 128; },
-       std::vector<C::Cell>(9, C::Mixed),
-       {{0, 0, 40, 40, false}}},
-      // Texel 17 lies in the second column and within two texels of the first.
-      {"one texel near a cell edge",
-       [](int x, int y) { return x == 17 && y == 5 ? 255 : 0; },
-       {C::Mixed, C::Mixed, C::Clear, C::Clear, C::Clear, C::Clear, C::Clear, C::Clear, C::Clear},
-       {{0, 0, 32, 16, false}}},
-      // A solid block with a soft edge: the ring of the edge makes its neighbours mixed.
-      {"solid left half",
-       [](int x, int) { return x < 24 ? 255 : 0; },
-       {C::Opaque, C::Mixed, C::Clear, C::Opaque, C::Mixed, C::Clear, C::Opaque, C::Mixed,
-        C::Clear},
-       {{0, 0, 16, 40, true}, {16, 0, 32, 40, false}}},
-      {"solid with a hole in the middle",
-       [](int x, int y) { return x >= 18 && x < 22 && y >= 18 && y < 22 ? 0 : 255; },
-       {C::Opaque, C::Opaque, C::Opaque, C::Opaque, C::Mixed, C::Opaque, C::Opaque, C::Opaque,
-        C::Opaque},
-       {{0, 0, 40, 16, true},
-        {0, 16, 16, 32, true},
-        {16, 16, 32, 32, false},
-        {32, 16, 40, 32, true},
-        {0, 32, 40, 40, true}}},
-  };
-  for (const Case& c : cases) {
-    const std::vector<unsigned char> px = image(40, 40, c.alpha);
-    const SpriteCover cover = coverOf(px.data(), 40, 40, 16);
-    EXPECT_EQ(cover.cols, 3) << c.what;
-    EXPECT_EQ(cover.rows, 3) << c.what;
-    EXPECT_EQ(cover.cells, c.cells) << c.what;
-    std::vector<CoverRect> rects = cover.rects;
-    auto order = [](const CoverRect& a, const CoverRect& b) {
-      return std::tie(a.y0, a.x0) < std::tie(b.y0, b.x0);
-    };
-    std::sort(rects.begin(), rects.end(), order);
-    EXPECT_EQ(rects, c.rects) << c.what;
-  }
-}
-
-TEST(SdlSpriteCover, RectanglesCoverEveryPaintedCellOnceAndNoClearOne) {
-  // Cells of a fixed pseudo-random pattern, in runs long enough to merge across rows.
-  SpriteCover c;
-  c.cell = 8;
-  c.cols = 23;
-  c.rows = 17;
-  c.width = c.cols * c.cell - 3;
-  c.height = c.rows * c.cell - 5;
-  uint32_t seed = 12345;
-  for (int i = 0; i < c.cols * c.rows; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    const uint32_t r = (seed >> 24) % 8;
-    c.cells.push_back(r < 3   ? SpriteCover::Clear
-                      : r < 6 ? SpriteCover::Opaque
-                              : SpriteCover::Mixed);
-    if (i % c.cols > 0 && (seed >> 16) % 3 != 0) c.cells.back() = c.cells[c.cells.size() - 2];
-  }
-  std::vector<CoverRect> rects;
-  coverRects(c, rects);
-  std::vector<int> hits(size_t(c.width) * size_t(c.height), 0);
-  for (const CoverRect& r : rects) {
-    ASSERT_LT(r.x0, r.x1);
-    ASSERT_LT(r.y0, r.y1);
-    for (int y = r.y0; y < r.y1; ++y)
-      for (int x = r.x0; x < r.x1; ++x) {
-        ++hits[size_t(y) * size_t(c.width) + size_t(x)];
-        EXPECT_EQ(c.at(x / c.cell, y / c.cell), r.opaque ? SpriteCover::Opaque : SpriteCover::Mixed)
-            << x << "," << y;
-      }
-  }
-  for (int y = 0; y < c.height; ++y)
-    for (int x = 0; x < c.width; ++x)
-      ASSERT_EQ(hits[size_t(y) * size_t(c.width) + size_t(x)],
-                c.at(x / c.cell, y / c.cell) == SpriteCover::Clear ? 0 : 1)
-          << x << "," << y;
-  // Runs along rows, merged down: far fewer rectangles than painted cells.
-  EXPECT_LT(rects.size(), size_t(c.cols * c.rows) / 4);
-}
-
 // ---- rasterised sprites kept on disk ----
 
 class TempDir {
@@ -602,13 +492,13 @@ bool haveDisplay() {
 // A hidden window with a GL ES 2.0 context, for tests that need GL but no frame loop.
 class GlContext {
  public:
-  explicit GlContext(int w = 64, int h = 64) {
+  GlContext() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    window_ = SDL_CreateWindow("test", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow("test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window_) gl_ = SDL_GL_CreateContext(window_);
   }
   ~GlContext() {
@@ -801,75 +691,6 @@ TEST(SdlRenderGl, AnOpaqueSplashHidesWhatIsBelowAndItsSpritesLoadLater) {
     list.items.insert(list.items.begin(), hidden);
     renderer.loadHidden(list, atlas);
     EXPECT_TRUE(atlas.has("menu/logo"));
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  }
-}
-
-TEST(SdlRenderGl, LargeSpritesCutToTheirCellsLookAsDrawnWhole) {
-  constexpr int kW = 360, kH = 240;
-  GlContext gl(kW, kH);
-  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
-  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
-  ScopedScreen screen(kW, kH);
-  {
-    SpriteAtlas atlas(HH_SOURCE_ASSET_DIR "/sprites");
-    // 289 x 180 texels: more than half a page, less than the view's width (no backdrop).
-    atlas.setDensity(60);
-    TextCache text(HH_SOURCE_ASSET_DIR "/fonts/Comfortaa-Bold.ttf");
-    GlRenderer renderer;
-    std::string error;
-    ASSERT_TRUE(renderer.init(error)) << error;
-    // Alone in its texture, with see-through corners and a solid body.
-    const TexRegion& region = atlas.region("train/train_engine");
-    ASSERT_NE(region.cover, nullptr);
-    const auto& cells = region.cover->cells;
-    ASSERT_GT(std::count(cells.begin(), cells.end(), SpriteCover::Clear), 0);
-    ASSERT_GT(std::count(cells.begin(), cells.end(), SpriteCover::Opaque), 0);
-
-    const ViewBox box{0, 0, kW, kH};
-    auto shot = [&](const DrawQuad& q, int& draws) {
-      DrawList list;
-      list.screenWidth = kW;
-      list.screenHeight = kH;
-      list.view = {-3, -2, 3, 2};
-      list.clear = {0.2f, 0.5f, 0.3f, 1};
-      DrawItem it;
-      it.quad = q;
-      list.items = {it};
-      renderer.draw(list, kW, kH, box, atlas, text);
-      draws = renderer.drawCalls();
-      std::vector<uint8_t> px;
-      EXPECT_TRUE(renderer.readView(kH, box, px));
-      return px;
-    };
-    // Turned half a turn, the quad is drawn whole; mirrored both ways it is the same picture.
-    const Affine2 upright{4.82f, 0, 0, 3, 0.1f, -0.05f};
-    const Affine2 turned = Affine2::trs({0.1f, -0.05f}, 180, {4.82f, 3});
-    ASSERT_NE(turned.b, 0);
-    for (const Color tint : {Color{1, 1, 1, 1}, Color{1, 0.5f, 0.8f, 0.6f}})
-      for (int flips = 0; flips < 4; ++flips) {
-        const bool fx = flips & 1, fy = flips & 2;
-        int cutDraws = 0, wholeDraws = 0;
-        const std::vector<uint8_t> cut =
-            shot({"train/train_engine", upright, tint, MaskInteraction::None, fx, fy}, cutDraws);
-        const std::vector<uint8_t> whole =
-            shot({"train/train_engine", turned, tint, MaskInteraction::None, !fx, !fy}, wholeDraws);
-        ASSERT_EQ(cut.size(), whole.size());
-        long differ = 0;
-        int most = 0;
-        for (size_t i = 0; i < cut.size(); i += 4)
-          for (size_t k = 0; k < 3; ++k) {
-            const int d = std::abs(int(cut[i + k]) - int(whole[i + k]));
-            most = std::max(most, d);
-            differ += d > 0 && k == 0 ? 1 : 0;
-          }
-        // Texture coordinates interpolated from other corners may round a last bit apart.
-        EXPECT_LE(most, 1) << "flips " << flips << " alpha " << tint.a;
-        EXPECT_LT(differ, long(kW) * kH / 100) << "flips " << flips << " alpha " << tint.a;
-        // Solid cells unblended, the rest blended: two batches, where the whole quad is one.
-        EXPECT_EQ(wholeDraws, 1);
-        EXPECT_EQ(cutDraws, tint.a < 1 ? 1 : 2);
-      }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   }
 }

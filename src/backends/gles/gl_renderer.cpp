@@ -1,10 +1,9 @@
 // OpenGL ES 2.0 renderer of the SDL and web backends:
 // - one dynamic vertex and index buffer, orphaned once a frame and filled batch after batch;
-//   batches break only on texture, pass, mask, space or blending
+//   batches break only on texture, pass, mask or space
 // - premultiplied alpha everywhere: textures are premultiplied on upload, colours when batched
 // - tint and alpha per vertex
 // - solid rectangles and lines through a program that samples no texture
-// - large sprites drawn without their see-through cells, and their solid cells unblended
 // - stencil masks: every mask shape drawn into the stencil first with an alpha test, then
 //   items test stencil == 1 (visible inside), == 0 (visible outside) or not at all
 // - line strips drawn as triangle strips with per-vertex colour
@@ -246,15 +245,6 @@ void GlRenderer::flush() {
       glStencilFunc(GL_EQUAL, state_.mask == MaskInteraction::VisibleInsideMask ? 1 : 0, 0xFF);
     }
   }
-  // Blending an opaque pixel gives the pixel itself; without it the rasteriser need not read
-  // what is below.
-  if (state_.opaque == blending_) {
-    blending_ = !state_.opaque;
-    if (blending_)
-      glEnable(GL_BLEND);
-    else
-      glDisable(GL_BLEND);
-  }
   if (!solid) glBindTexture(GL_TEXTURE_2D, state_.texture);
   const size_t vat = upload(GL_ARRAY_BUFFER, vbo_, vboCapacity_, vboUsed_, verts_.data(),
                             verts_.size() * sizeof(Vertex));
@@ -274,68 +264,22 @@ void GlRenderer::flush() {
 }
 
 void GlRenderer::quad(const Affine2& m, const TexRegion& r, Color c, bool flipX, bool flipY) {
+  reserve(4);
   const float u0 = flipX ? r.u1 : r.u0, u1 = flipX ? r.u0 : r.u1;
   // Local y up: the top edge (y = +0.5) shows the image's first row (v0).
   const float top = flipY ? r.v1 : r.v0, bottom = flipY ? r.v0 : r.v1;
-  const Rgba8 px{unit(c.r * c.a), unit(c.g * c.a), unit(c.b * c.a), unit(c.a)};
-  rect(m, -0.5f, -0.5f, 0.5f, 0.5f, u0, u1, bottom, top, px);
-}
-
-void GlRenderer::rect(const Affine2& m, float x0, float y0, float x1, float y1, float uLeft,
-                      float uRight, float vBottom, float vTop, Rgba8 c) {
-  reserve(4);
+  const uint8_t a = unit(c.a);
+  const uint8_t cr = unit(c.r * c.a), cg = unit(c.g * c.a), cb = unit(c.b * c.a);
   const auto base = uint16_t(verts_.size());
-  const Vec2 p0 = m.apply({x0, y0}), p1 = m.apply({x1, y0});
-  const Vec2 p2 = m.apply({x1, y1}), p3 = m.apply({x0, y1});
-  verts_.push_back({p0.x, p0.y, uLeft, vBottom, c.r, c.g, c.b, c.a});
-  verts_.push_back({p1.x, p1.y, uRight, vBottom, c.r, c.g, c.b, c.a});
-  verts_.push_back({p2.x, p2.y, uRight, vTop, c.r, c.g, c.b, c.a});
-  verts_.push_back({p3.x, p3.y, uLeft, vTop, c.r, c.g, c.b, c.a});
+  const Vec2 p0 = m.apply({-0.5f, -0.5f}), p1 = m.apply({0.5f, -0.5f});
+  const Vec2 p2 = m.apply({0.5f, 0.5f}), p3 = m.apply({-0.5f, 0.5f});
+  verts_.push_back({p0.x, p0.y, u0, bottom, cr, cg, cb, a});
+  verts_.push_back({p1.x, p1.y, u1, bottom, cr, cg, cb, a});
+  verts_.push_back({p2.x, p2.y, u1, top, cr, cg, cb, a});
+  verts_.push_back({p3.x, p3.y, u0, top, cr, cg, cb, a});
   const uint16_t idx[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
                            base, uint16_t(base + 2), uint16_t(base + 3)};
   indices_.insert(indices_.end(), idx, idx + 6);
-}
-
-void GlRenderer::sprite(const DrawQuad& q, const TexRegion& r, State s) {
-  const Affine2& m = q.transform;
-  const SpriteCover* cover = r.cover;
-  // Cut edges stay shared exactly only while the quad is not rotated or sheared.
-  if (!cover || cover->rects.empty() || m.b != 0 || m.c != 0 || s.pass != Pass::Normal) {
-    setState(s);
-    quad(m, r, q.color, q.flipX, q.flipY);
-    return;
-  }
-  const Color& c = q.color;
-  const Rgba8 px{unit(c.r * c.a), unit(c.g * c.a), unit(c.b * c.a), unit(c.a)};
-  const float w = float(cover->width), h = float(cover->height);
-  // Fractions of the sprite map to the texture and to the unit square the same way the whole
-  // quad does, ends included exactly.
-  auto lerp = [](float a, float b, float t) { return (1 - t) * a + t * b; };
-  // Solid cells first, then the rest: they never overlap, so their order does not matter.
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool opaquePass = pass == 0;
-    for (const CoverRect& cr : cover->rects) {
-      if ((cr.opaque && px.a == 255) != opaquePass) continue;
-      State rs = s;
-      rs.opaque = opaquePass;
-      setState(rs);
-      const float fx0 = float(cr.x0) / w, fx1 = float(cr.x1) / w;
-      const float fy0 = float(cr.y0) / h, fy1 = float(cr.y1) / h;
-      float xl, xr, ul, ur, yb, yt, vb, vt;
-      if (q.flipX) {
-        xl = 0.5f - fx1, xr = 0.5f - fx0, ul = lerp(r.u0, r.u1, fx1), ur = lerp(r.u0, r.u1, fx0);
-      } else {
-        xl = fx0 - 0.5f, xr = fx1 - 0.5f, ul = lerp(r.u0, r.u1, fx0), ur = lerp(r.u0, r.u1, fx1);
-      }
-      // Texel rows run down from the top edge (y = +0.5), or up from the bottom when flipped.
-      if (q.flipY) {
-        yb = fy0 - 0.5f, yt = fy1 - 0.5f, vb = lerp(r.v0, r.v1, fy0), vt = lerp(r.v0, r.v1, fy1);
-      } else {
-        yb = 0.5f - fy1, yt = 0.5f - fy0, vb = lerp(r.v0, r.v1, fy1), vt = lerp(r.v0, r.v1, fy0);
-      }
-      rect(m, xl, yb, xr, yt, ul, ur, vb, vt, px);
-    }
-  }
 }
 
 void GlRenderer::strip(const DrawLine& line, const TexRegion& white) {
@@ -422,7 +366,6 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   glClear(bars ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | stencil);
 
   glEnable(GL_BLEND);
-  blending_ = true;
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   // Each frame fills the buffers from their start, into fresh storage.
   vboUsed_ = iboUsed_ = 0;
@@ -471,7 +414,8 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
           quad(it.quad.transform, white, it.quad.color, false, false);
         } else {
           const TexRegion& r = atlas.region(it.quad.sprite);
-          sprite(it.quad, r, {r.texture, Pass::Normal, mm, it.screenSpace});
+          setState({r.texture, Pass::Normal, mm, it.screenSpace});
+          quad(it.quad.transform, r, it.quad.color, it.quad.flipX, it.quad.flipY);
         }
         break;
       }
@@ -486,8 +430,6 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
     }
   }
   flush();
-  if (!blending_) glEnable(GL_BLEND);
-  blending_ = true;
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -48,12 +48,7 @@ class GlRenderer {
     Pass pass = Pass::Normal;
     MaskInteraction mask = MaskInteraction::None;
     bool screen = false;
-    // Every pixel drawn is opaque: written without blending.
-    bool opaque = false;
     bool operator==(const State&) const = default;
-  };
-  struct Rgba8 {
-    uint8_t r, g, b, a;
   };
 
   void setState(const State& s);
@@ -63,11 +58,6 @@ class GlRenderer {
   size_t upload(unsigned target, unsigned buffer, size_t& capacity, size_t& used, const void* data,
                 size_t bytes);
   void quad(const Affine2& m, const struct TexRegion& r, Color c, bool flipX, bool flipY);
-  // The part [x0, x1] x [y0, y1] of the unit square (local, y up) and its texture corners.
-  void rect(const Affine2& m, float x0, float y0, float x1, float y1, float uLeft, float uRight,
-            float vBottom, float vTop, Rgba8 c);
-  // A sprite item: a large sprite without its see-through parts and its solid parts unblended.
-  void sprite(const DrawQuad& q, const struct TexRegion& r, State s);
   void strip(const DrawLine& line, const struct TexRegion& white);
   void text(const DrawText& t, TextSource& cache);
   // Compiles the mask program the first time a frame needs it; false if it does not compile.
@@ -81,7 +71,6 @@ class GlRenderer {
   // One vertex and one index buffer, orphaned once a frame and filled batch after batch.
   unsigned vbo_ = 0, ibo_ = 0;
   size_t vboCapacity_ = 0, iboCapacity_ = 0, vboUsed_ = 0, iboUsed_ = 0;
-  bool blending_ = true;
   std::vector<Vertex> verts_;
   std::vector<uint16_t> indices_;
   State state_;

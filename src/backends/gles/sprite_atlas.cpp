@@ -32,8 +32,6 @@ constexpr int kSolidSize = 4;
 constexpr int kMaxTexture = 2048;
 // Density of full-screen art relative to the view's.
 constexpr float kBackdropScale = 0.5f;
-// Texels of a side of the cells a large sprite's see-through and solid parts are mapped in.
-constexpr int kCoverCell = 16;
 // Transparent texels for the gutters: the widest strip is one texture row by the gutter.
 const unsigned char kClear[kMaxTexture * kGutter * 4] = {};
 
@@ -60,7 +58,6 @@ void SpriteAtlas::clear() {
   for (auto& p : pages_) glDeleteTextures(1, &p->texture);
   pages_.clear();
   regions_.clear();
-  covers_.clear();
   pixels_ = 0;
   white_ = {};
   magenta_ = {};
@@ -134,9 +131,6 @@ bool SpriteAtlas::place(const unsigned char* rgba, int w, int h, TexRegion& out)
   const float su = 1.0f / float(page->width), sv = 1.0f / float(page->height);
   out = {page->texture, r.x * su, r.y * sv, (r.x + w) * su, (r.y + h) * sv};
   if (page->dedicated) {
-    // Alone in its texture, edges clamped: the renderer may leave out its see-through parts.
-    covers_.push_back(std::make_unique<SpriteCover>(coverOf(rgba, w, h, kCoverCell)));
-    out.cover = covers_.back().get();
     pixels_ += size_t(w) * h;
     return true;
   }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "backends/gles/shelf_packer.h"
-#include "backends/gles/sprite_cover.h"
 
 namespace hh {
 
@@ -21,8 +20,6 @@ struct SpriteInfo;
 struct TexRegion {
   unsigned texture = 0;
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-  // Clear and solid parts of a sprite alone in its texture; null for the others.
-  const SpriteCover* cover = nullptr;
 };
 
 // Turns an image file into straight-alpha RGBA pixels, rows top down and packed tight.
@@ -104,7 +101,6 @@ class SpriteAtlas {
   std::unordered_map<std::string, TexRegion> regions_;
   std::unordered_map<std::string, bool> reported_;
   TexRegion white_, magenta_;
-  std::vector<std::unique_ptr<SpriteCover>> covers_;
   size_t pixels_ = 0;
 };
 
