@@ -404,6 +404,40 @@ TEST(SdlDrawCull, OnlyAnOpaqueSolidOverTheWholeScreenHidesWhatIsBelow) {
   EXPECT_EQ(firstShownItem(list), 0u);
 }
 
+TEST(SdlDrawCull, ListsLookTheSameWhenWhatShowsIsTheSame) {
+  DrawList shown;
+  shown.screenWidth = 1280;
+  shown.screenHeight = 720;
+  const DrawItem splash = screenQuad(rectAt(0, 0, 1280, 720), {1, 0.8f, 0.3f, 1});
+  const DrawItem title = screenQuad(rectAt(100, 100, 50, 50), {0, 0, 1, 1});
+  DrawItem train;
+  train.quad.sprite = "train/train_engine";
+  shown.items = {train, splash, title};
+  struct Case {
+    const char* what;
+    std::function<void(DrawList&)> change;
+    bool same;
+  };
+  const Case cases[] = {
+      {"unchanged", [](DrawList&) {}, true},
+      {"moved under the splash", [](DrawList& l) { l.items[0].quad.transform.tx += 1; }, true},
+      {"more under the splash", [&](DrawList& l) { l.items.insert(l.items.begin(), train); }, true},
+      {"moved over the splash", [](DrawList& l) { l.items[2].quad.transform.tx += 1; }, false},
+      {"one more over the splash", [&](DrawList& l) { l.items.push_back(title); }, false},
+      {"splash fading", [](DrawList& l) { l.items[1].quad.color.a = 0.9f; }, false},
+      {"splash gone", [](DrawList& l) { l.items.erase(l.items.begin() + 1); }, false},
+      {"another clear", [](DrawList& l) { l.clear.g = 0.5f; }, false},
+      {"another view", [](DrawList& l) { l.view.maxX += 1; }, false},
+      {"a mask", [](DrawList& l) { l.masks.push_back({}); }, false},
+  };
+  for (const Case& c : cases) {
+    DrawList next = shown;
+    c.change(next);
+    EXPECT_EQ(looksSame(next, shown), c.same) << c.what;
+    EXPECT_EQ(looksSame(shown, next), c.same) << c.what;
+  }
+}
+
 // ---- rasterised sprites kept on disk ----
 
 class TempDir {
@@ -698,6 +732,11 @@ TEST(SdlRenderGl, AnOpaqueSplashHidesWhatIsBelowAndItsSpritesLoadLater) {
     // Later frames under the splash load it.
     renderer.draw(list, 64, 64, box, atlas, text);
     EXPECT_TRUE(atlas.has("ui/btn_play"));
+    // So do frames not drawn because nothing that shows changed.
+    hidden.quad.sprite = "menu/logo";
+    list.items.insert(list.items.begin(), hidden);
+    renderer.loadHidden(list, atlas);
+    EXPECT_TRUE(atlas.has("menu/logo"));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // What of a draw list can be seen: an opaque solid rectangle over the whole screen (a loading
-// splash) hides every item drawn before it. Pure arithmetic, no GL.
+// splash) hides every item drawn before it, and two lists that show the same look the same.
+// Pure arithmetic, no GL.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -26,6 +28,18 @@ inline size_t firstShownItem(const DrawList& list) {
   for (size_t i = list.items.size(); i-- > 0;)
     if (coversScreen(list.items[i], list.screenWidth, list.screenHeight)) return i;
   return 0;
+}
+
+// Whether the two lists draw the same pixels: the same frame and the same items from the first one
+// that can show on, whatever changes under a splash.
+inline bool looksSame(const DrawList& a, const DrawList& b) {
+  if (!(a.clear == b.clear) || !(a.view == b.view) || a.screenWidth != b.screenWidth ||
+      a.screenHeight != b.screenHeight || a.masks != b.masks)
+    return false;
+  const size_t fa = firstShownItem(a), fb = firstShownItem(b);
+  return a.items.size() - fa == b.items.size() - fb &&
+         std::equal(a.items.begin() + ptrdiff_t(fa), a.items.end(),
+                    b.items.begin() + ptrdiff_t(fb));
 }
 
 }  // namespace hh

@@ -1,7 +1,9 @@
 // OpenGL ES 2.0 renderer of the SDL and web backends:
-// - one dynamic vertex and index buffer; batches break only on texture, pass, mask or space
+// - one dynamic vertex and index buffer, orphaned once a frame and filled batch after batch;
+//   batches break only on texture, pass, mask or space
 // - premultiplied alpha everywhere: textures are premultiplied on upload, colours when batched
 // - tint and alpha per vertex
+// - solid rectangles and lines through a program that samples no texture
 // - stencil masks: every mask shape drawn into the stencil first with an alpha test, then
 //   items test stencil == 1 (visible inside), == 0 (visible outside) or not at all
 // - line strips drawn as triangle strips with per-vertex colour
@@ -57,6 +59,18 @@ void main() {
 }
 )";
 
+const char* kSolidFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+varying vec4 v_color;
+void main() {
+  gl_FragColor = v_color;
+}
+)";
+
 // Mask shapes: texels below the cutoff are not part of the mask.
 const char* kMaskFragmentShader = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
@@ -76,6 +90,8 @@ void main() {
 
 constexpr int kPos = 0, kUV = 1, kColor = 2;
 constexpr size_t kMaxVertices = 65535;
+// First size of each buffer; they grow to what the busiest frame needs.
+constexpr size_t kFirstBufferBytes = 64 * 1024;
 // Time a frame spends loading sprites hidden under a splash.
 constexpr std::chrono::milliseconds kHiddenLoadBudget{4};
 
@@ -122,7 +138,7 @@ GLuint link(const char* vs, const char* fs, std::string& error) {
     return 0;
   }
   glUseProgram(p);
-  glUniform1i(glGetUniformLocation(p, "u_tex"), 0);
+  if (GLint tex = glGetUniformLocation(p, "u_tex"); tex >= 0) glUniform1i(tex, 0);
   return p;
 }
 
@@ -153,13 +169,15 @@ uint8_t unit(float v) {
 
 GlRenderer::~GlRenderer() {
   if (program_) glDeleteProgram(program_);
+  if (solidProgram_) glDeleteProgram(solidProgram_);
   if (maskProgram_) glDeleteProgram(maskProgram_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
 }
 
 void GlRenderer::abandon() {
-  program_ = maskProgram_ = vbo_ = ibo_ = 0;
+  program_ = solidProgram_ = maskProgram_ = vbo_ = ibo_ = 0;
+  vboCapacity_ = iboCapacity_ = 0;
   stateSet_ = false;
 }
 
@@ -170,6 +188,10 @@ bool GlRenderer::init(std::string& error) {
   program_ = build(kVertexShader, kFragmentShader, programs_, error);
   if (!program_) return false;
   projLoc_ = glGetUniformLocation(program_, "u_proj");
+  solidProgram_ = build(kVertexShader, kSolidFragmentShader, programs_, error);
+  if (!solidProgram_) return false;
+  solidProjLoc_ = glGetUniformLocation(solidProgram_, "u_proj");
+  vboCapacity_ = iboCapacity_ = 0;
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
   verts_.reserve(4096);
@@ -201,14 +223,34 @@ void GlRenderer::reserve(size_t n) {
   if (verts_.size() + n > kMaxVertices) flush();
 }
 
+size_t GlRenderer::upload(unsigned target, unsigned buffer, size_t& capacity, size_t& used,
+                          const void* data, size_t bytes) {
+  glBindBuffer(target, buffer);
+  // A full buffer is orphaned (the driver keeps the old storage for draws still reading it) and
+  // grows if one batch would not fit.
+  if (used == 0 || used + bytes > capacity) {
+    if (bytes > capacity) capacity = std::max({bytes, capacity * 2, kFirstBufferBytes});
+    glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    used = 0;
+  }
+  glBufferSubData(target, GLintptr(used), GLsizeiptr(bytes), data);
+  const size_t at = used;
+  // Every batch starts on a 4-byte boundary, as vertex attributes must.
+  used += (bytes + 3) & ~size_t(3);
+  return at;
+}
+
 void GlRenderer::flush() {
   if (indices_.empty()) {
     verts_.clear();
     return;
   }
-  const bool mask = state_.pass == Pass::MaskWrite;
-  glUseProgram(mask ? maskProgram_ : program_);
-  glUniform4fv(mask ? maskProjLoc_ : projLoc_, 1, state_.screen ? screenProj_ : worldProj_);
+  const bool mask = state_.pass == Pass::MaskWrite, solid = state_.pass == Pass::Solid;
+  glUseProgram(mask ? maskProgram_ : solid ? solidProgram_ : program_);
+  glUniform4fv(mask    ? maskProjLoc_
+               : solid ? solidProjLoc_
+                       : projLoc_,
+               1, state_.screen ? screenProj_ : worldProj_);
   if (mask) {
     glEnable(GL_STENCIL_TEST);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -224,20 +266,19 @@ void GlRenderer::flush() {
       glStencilFunc(GL_EQUAL, state_.mask == MaskInteraction::VisibleInsideMask ? 1 : 0, 0xFF);
     }
   }
-  glBindTexture(GL_TEXTURE_2D, state_.texture);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(),
-               GL_STREAM_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint16_t)),
-               indices_.data(), GL_STREAM_DRAW);
+  if (!solid) glBindTexture(GL_TEXTURE_2D, state_.texture);
+  const size_t vat = upload(GL_ARRAY_BUFFER, vbo_, vboCapacity_, vboUsed_, verts_.data(),
+                            verts_.size() * sizeof(Vertex));
+  const size_t iat = upload(GL_ELEMENT_ARRAY_BUFFER, ibo_, iboCapacity_, iboUsed_, indices_.data(),
+                            indices_.size() * sizeof(uint16_t));
   glVertexAttribPointer(kPos, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, x)));
+                        reinterpret_cast<const void*>(vat + offsetof(Vertex, x)));
   glVertexAttribPointer(kUV, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, u)));
+                        reinterpret_cast<const void*>(vat + offsetof(Vertex, u)));
   glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, r)));
-  glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
+                        reinterpret_cast<const void*>(vat + offsetof(Vertex, r)));
+  glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_SHORT,
+                 reinterpret_cast<const void*>(iat));
   ++drawCalls_;
   verts_.clear();
   indices_.clear();
@@ -347,6 +388,8 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  // Each frame fills the buffers from their start, into fresh storage.
+  vboUsed_ = iboUsed_ = 0;
   glActiveTexture(GL_TEXTURE0);
   glEnableVertexAttribArray(kPos);
   glEnableVertexAttribArray(kUV);
@@ -386,15 +429,20 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
         const MaskInteraction m = it.screenSpace ? MaskInteraction::None : it.quad.mask;
         // With no mask drawn, inside a mask is nowhere and outside one is everywhere.
         if (!masked && m == MaskInteraction::VisibleInsideMask) break;
-        const TexRegion& r = regionOf(it.quad.sprite);
-        setState({r.texture, Pass::Normal, masked ? m : MaskInteraction::None, it.screenSpace});
-        quad(it.quad.transform, r, it.quad.color, it.quad.flipX, it.quad.flipY);
+        const MaskInteraction mm = masked ? m : MaskInteraction::None;
+        if (it.quad.sprite.empty()) {
+          setState({0, Pass::Solid, mm, it.screenSpace});
+          quad(it.quad.transform, white, it.quad.color, false, false);
+        } else {
+          const TexRegion& r = atlas.region(it.quad.sprite);
+          setState({r.texture, Pass::Normal, mm, it.screenSpace});
+          quad(it.quad.transform, r, it.quad.color, it.quad.flipX, it.quad.flipY);
+        }
         break;
       }
       case DrawItem::Kind::Line:
         if (!masked && it.line.mask == MaskInteraction::VisibleInsideMask) break;
-        setState({white.texture, Pass::Normal, masked ? it.line.mask : MaskInteraction::None,
-                  it.screenSpace});
+        setState({0, Pass::Solid, masked ? it.line.mask : MaskInteraction::None, it.screenSpace});
         strip(it.line, white);
         break;
       case DrawItem::Kind::Text:
@@ -406,6 +454,11 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void GlRenderer::loadHidden(const DrawList& list, SpriteAtlas& atlas) {
+  const size_t first = firstShownItem(list);
+  if (first > 0) loadHidden(list, first, atlas);
 }
 
 void GlRenderer::loadHidden(const DrawList& list, size_t end, SpriteAtlas& atlas) {

@@ -30,13 +30,17 @@ class GlRenderer {
   // Draws the list into `box` of a drawable `drawableW` x `drawableH`; the bars stay black.
   void draw(const DrawList& list, int drawableW, int drawableH, const ViewBox& box,
             SpriteAtlas& atlas, TextSource& text);
+  // Loads, for a few milliseconds at most, sprites of items hidden under a splash, as a draw of
+  // the list would; for frames that are not drawn because nothing that shows changed.
+  void loadHidden(const DrawList& list, SpriteAtlas& atlas);
   // Draw calls of the last draw().
   int drawCalls() const { return drawCalls_; }
   // The view's pixels as RGBA, rows top down.
   bool readView(int drawableH, const ViewBox& box, std::vector<uint8_t>& rgba) const;
 
  private:
-  enum class Pass : uint8_t { MaskWrite, Normal };
+  // Solid: untextured (solid rectangles and lines); Normal: sprites and text.
+  enum class Pass : uint8_t { MaskWrite, Normal, Solid };
   struct Vertex {
     float x, y, u, v;
     uint8_t r, g, b, a;
@@ -52,6 +56,9 @@ class GlRenderer {
   void setState(const State& s);
   void reserve(size_t vertices);
   void flush();
+  // Writes `bytes` into `buffer` past what this frame wrote there already; the byte offset.
+  size_t upload(unsigned target, unsigned buffer, size_t& capacity, size_t& used, const void* data,
+                size_t bytes);
   void quad(const Affine2& m, const struct TexRegion& r, Color c, bool flipX, bool flipY);
   void strip(const DrawLine& line, const struct TexRegion& white);
   void text(const DrawText& t, TextSource& cache);
@@ -61,10 +68,12 @@ class GlRenderer {
   void loadHidden(const DrawList& list, size_t end, SpriteAtlas& atlas);
 
   ProgramStore* programs_ = nullptr;
-  unsigned program_ = 0, maskProgram_ = 0;
+  unsigned program_ = 0, solidProgram_ = 0, maskProgram_ = 0;
   bool maskFailed_ = false;
-  int projLoc_ = -1, maskProjLoc_ = -1;
+  int projLoc_ = -1, solidProjLoc_ = -1, maskProjLoc_ = -1;
+  // One vertex and one index buffer, orphaned once a frame and filled batch after batch.
   unsigned vbo_ = 0, ibo_ = 0;
+  size_t vboCapacity_ = 0, iboCapacity_ = 0, vboUsed_ = 0, iboUsed_ = 0;
   std::vector<Vertex> verts_;
   std::vector<uint16_t> indices_;
   State state_;

@@ -1,7 +1,9 @@
 // SDL2 frontend:
 // - landscape 1280x720 resizable window, F11 fullscreen, high-DPI drawable size, vsync
-// - paced to 60 frames a second where vsync does not hold the loop back (swaps return early)
-// - a frame that would look like the one on screen is not drawn again
+// - paced to 60 frames a second where vsync does not hold the loop back (swaps return early),
+//   and from the first frame until swaps have shown whether it does
+// - a frame that would look like the one on screen is not drawn again (what changes under a
+//   splash does not count; its sprites still load a few a frame)
 // - OpenGL ES 2.0 context through SDL (EGL on X11) with an 8-bit stencil buffer
 // - the 16:9 view letterboxed into any window; Screen::setSize gets the view in pixels
 // - mouse and one touch finger as pointer events, mapped through the letterbox
@@ -37,6 +39,7 @@
 #include <vector>
 
 #include "backends/common/desktop_app.h"
+#include "backends/gles/draw_cull.h"
 #include "backends/gles/gl.h"
 #include "backends/gles/gl_renderer.h"
 #include "backends/gles/sprite_atlas.h"
@@ -244,6 +247,8 @@ class SdlApp {
   // Without vsync, where vsync does not throttle, while minimised or while nothing changes, the
   // loop sleeps to keep to 60 frames a second.
   bool paceFrames_ = false;
+  // Whether enough swaps were seen to tell if vsync holds the loop back; paced until then.
+  bool vsyncJudged_ = false;
   std::chrono::steady_clock::time_point due_{};
   std::chrono::duration<double> refresh_{1.0 / 60.0};
   // Swapped frames and their time since the window of frames began, to tell whether vsync holds.
@@ -604,11 +609,12 @@ void SdlApp::pace(std::chrono::steady_clock::time_point frameStart, bool swapped
         paceFrames_ = true;
         Log::info("sdl: vsync does not hold the frame rate back, pacing to 60 frames a second");
       }
+      vsyncJudged_ = true;
       swapsSeen_ = 0;
     }
   }
   const bool minimised = SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED;
-  if (!paceFrames_ && !minimised && swapped) return;
+  if (!paceFrames_ && vsyncJudged_ && !minimised && swapped) return;
   const auto period = std::chrono::duration_cast<Clock::duration>(
       std::max(refresh_, std::chrono::duration<double>(1.0 / 60.0)));
   if (due_ > now && due_ - now <= period) {
@@ -701,10 +707,12 @@ int SdlApp::run() {
     const float viewHeight = list_.view.maxY - list_.view.minY;
     if (viewHeight > 0 && !contextLost_) atlas_->setDensity(float(box_.h) / viewHeight);
     // A shot reads back this frame's own drawing.
-    const bool draw = !contextLost_ && (redraw_ || shooting || !(list_ == shown_));
+    const bool draw = !contextLost_ && (redraw_ || shooting || !looksSame(list_, shown_));
     if (draw) {
       renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
       ++drawnFrames_;
+    } else if (!contextLost_) {
+      renderer_->loadHidden(list_, *atlas_);
     }
     if (frame == 1) phase("first-draw");
 
