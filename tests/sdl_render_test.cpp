@@ -792,10 +792,12 @@ TEST(SdlProgramCache, KeptProgramsDrawTheSameAndDamagedOnesAreCompiledAgain) {
   draw(nullptr, compiled);
   ASSERT_FALSE(compiled.empty());
 
+  // The sprite and the solid-colour programs; the mask program is made at its first use.
+  constexpr int kPrograms = 2;
   CountingStore first(cache);
   draw(&first, got);
   EXPECT_EQ(first.loaded, 0);
-  EXPECT_EQ(first.stored, 1);
+  EXPECT_EQ(first.stored, kPrograms);
   EXPECT_EQ(got, compiled);
   int files = 0;
   std::string kept;
@@ -804,16 +806,16 @@ TEST(SdlProgramCache, KeptProgramsDrawTheSameAndDamagedOnesAreCompiledAgain) {
     kept = e.path().string();
     EXPECT_EQ(e.path().extension(), ".prog") << e.path();
   }
-  ASSERT_EQ(files, 1);
+  ASSERT_EQ(files, kPrograms);
 
   CountingStore second(cache);
   draw(&second, got);
-  EXPECT_EQ(second.loaded, 1);
+  EXPECT_EQ(second.loaded, kPrograms);
   EXPECT_EQ(second.stored, 0);
   EXPECT_EQ(got, compiled);
 
-  // A flipped byte, a cut file, a file with bytes after the program, a foreign file: compiled
-  // again, drawn the same, and kept anew.
+  // A flipped byte, a cut file, a file with bytes after the program, a foreign file: that
+  // program is compiled again, drawn the same, and kept anew; the other still loads.
   const auto size = std::filesystem::file_size(kept);
   const std::vector<std::function<void()>> damages = {
       [&] {
@@ -829,7 +831,7 @@ TEST(SdlProgramCache, KeptProgramsDrawTheSameAndDamagedOnesAreCompiledAgain) {
     damages[i]();
     CountingStore again(cache);
     draw(&again, got);
-    EXPECT_EQ(again.loaded, 0) << "damage " << i;
+    EXPECT_EQ(again.loaded, kPrograms - 1) << "damage " << i;
     EXPECT_EQ(again.stored, 1) << "damage " << i;
     EXPECT_EQ(got, compiled) << "damage " << i;
     EXPECT_EQ(std::filesystem::file_size(kept), size) << "damage " << i;
