@@ -18,6 +18,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "backends/sdl/sdl_library.h"
 #include "platform/assets.h"
 #include "platform/log.h"
 
@@ -69,28 +70,13 @@ const MixApi* mixApi(std::string& why) {
     return failure.empty() ? &api : nullptr;
   }
   loaded = true;
-#if defined(_WIN32)
-  const char* names[] = {"SDL2_mixer.dll"};
-#elif defined(__APPLE__)
-  const char* names[] = {"libSDL2_mixer-2.0.0.dylib", "libSDL2_mixer.dylib"};
-#elif defined(__ANDROID__)
-  const char* names[] = {"libSDL2_mixer.so"};
-#else
-  const char* names[] = {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"};
-#endif
-  void* lib = nullptr;
-  for (const char* name : names)
-    if ((lib = SDL_LoadObject(name))) break;
+  void* lib = openSdlLibrary("SDL2_mixer", failure);
   if (!lib) {
-    failure = std::string("SDL2_mixer cannot be loaded: ") + SDL_GetError();
     why = failure;
     return nullptr;
   }
   bool ok = true;
-  auto get = [&](auto& fn, const char* name) {
-    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(lib, name));
-    if (!fn) ok = false;
-  };
+  auto get = [&](auto& fn, const char* name) { ok = loadFunction(lib, fn, name) && ok; };
   get(api.init, "Mix_Init");
   get(api.quit, "Mix_Quit");
   get(api.openAudio, "Mix_OpenAudio");

@@ -4,6 +4,8 @@
 
 #include <type_traits>
 
+#include "backends/sdl/sdl_library.h"
+
 namespace hh {
 
 const ImageLib* imageLib(std::string& why) {
@@ -12,26 +14,9 @@ const ImageLib* imageLib(std::string& why) {
   static bool loaded = false;
   if (!loaded) {
     loaded = true;
-#if defined(_WIN32)
-    const char* names[] = {"SDL2_image.dll"};
-#elif defined(__APPLE__)
-    const char* names[] = {"libSDL2_image-2.0.0.dylib", "libSDL2_image.dylib"};
-#elif defined(__ANDROID__)
-    const char* names[] = {"libSDL2_image.so"};
-#else
-    const char* names[] = {"libSDL2_image-2.0.so.0", "libSDL2_image.so"};
-#endif
-    void* so = nullptr;
-    for (const char* name : names)
-      if ((so = SDL_LoadObject(name))) break;
-    if (!so) {
-      failure = std::string("SDL2_image cannot be loaded: ") + SDL_GetError();
-    } else {
+    if (void* so = openSdlLibrary("SDL2_image", failure)) {
       bool ok = true;
-      auto get = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(so, name));
-        if (!fn) ok = false;
-      };
+      auto get = [&](auto& fn, const char* name) { ok = loadFunction(so, fn, name) && ok; };
       // The types are checked against the library's own declarations.
       static_assert(std::is_same_v<decltype(lib.loadSizedSvg), decltype(&IMG_LoadSizedSVG_RW)>);
       static_assert(std::is_same_v<decltype(lib.load), decltype(&IMG_Load_RW)>);
