@@ -11,7 +11,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <SDL2/SDL_ttf.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
 #include <dlfcn.h>
@@ -19,7 +18,9 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,6 +39,7 @@
 #include "backends/sdl/sdl_assets.h"
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_events.h"
+#include "backends/sdl/sdl_ttf_lib.h"
 #include "backends/sdl/sprite_cache.h"
 #include "backends/sdl/text.h"
 #include "engine/engine.h"
@@ -320,7 +322,7 @@ TEST(SdlAssets, MissingFontDrawsNoTextAndIsLoggedOnce) {
     EXPECT_EQ(cache.get("Haul", 48, 0, 1), nullptr);
     EXPECT_EQ(cache.fontCount(), 0u);
   }
-  TTF_Quit();
+  stopTtfLib();
   Assets::install(nullptr);
   int lines = 0;
   for (const LogLine& l : log.lines())
@@ -687,7 +689,69 @@ TEST(SdlText, UnusedTexturesAndTheirFontsAreReleased) {
     EXPECT_EQ(cache.fontCount(), 2u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   }
-  TTF_Quit();
+  stopTtfLib();
+}
+
+// A texture's pixels, read back through a framebuffer.
+std::vector<uint8_t> texturePixels(const TextTexture& t) {
+  GLuint fb = 0;
+  glGenFramebuffers(1, &fb);
+  glBindFramebuffer(GL_FRAMEBUFFER, fb);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+  std::vector<uint8_t> px(size_t(t.width) * t.height * 4);
+  glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fb);
+  return px;
+}
+
+TEST(SdlText, RenderedTextsComeBackFromTheDiskTheSameWithoutRenderingAgain) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  TempDir dir;
+  const std::string bold = HH_SOURCE_ASSET_DIR "/fonts/Comfortaa-Bold.ttf";
+  struct Case {
+    const char* text;
+    int px, wrap, align;
+  };
+  const Case cases[] = {
+      {"Honk", 24, 0, 1}, {"Honk and Haul drive far away", 32, 120, 0}, {"Haul\nagain", 48, 0, 2}};
+  std::vector<std::vector<uint8_t>> cold;
+  {
+    TextCache cache(bold, dir.str());
+    for (const Case& c : cases) {
+      const TextTexture* t = cache.get(c.text, c.px, c.wrap, c.align);
+      ASSERT_NE(t, nullptr) << c.text;
+      cold.push_back(texturePixels(*t));
+    }
+    EXPECT_EQ(cache.rasterised(), 3);
+  }
+  {
+    TextCache cache(bold, dir.str());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      const TextTexture* t = cache.get(c.text, c.px, c.wrap, c.align);
+      ASSERT_NE(t, nullptr) << c.text;
+      EXPECT_EQ(texturePixels(*t), cold[i]) << c.text;
+    }
+    EXPECT_EQ(cache.rasterised(), 0);
+    EXPECT_EQ(cache.fontCount(), 0u);
+    // Another size, wrap width or alignment is a text of its own.
+    ASSERT_NE(cache.get("Honk", 25, 0, 1), nullptr);
+    ASSERT_NE(cache.get("Honk", 24, 0, 0), nullptr);
+    ASSERT_NE(cache.get("Honk and Haul drive far away", 32, 200, 0), nullptr);
+    EXPECT_EQ(cache.rasterised(), 3);
+  }
+  {
+    // So is the same text in another font.
+    TextCache cache(HH_SOURCE_ASSET_DIR "/fonts/Comfortaa-Regular.ttf", dir.str());
+    const TextTexture* t = cache.get("Honk", 24, 0, 1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(cache.rasterised(), 1);
+    EXPECT_NE(texturePixels(*t), cold[0]);
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  stopTtfLib();
 }
 
 struct Rgb {
@@ -1263,6 +1327,51 @@ TEST(SdlRender, DemoSceneThroughTheExecutable) {
   }
   IMG_Quit();
   std::filesystem::remove(png);
+}
+
+// One start of the executable in the menu on a fixed clock: its report line and screenshot.
+std::string runMenu(const std::filesystem::path& exe, const std::string& cacheDir,
+                    const std::filesystem::path& png) {
+  const std::string cmd = "SDL_AUDIODRIVER=dummy HH_STARTUP_REPORT=1 HH_CACHE_DIR='" + cacheDir +
+                          "' '" + exe.string() + "' --seed 3 --screenshot '" + png.string() +
+                          "' --after 1.5 --data-dir '" + cacheDir + "/data'";
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p))
+      if (std::strncmp(buf, "hh-report ", 10) == 0) out = buf;
+    if (::pclose(p) != 0) out.clear();
+  }
+  return out;
+}
+
+TEST(SdlRender, AWarmStartShowsTheMenuTheSameWithoutTheTextLibrary) {
+  const std::filesystem::path exe = std::filesystem::path(HH_TEST_HELPER_DIR) / ".." / "honkhaul";
+  if (!std::filesystem::exists(exe)) GTEST_SKIP() << "no honkhaul next to the tests";
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  TempDir dir;
+  const auto coldPng = tempPng("hh_menu_cold"), warmPng = tempPng("hh_menu_warm");
+  const std::string cold = runMenu(exe, dir.str(), coldPng);
+  const std::string warm = runMenu(exe, dir.str(), warmPng);
+  EXPECT_NE(cold.find(" text_library=1"), std::string::npos) << cold;
+  EXPECT_NE(warm.find(" text_library=0"), std::string::npos) << warm;
+  ASSERT_TRUE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG);
+  {
+    Shot a(coldPng.string()), b(warmPng.string());
+    ASSERT_TRUE(a.ok() && b.ok());
+    ASSERT_EQ(a.w(), b.w());
+    ASSERT_EQ(a.h(), b.h());
+    int differ = 0;
+    for (int y = 0; y < a.h(); ++y)
+      for (int x = 0; x < a.w(); ++x) {
+        const Rgb p = a.at(x, y), q = b.at(x, y);
+        differ += p.r != q.r || p.g != q.g || p.b != q.b;
+      }
+    EXPECT_EQ(differ, 0);
+  }
+  IMG_Quit();
+  std::filesystem::remove(coldPng);
+  std::filesystem::remove(warmPng);
 }
 
 }  // namespace
