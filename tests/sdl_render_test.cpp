@@ -687,6 +687,12 @@ TEST(SdlText, UnusedTexturesAndTheirFontsAreReleased) {
     // A closed size opens again when drawn.
     EXPECT_NE(cache.get("Haul", 48, 0, 1), nullptr);
     EXPECT_EQ(cache.fontCount(), 2u);
+    // With every size closed the font's bytes go too, and come back for the next text.
+    for (int i = 0; i < 300; ++i) cache.endFrame();
+    EXPECT_EQ(cache.fontCount(), 0u);
+    const TextTexture* again = cache.get("Honk again", 24, 0, 1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_GT(again->width, 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   }
   stopTtfLib();

@@ -51,9 +51,9 @@ void TextCache::clear() {
   entries_.clear();
 }
 
-bool TextCache::readFont() {
+bool TextCache::readFont(bool keep) {
   if (fontFailed_) return false;
-  if (!fontBytes_.empty()) return true;
+  if (!fontBytes_.empty() || (hashed_ && !keep)) return true;
   std::string why;
   auto bytes = Assets::read(path_, &why);
   if (!bytes || bytes->empty()) {
@@ -61,13 +61,14 @@ bool TextCache::readFont() {
     fontFailed_ = true;
     return false;
   }
-  fontBytes_ = std::move(*bytes);
-  fontHash_ = contentHash(fontBytes_.data(), fontBytes_.size());
+  fontHash_ = contentHash(bytes->data(), bytes->size());
+  hashed_ = true;
+  if (keep) fontBytes_ = std::move(*bytes);
   return true;
 }
 
 TTF_Font* TextCache::font(int px) {
-  if (!readFont()) return nullptr;
+  if (!readFont(true)) return nullptr;
   if (auto it = fonts_.find(px); it != fonts_.end()) return it->second;
   std::string why;
   const TtfLib* ttf = ttfLib(why);
@@ -120,7 +121,7 @@ const TextTexture* TextCache::get(const std::string& text, int px, int wrapWidth
     it->second.lastUsed = frame_;
     return &it->second.tex;
   }
-  if (!readFont()) return nullptr;
+  if (!readFont(false)) return nullptr;
   const uint64_t stored = disk_.enabled() ? diskKey(text, align) : 0;
   if (disk_.enabled()) {
     std::vector<unsigned char> pixels;
@@ -204,6 +205,8 @@ void TextCache::endFrame() {
       f = fonts_.erase(f);
     }
   }
+  // With no size open, nothing reads the font's bytes.
+  if (fonts_.empty()) std::string().swap(fontBytes_);
 }
 
 }  // namespace hh

@@ -40,17 +40,19 @@ class TextCache : public TextSource {
     long lastUsed = 0;
   };
   using Key = std::tuple<std::string, int, int, int>;
-  // Reads the font file once; false (logged once) when it cannot be read.
-  bool readFont();
+  // Reads the font file for its hash, and keeps its bytes while a size is open when `keep`; false
+  // (logged once) when it cannot be read.
+  bool readFont(bool keep);
   TTF_Font* font(int pixelSize);
   // The disk cache's key of a text in this font and alignment (size and wrap width go beside it).
   uint64_t diskKey(const std::string& text, int align) const;
   const TextTexture* upload(Key key, const unsigned char* rgba, int w, int h);
 
   std::string path_;
-  // The font file, read once: SDL_ttf keeps reading it while a size of it is open.
+  // The font file while a size of it is open: SDL_ttf keeps reading it.
   std::string fontBytes_;
   uint64_t fontHash_ = 0;
+  bool hashed_ = false;
   bool fontFailed_ = false;
   SpritePixelCache disk_;
   int storedCount_ = 0, rasterised_ = 0;
