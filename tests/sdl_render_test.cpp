@@ -293,6 +293,47 @@ TEST(SdlAudioDevice, UnknownClipPlaysNothing) {
   EXPECT_EQ(lines, 1);
 }
 
+TEST(SdlAudioDevice, DecodedClipsStayWithinABudgetAndSoundingOnesAreKept) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio");
+  if (audio.silent()) GTEST_SKIP() << "the dummy audio driver is not available";
+  const int loop = audio.play({"engine_idle", 1, true}, 1, true);
+  ASSERT_GT(loop, 0);
+  std::vector<std::string> clips;
+  for (const auto& e : std::filesystem::directory_iterator(HH_SOURCE_ASSET_DIR "/audio"))
+    if (e.path().extension() == ".ogg" && e.path().stem().string().rfind("music_", 0) != 0 &&
+        e.path().stem() != "engine_idle")
+      clips.push_back(e.path().stem().string());
+  std::sort(clips.begin(), clips.end());
+  size_t most = 0, played = 0;
+  for (const std::string& id : clips) {
+    const int v = audio.play({id, 1, false}, 1, false);
+    if (v <= 0) continue;
+    ++played;
+    audio.stop(v);
+    most = std::max(most, audio.decodedBytes());
+    EXPECT_LE(audio.decodedBytes(), SdlAudio::kDecodedBudget) << id;
+  }
+  // The clips were enough to fill the budget, so some were let go on the way.
+  EXPECT_GT(played, 20u);
+  EXPECT_GT(most, SdlAudio::kDecodedBudget * 3 / 4);
+  // The loop sounded throughout; a clip let go plays again.
+  EXPECT_TRUE(audio.playing(loop));
+  const int again = audio.play({clips.front(), 1, false}, 1, false);
+  EXPECT_GT(again, 0);
+  EXPECT_TRUE(audio.playing(again));
+  EXPECT_TRUE(audio.playing(loop));
+  // A new music takes over the stream and the one before is let go; it opens again when played.
+  const int first = audio.play({"music_bg1", 24, true}, 0.5f, true);
+  const int second = audio.play({"music_bg2", 27, true}, 0.5f, true);
+  const int back = audio.play({"music_bg1", 24, true}, 0.5f, true);
+  EXPECT_GT(first, 0);
+  EXPECT_GT(second, 0);
+  EXPECT_GT(back, 0);
+  EXPECT_TRUE(audio.playing(back));
+  EXPECT_FALSE(audio.playing(second));
+}
+
 // ---- asset reads ----
 
 TEST(SdlAssets, ReaderGivesTheFilesBytesAndFailsSoundly) {
