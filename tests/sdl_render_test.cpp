@@ -18,6 +18,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -709,6 +710,51 @@ TEST(SdlAtlasGl, PreloadFillsPagesCutToWhatTheyHold) {
   EXPECT_EQ(atlas.pageCount(), pages);
 }
 
+TEST(SdlAtlasGl, PlannedPagesHoldTheSameSpritesCutToWhatTheyHold) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
+  // Small sprites, loaded one by one as a scene draws them.
+  std::vector<std::string> ids;
+  for (const SpriteInfo* info : Sprites::all())
+    if (!info->file.empty() &&
+        (info->id.rfind("ui/btn", 0) == 0 || info->id.rfind("popups/btn", 0) == 0))
+      ids.push_back(info->id);
+  ASSERT_GT(ids.size(), 8u);
+  LogCapture log;
+  struct Load {
+    int pages;
+    size_t bytes, pixels;
+    std::vector<int> rows;
+  };
+  auto load = [&](const std::vector<int>& plan) {
+    SpriteAtlas atlas(HH_SOURCE_ASSET_DIR "/sprites");
+    atlas.setDensity(72);
+    atlas.planPages(plan);
+    for (const std::string& id : ids) EXPECT_NE(atlas.region(id).texture, 0u) << id;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    return Load{atlas.pageCount(), atlas.textureBytes(), atlas.pixels(), atlas.pageRowsUsed()};
+  };
+  const Load full = load({});
+  ASSERT_FALSE(full.rows.empty());
+  // The last shared page is left partly empty without a plan.
+  EXPECT_LT(full.rows.back(), 512);
+  const Load planned = load(full.rows);
+  EXPECT_EQ(planned.pages, full.pages);
+  EXPECT_EQ(planned.pixels, full.pixels);
+  EXPECT_EQ(planned.rows, full.rows);
+  // Each shared page is cut to the power of two above the rows it holds: nothing else changes.
+  size_t cut = 0;
+  for (int rows : full.rows) cut += size_t(512 - std::bit_ceil(unsigned(rows))) * 512 * 4;
+  EXPECT_GT(cut, 0u) << ::testing::PrintToString(full.rows);
+  EXPECT_EQ(full.bytes - planned.bytes, cut);
+  // A plan that no longer fits (other sprites, another order) still places every sprite.
+  const Load stale = load({8, 8});
+  EXPECT_EQ(stale.pixels, full.pixels);
+  EXPECT_GE(stale.pages, full.pages);
+  for (const LogLine& l : log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+}
+
 TEST(SdlText, UnusedTexturesAndTheirFontsAreReleased) {
   GlContext gl;
   if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
@@ -1392,7 +1438,7 @@ std::string runMenu(const std::filesystem::path& exe, const std::string& cacheDi
   return out;
 }
 
-TEST(SdlRender, AWarmStartShowsTheMenuTheSameWithoutTheTextLibrary) {
+TEST(SdlRender, AWarmStartShowsTheMenuTheSameWithoutTheTextLibraryInSmallerPages) {
   const std::filesystem::path exe = std::filesystem::path(HH_TEST_HELPER_DIR) / ".." / "honkhaul";
   if (!std::filesystem::exists(exe)) GTEST_SKIP() << "no honkhaul next to the tests";
   if (!haveDisplay()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
@@ -1402,6 +1448,13 @@ TEST(SdlRender, AWarmStartShowsTheMenuTheSameWithoutTheTextLibrary) {
   const std::string warm = runMenu(exe, dir.str(), warmPng);
   EXPECT_NE(cold.find(" text_library=1"), std::string::npos) << cold;
   EXPECT_NE(warm.find(" text_library=0"), std::string::npos) << warm;
+  // The warm start's atlas pages are cut close to the rows the cold start's pages held.
+  auto atlasMb = [](const std::string& report) {
+    const size_t at = report.find(" atlas_mb=");
+    return at == std::string::npos ? -1.0 : std::strtod(report.c_str() + at + 10, nullptr);
+  };
+  EXPECT_GT(atlasMb(cold), 0);
+  EXPECT_LT(atlasMb(warm), atlasMb(cold));
   ASSERT_TRUE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG);
   {
     Shot a(coldPng.string()), b(warmPng.string());

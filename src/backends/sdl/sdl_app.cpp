@@ -218,6 +218,10 @@ class SdlApp {
   void lowMemory();
   // Sleeps to the next frame's due time when the loop is paced.
   void pace(std::chrono::steady_clock::time_point frameStart, bool swapped);
+  // The name the scene's page plan is kept under, at the atlas's density.
+  std::string pagePlanName() const;
+  // Keeps the page heights the atlas of the scene on screen needed, if they changed.
+  void keepPagePlan();
 
   Engine& engine_;
   const SdlRunOptions& opt_;
@@ -257,6 +261,11 @@ class SdlApp {
   std::chrono::steady_clock::duration sleptSince_{};
   // The scene whose sprites the atlas holds.
   int atlasScene_ = -1;
+  // Page heights of each scene's atlas, kept between starts: sprites that load in the order they
+  // did last time fill pages cut to what they hold, not pages left half empty.
+  SpritePixelCache pagePlans_{SpritePixelCache::defaultDir()};
+  std::vector<int> pagePlan_;
+  bool planDue_ = false;
   bool preloaded_ = false;
   // What is on screen, so an unchanged frame is not drawn again; cleared to force a draw.
   DrawList shown_;
@@ -302,6 +311,7 @@ SdlApp::~SdlApp() {
   if (audio_)
     if (auto* sys = engine_.subsystem<AudioSystem>()) sys->setDevice(nullptr);
   text_.reset();
+  keepPagePlan();
   atlas_.reset();
   renderer_.reset();
   programs_.reset();
@@ -625,6 +635,17 @@ void SdlApp::pace(std::chrono::steady_clock::time_point frameStart, bool swapped
   due_ += period;
 }
 
+std::string SdlApp::pagePlanName() const {
+  return "pages-scene" + std::to_string(atlasScene_) + "-density" +
+         std::to_string(std::lround(atlas_->density() * 10));
+}
+
+void SdlApp::keepPagePlan() {
+  if (!atlas_ || preloaded_ || atlasScene_ < 0 || contextLost_) return;
+  const std::vector<int> rows = atlas_->pageRowsUsed();
+  if (!rows.empty() && rows != pagePlan_) pagePlans_.storeNumbers(pagePlanName(), rows);
+}
+
 void SdlApp::report() {
   for (const Phase& p : phases_)
     std::printf("hh-phase %-14s %7.1f ms  rss %6.1f MB\n", p.name, p.ms, double(p.rssKb) / 1024.0);
@@ -702,11 +723,20 @@ int SdlApp::run() {
     if (overlay_ && !contextLost_) addOverlay();
     // Pages hold the sprites of the scene on screen only: a new scene starts from none.
     if (engine_.activeScene() != atlasScene_ && !contextLost_) {
-      if (atlasScene_ >= 0 && !preloaded_) atlas_->clear();
+      if (atlasScene_ >= 0 && !preloaded_) {
+        keepPagePlan();
+        atlas_->clear();
+      }
       atlasScene_ = engine_.activeScene();
+      planDue_ = !preloaded_;
     }
     const float viewHeight = list_.view.maxY - list_.view.minY;
     if (viewHeight > 0 && !contextLost_) atlas_->setDensity(float(box_.h) / viewHeight);
+    if (planDue_ && !contextLost_) {
+      pagePlan_ = pagePlans_.loadNumbers(pagePlanName());
+      atlas_->planPages(pagePlan_);
+      planDue_ = false;
+    }
     // A shot reads back this frame's own drawing.
     const bool draw = !contextLost_ && (redraw_ || shooting || !looksSame(list_, shown_));
     if (draw) {
