@@ -11,7 +11,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
-#include <SDL2/SDL_ttf.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
 #include <dlfcn.h>
@@ -19,7 +18,10 @@
 #endif
 
 #include <algorithm>
+#include <bit>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,6 +40,7 @@
 #include "backends/sdl/sdl_assets.h"
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_events.h"
+#include "backends/sdl/sdl_ttf_lib.h"
 #include "backends/sdl/sprite_cache.h"
 #include "backends/sdl/text.h"
 #include "engine/engine.h"
@@ -291,6 +294,47 @@ TEST(SdlAudioDevice, UnknownClipPlaysNothing) {
   EXPECT_EQ(lines, 1);
 }
 
+TEST(SdlAudioDevice, DecodedClipsStayWithinABudgetAndSoundingOnesAreKept) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio");
+  if (audio.silent()) GTEST_SKIP() << "the dummy audio driver is not available";
+  const int loop = audio.play({"engine_idle", 1, true}, 1, true);
+  ASSERT_GT(loop, 0);
+  std::vector<std::string> clips;
+  for (const auto& e : std::filesystem::directory_iterator(HH_SOURCE_ASSET_DIR "/audio"))
+    if (e.path().extension() == ".ogg" && e.path().stem().string().rfind("music_", 0) != 0 &&
+        e.path().stem() != "engine_idle")
+      clips.push_back(e.path().stem().string());
+  std::sort(clips.begin(), clips.end());
+  size_t most = 0, played = 0;
+  for (const std::string& id : clips) {
+    const int v = audio.play({id, 1, false}, 1, false);
+    if (v <= 0) continue;
+    ++played;
+    audio.stop(v);
+    most = std::max(most, audio.decodedBytes());
+    EXPECT_LE(audio.decodedBytes(), SdlAudio::kDecodedBudget) << id;
+  }
+  // The clips were enough to fill the budget, so some were let go on the way.
+  EXPECT_GT(played, 20u);
+  EXPECT_GT(most, SdlAudio::kDecodedBudget * 3 / 4);
+  // The loop sounded throughout; a clip let go plays again.
+  EXPECT_TRUE(audio.playing(loop));
+  const int again = audio.play({clips.front(), 1, false}, 1, false);
+  EXPECT_GT(again, 0);
+  EXPECT_TRUE(audio.playing(again));
+  EXPECT_TRUE(audio.playing(loop));
+  // A new music takes over the stream and the one before is let go; it opens again when played.
+  const int first = audio.play({"music_bg1", 24, true}, 0.5f, true);
+  const int second = audio.play({"music_bg2", 27, true}, 0.5f, true);
+  const int back = audio.play({"music_bg1", 24, true}, 0.5f, true);
+  EXPECT_GT(first, 0);
+  EXPECT_GT(second, 0);
+  EXPECT_GT(back, 0);
+  EXPECT_TRUE(audio.playing(back));
+  EXPECT_FALSE(audio.playing(second));
+}
+
 // ---- asset reads ----
 
 TEST(SdlAssets, ReaderGivesTheFilesBytesAndFailsSoundly) {
@@ -320,7 +364,7 @@ TEST(SdlAssets, MissingFontDrawsNoTextAndIsLoggedOnce) {
     EXPECT_EQ(cache.get("Haul", 48, 0, 1), nullptr);
     EXPECT_EQ(cache.fontCount(), 0u);
   }
-  TTF_Quit();
+  stopTtfLib();
   Assets::install(nullptr);
   int lines = 0;
   for (const LogLine& l : log.lines())
@@ -666,6 +710,51 @@ TEST(SdlAtlasGl, PreloadFillsPagesCutToWhatTheyHold) {
   EXPECT_EQ(atlas.pageCount(), pages);
 }
 
+TEST(SdlAtlasGl, PlannedPagesHoldTheSameSpritesCutToWhatTheyHold) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
+  // Small sprites, loaded one by one as a scene draws them.
+  std::vector<std::string> ids;
+  for (const SpriteInfo* info : Sprites::all())
+    if (!info->file.empty() &&
+        (info->id.rfind("ui/btn", 0) == 0 || info->id.rfind("popups/btn", 0) == 0))
+      ids.push_back(info->id);
+  ASSERT_GT(ids.size(), 8u);
+  LogCapture log;
+  struct Load {
+    int pages;
+    size_t bytes, pixels;
+    std::vector<int> rows;
+  };
+  auto load = [&](const std::vector<int>& plan) {
+    SpriteAtlas atlas(HH_SOURCE_ASSET_DIR "/sprites");
+    atlas.setDensity(72);
+    atlas.planPages(plan);
+    for (const std::string& id : ids) EXPECT_NE(atlas.region(id).texture, 0u) << id;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    return Load{atlas.pageCount(), atlas.textureBytes(), atlas.pixels(), atlas.pageRowsUsed()};
+  };
+  const Load full = load({});
+  ASSERT_FALSE(full.rows.empty());
+  // The last shared page is left partly empty without a plan.
+  EXPECT_LT(full.rows.back(), 512);
+  const Load planned = load(full.rows);
+  EXPECT_EQ(planned.pages, full.pages);
+  EXPECT_EQ(planned.pixels, full.pixels);
+  EXPECT_EQ(planned.rows, full.rows);
+  // Each shared page is cut to the power of two above the rows it holds: nothing else changes.
+  size_t cut = 0;
+  for (int rows : full.rows) cut += size_t(512 - std::bit_ceil(unsigned(rows))) * 512 * 4;
+  EXPECT_GT(cut, 0u) << ::testing::PrintToString(full.rows);
+  EXPECT_EQ(full.bytes - planned.bytes, cut);
+  // A plan that no longer fits (other sprites, another order) still places every sprite.
+  const Load stale = load({8, 8});
+  EXPECT_EQ(stale.pixels, full.pixels);
+  EXPECT_GE(stale.pages, full.pages);
+  for (const LogLine& l : log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+}
+
 TEST(SdlText, UnusedTexturesAndTheirFontsAreReleased) {
   GlContext gl;
   if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
@@ -685,9 +774,77 @@ TEST(SdlText, UnusedTexturesAndTheirFontsAreReleased) {
     // A closed size opens again when drawn.
     EXPECT_NE(cache.get("Haul", 48, 0, 1), nullptr);
     EXPECT_EQ(cache.fontCount(), 2u);
+    // With every size closed the font's bytes go too, and come back for the next text.
+    for (int i = 0; i < 300; ++i) cache.endFrame();
+    EXPECT_EQ(cache.fontCount(), 0u);
+    const TextTexture* again = cache.get("Honk again", 24, 0, 1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_GT(again->width, 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   }
-  TTF_Quit();
+  stopTtfLib();
+}
+
+// A texture's pixels, read back through a framebuffer.
+std::vector<uint8_t> texturePixels(const TextTexture& t) {
+  GLuint fb = 0;
+  glGenFramebuffers(1, &fb);
+  glBindFramebuffer(GL_FRAMEBUFFER, fb);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+  std::vector<uint8_t> px(size_t(t.width) * t.height * 4);
+  glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fb);
+  return px;
+}
+
+TEST(SdlText, RenderedTextsComeBackFromTheDiskTheSameWithoutRenderingAgain) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  TempDir dir;
+  const std::string bold = HH_SOURCE_ASSET_DIR "/fonts/Comfortaa-Bold.ttf";
+  struct Case {
+    const char* text;
+    int px, wrap, align;
+  };
+  const Case cases[] = {
+      {"Honk", 24, 0, 1}, {"Honk and Haul drive far away", 32, 120, 0}, {"Haul\nagain", 48, 0, 2}};
+  std::vector<std::vector<uint8_t>> cold;
+  {
+    TextCache cache(bold, dir.str());
+    for (const Case& c : cases) {
+      const TextTexture* t = cache.get(c.text, c.px, c.wrap, c.align);
+      ASSERT_NE(t, nullptr) << c.text;
+      cold.push_back(texturePixels(*t));
+    }
+    EXPECT_EQ(cache.rasterised(), 3);
+  }
+  {
+    TextCache cache(bold, dir.str());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      const TextTexture* t = cache.get(c.text, c.px, c.wrap, c.align);
+      ASSERT_NE(t, nullptr) << c.text;
+      EXPECT_EQ(texturePixels(*t), cold[i]) << c.text;
+    }
+    EXPECT_EQ(cache.rasterised(), 0);
+    EXPECT_EQ(cache.fontCount(), 0u);
+    // Another size, wrap width or alignment is a text of its own.
+    ASSERT_NE(cache.get("Honk", 25, 0, 1), nullptr);
+    ASSERT_NE(cache.get("Honk", 24, 0, 0), nullptr);
+    ASSERT_NE(cache.get("Honk and Haul drive far away", 32, 200, 0), nullptr);
+    EXPECT_EQ(cache.rasterised(), 3);
+  }
+  {
+    // So is the same text in another font.
+    TextCache cache(HH_SOURCE_ASSET_DIR "/fonts/Comfortaa-Regular.ttf", dir.str());
+    const TextTexture* t = cache.get("Honk", 24, 0, 1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(cache.rasterised(), 1);
+    EXPECT_NE(texturePixels(*t), cold[0]);
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  stopTtfLib();
 }
 
 struct Rgb {
@@ -1263,6 +1420,58 @@ TEST(SdlRender, DemoSceneThroughTheExecutable) {
   }
   IMG_Quit();
   std::filesystem::remove(png);
+}
+
+// One start of the executable in the menu on a fixed clock: its report line and screenshot.
+std::string runMenu(const std::filesystem::path& exe, const std::string& cacheDir,
+                    const std::filesystem::path& png) {
+  const std::string cmd = "SDL_AUDIODRIVER=dummy HH_STARTUP_REPORT=1 HH_CACHE_DIR='" + cacheDir +
+                          "' '" + exe.string() + "' --seed 3 --screenshot '" + png.string() +
+                          "' --after 1.5 --data-dir '" + cacheDir + "/data'";
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p))
+      if (std::strncmp(buf, "hh-report ", 10) == 0) out = buf;
+    if (::pclose(p) != 0) out.clear();
+  }
+  return out;
+}
+
+TEST(SdlRender, AWarmStartShowsTheMenuTheSameWithoutTheTextLibraryInSmallerPages) {
+  const std::filesystem::path exe = std::filesystem::path(HH_TEST_HELPER_DIR) / ".." / "honkhaul";
+  if (!std::filesystem::exists(exe)) GTEST_SKIP() << "no honkhaul next to the tests";
+  if (!haveDisplay()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  TempDir dir;
+  const auto coldPng = tempPng("hh_menu_cold"), warmPng = tempPng("hh_menu_warm");
+  const std::string cold = runMenu(exe, dir.str(), coldPng);
+  const std::string warm = runMenu(exe, dir.str(), warmPng);
+  EXPECT_NE(cold.find(" text_library=1"), std::string::npos) << cold;
+  EXPECT_NE(warm.find(" text_library=0"), std::string::npos) << warm;
+  // The warm start's atlas pages are cut close to the rows the cold start's pages held.
+  auto atlasMb = [](const std::string& report) {
+    const size_t at = report.find(" atlas_mb=");
+    return at == std::string::npos ? -1.0 : std::strtod(report.c_str() + at + 10, nullptr);
+  };
+  EXPECT_GT(atlasMb(cold), 0);
+  EXPECT_LT(atlasMb(warm), atlasMb(cold));
+  ASSERT_TRUE(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG);
+  {
+    Shot a(coldPng.string()), b(warmPng.string());
+    ASSERT_TRUE(a.ok() && b.ok());
+    ASSERT_EQ(a.w(), b.w());
+    ASSERT_EQ(a.h(), b.h());
+    int differ = 0;
+    for (int y = 0; y < a.h(); ++y)
+      for (int x = 0; x < a.w(); ++x) {
+        const Rgb p = a.at(x, y), q = b.at(x, y);
+        differ += p.r != q.r || p.g != q.g || p.b != q.b;
+      }
+    EXPECT_EQ(differ, 0);
+  }
+  IMG_Quit();
+  std::filesystem::remove(coldPng);
+  std::filesystem::remove(warmPng);
 }
 
 }  // namespace

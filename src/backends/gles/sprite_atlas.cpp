@@ -15,6 +15,7 @@
 #include "backends/gles/sprite_atlas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -62,6 +63,20 @@ void SpriteAtlas::clear() {
   white_ = {};
   magenta_ = {};
   loadedDensity_ = 0;
+}
+
+void SpriteAtlas::planPages(const std::vector<int>& heights) {
+  plannedHeights_.clear();
+  // A texel row's coordinate on a page of a power-of-two height is exact, so a sprite samples the
+  // same pixels on any page it lands on (after a lost context, say).
+  for (int h : heights) plannedHeights_.push_back(int(std::bit_ceil(unsigned(std::max(1, h)))));
+}
+
+std::vector<int> SpriteAtlas::pageRowsUsed() const {
+  std::vector<int> rows;
+  for (const auto& p : pages_)
+    if (!p->dedicated) rows.push_back(p->packer.usedHeight());
+  return rows;
 }
 
 void SpriteAtlas::setDensity(float ppu) {

@@ -60,6 +60,12 @@ class SpriteAtlas {
   // Loads every sprite of the catalogue, packed tallest first into pages cut to what they hold.
   void preloadAll();
   void clear();
+  // Heights for the shared pages opened from now on, in order, each rounded up to a power of two
+  // (one too short for its first sprite is made taller; past the plan pages open full). Sprites
+  // loaded in the order that gave pageRowsUsed() then fill pages cut close to what they hold.
+  void planPages(const std::vector<int>& heights);
+  // Rows that each shared page holds, in the order the pages opened.
+  std::vector<int> pageRowsUsed() const;
 
   int pageCount() const { return int(pages_.size()); }
   int spriteCount() const { return int(regions_.size()); }

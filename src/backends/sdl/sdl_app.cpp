@@ -4,7 +4,7 @@
 //   and from the first frame until swaps have shown whether it does
 // - a frame that would look like the one on screen is not drawn again (what changes under a
 //   splash does not count; its sprites still load a few a frame)
-// - OpenGL ES 2.0 context through SDL (EGL on X11) with an 8-bit stencil buffer
+// - OpenGL ES 2.0 context through SDL (GLX or EGL on X11) with an 8-bit stencil buffer
 // - the 16:9 view letterboxed into any window; Screen::setSize gets the view in pixels
 // - mouse and one touch finger as pointer events, mapped through the letterbox
 // - app lifecycle to the engine (sdl_events.h): background and foreground as pause and resume
@@ -22,7 +22,6 @@
 #include "backends/sdl/sdl_app.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +47,7 @@
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_events.h"
 #include "backends/sdl/sdl_image_lib.h"
+#include "backends/sdl/sdl_ttf_lib.h"
 #include "backends/sdl/sprite_cache.h"
 #include "backends/sdl/text.h"
 #include "engine/audio.h"
@@ -218,6 +218,10 @@ class SdlApp {
   void lowMemory();
   // Sleeps to the next frame's due time when the loop is paced.
   void pace(std::chrono::steady_clock::time_point frameStart, bool swapped);
+  // The name the scene's page plan is kept under, at the atlas's density.
+  std::string pagePlanName() const;
+  // Keeps the page heights the atlas of the scene on screen needed, if they changed.
+  void keepPagePlan();
 
   Engine& engine_;
   const SdlRunOptions& opt_;
@@ -230,7 +234,7 @@ class SdlApp {
   // No usable GL context: the game runs, nothing is drawn, a new context is tried every frame.
   bool contextLost_ = false;
   std::string assets_;
-  bool sdlUp_ = false, ttfUp_ = false;
+  bool sdlUp_ = false;
   // Made for each context, before the renderer that uses it.
   std::unique_ptr<ProgramBinaryCache> programs_;
   std::unique_ptr<GlRenderer> renderer_;
@@ -257,6 +261,11 @@ class SdlApp {
   std::chrono::steady_clock::duration sleptSince_{};
   // The scene whose sprites the atlas holds.
   int atlasScene_ = -1;
+  // Page heights of each scene's atlas, kept between starts: sprites that load in the order they
+  // did last time fill pages cut to what they hold, not pages left half empty.
+  SpritePixelCache pagePlans_{SpritePixelCache::defaultDir()};
+  std::vector<int> pagePlan_;
+  bool planDue_ = false;
   bool preloaded_ = false;
   // What is on screen, so an unchanged frame is not drawn again; cleared to force a draw.
   DrawList shown_;
@@ -302,12 +311,13 @@ SdlApp::~SdlApp() {
   if (audio_)
     if (auto* sys = engine_.subsystem<AudioSystem>()) sys->setDevice(nullptr);
   text_.reset();
+  keepPagePlan();
   atlas_.reset();
   renderer_.reset();
   programs_.reset();
   if (gl_) SDL_GL_DeleteContext(gl_);
   if (window_) SDL_DestroyWindow(window_);
-  if (ttfUp_) TTF_Quit();
+  stopTtfLib();
   if (sdlUp_) SDL_Quit();
   Screen::setSize(oldScreenW_, oldScreenH_);
 }
@@ -326,8 +336,6 @@ bool SdlApp::open() {
   }
   sdlUp_ = true;
   phase("sdl-video");
-  ttfUp_ = TTF_Init() == 0;
-  if (!ttfUp_) Log::error(std::string("sdl: SDL_ttf cannot start: ") + TTF_GetError());
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -339,8 +347,9 @@ bool SdlApp::open() {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-  // EGL first; an X11 display without it may still give an ES context through GLX.
-  for (const char* egl : {"1", "0"}) {
+  // SDL's own choice first (GLX where it gives an ES context, else EGL). Forcing EGL on X11 costs
+  // a second driver screen: SDL still opens one through GLX to probe it, with its own threads.
+  for (const char* egl : {"0", "1"}) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl);
     window_ = SDL_CreateWindow(
         "Honk & Haul", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
@@ -349,7 +358,7 @@ bool SdlApp::open() {
       Log::error(std::string("sdl: cannot open a window: ") + SDL_GetError());
       return false;
     }
-    if (egl[0] == '1') phase("window");
+    if (egl[0] == '0') phase("window");
     gl_ = SDL_GL_CreateContext(window_);
     if (gl_) break;
     Log::error(std::string("sdl: no OpenGL ES 2.0 context: ") + SDL_GetError());
@@ -387,7 +396,8 @@ bool SdlApp::open() {
   const std::string& assets = assets_;
   if (Sprites::all().empty()) Sprites::loadManifest(assets);
   atlas_ = std::make_unique<SpriteAtlas>(assets + "/sprites");
-  text_ = std::make_unique<TextCache>(assets + "/fonts/Comfortaa-Bold.ttf");
+  text_ = std::make_unique<TextCache>(assets + "/fonts/Comfortaa-Bold.ttf",
+                                      SpritePixelCache::defaultDir());
   if (auto* sys = engine_.subsystem<AudioSystem>()) {
     // Opened once the first frame is on screen; what plays before then starts at that moment.
     auto device = std::make_unique<SdlAudio>(assets + "/audio", 32, SdlAudio::Start::OnOpen);
@@ -625,17 +635,29 @@ void SdlApp::pace(std::chrono::steady_clock::time_point frameStart, bool swapped
   due_ += period;
 }
 
+std::string SdlApp::pagePlanName() const {
+  return "pages-scene" + std::to_string(atlasScene_) + "-density" +
+         std::to_string(std::lround(atlas_->density() * 10));
+}
+
+void SdlApp::keepPagePlan() {
+  if (!atlas_ || preloaded_ || atlasScene_ < 0 || contextLost_) return;
+  const std::vector<int> rows = atlas_->pageRowsUsed();
+  if (!rows.empty() && rows != pagePlan_) pagePlans_.storeNumbers(pagePlanName(), rows);
+}
+
 void SdlApp::report() {
   for (const Phase& p : phases_)
     std::printf("hh-phase %-14s %7.1f ms  rss %6.1f MB\n", p.name, p.ms, double(p.rssKb) / 1024.0);
   const long kb = statusKb("VmHWM");
   std::printf(
       "hh-report startup_ms=%.1f startup_since_exec_ms=%.1f draw_calls=%d sprites_loaded=%d "
-      "atlas_pages=%d atlas_mb=%.1f peak_rss_mb=%.1f first_present_clock_ms=%.3f\n",
+      "atlas_pages=%d atlas_mb=%.1f peak_rss_mb=%.1f first_present_clock_ms=%.3f "
+      "text_library=%d\n",
       startupMs_, startupExecMs_, firstDrawCalls_, atlas_ ? atlas_->spriteCount() : 0,
       atlas_ ? atlas_->pageCount() : 0,
       atlas_ ? double(atlas_->textureBytes()) / (1024.0 * 1024.0) : 0.0,
-      kb >= 0 ? double(kb) / 1024.0 : -1.0, firstPresentClockMs_);
+      kb >= 0 ? double(kb) / 1024.0 : -1.0, firstPresentClockMs_, ttfLibLoaded() ? 1 : 0);
   // The loop's own cost: CPU per frame and per second of play, from the first frame on.
   const double loopMs = msSince(kProcessStart) - loopStartMs_;
   const double loopCpu = cpuMs() - loopStartCpuMs_;
@@ -701,11 +723,20 @@ int SdlApp::run() {
     if (overlay_ && !contextLost_) addOverlay();
     // Pages hold the sprites of the scene on screen only: a new scene starts from none.
     if (engine_.activeScene() != atlasScene_ && !contextLost_) {
-      if (atlasScene_ >= 0 && !preloaded_) atlas_->clear();
+      if (atlasScene_ >= 0 && !preloaded_) {
+        keepPagePlan();
+        atlas_->clear();
+      }
       atlasScene_ = engine_.activeScene();
+      planDue_ = !preloaded_;
     }
     const float viewHeight = list_.view.maxY - list_.view.minY;
     if (viewHeight > 0 && !contextLost_) atlas_->setDensity(float(box_.h) / viewHeight);
+    if (planDue_ && !contextLost_) {
+      pagePlan_ = pagePlans_.loadNumbers(pagePlanName());
+      atlas_->planPages(pagePlan_);
+      planDue_ = false;
+    }
     // A shot reads back this frame's own drawing.
     const bool draw = !contextLost_ && (redraw_ || shooting || !looksSame(list_, shown_));
     if (draw) {

@@ -2,9 +2,10 @@
 // - SDL2_mixer loaded at the first open, not at start: its codec libraries cost a start time
 // - the device opened at once or, for a window, after its first frame; voices played before that
 // start when it opens
-// - OGG clips from assets/audio, decoded once and cached as chunks
+// - OGG clips from assets/audio, decoded at their first play and kept as chunks up to a budget,
+// past which the least recently played ones are let go
 // - music-length clips streamed on the mixer's one music stream: a new one takes over from the
-// last, nothing is decoded ahead and no second of PCM is held
+// last (which is let go), nothing is decoded ahead and no second of PCM is held
 // - voices on 32 mixer channels: one-shots overlap, loops repeat until stopped
 // - per-voice volume, clamped to [0, 1]
 // - silent fallback with one logged line when no audio device opens
@@ -140,6 +141,7 @@ void SdlAudio::open() {
   open_ = true;
   channels_ = m->allocateChannels(channels_);
   voiceOnChannel_.assign(size_t(std::max(0, channels_)), 0);
+  chunkOnChannel_.assign(voiceOnChannel_.size(), nullptr);
   for (const Waiting& w : waiting) start(w.clip, w.volume, w.loop, w.voice);
   if (paused_) pause(true);
 }
@@ -149,8 +151,8 @@ SdlAudio::~SdlAudio() {
     const MixApi& m = mix();
     m.haltChannel(-1);
     m.haltMusic();
-    for (auto& [id, c] : chunks_)
-      if (c) m.freeChunk(c);
+    for (auto& [id, d] : chunks_)
+      if (d.chunk) m.freeChunk(d.chunk);
     for (auto& [id, mus] : music_)
       if (mus) m.freeMusic(mus);
     m.closeAudio();
@@ -162,15 +164,58 @@ SdlAudio::~SdlAudio() {
 }
 
 Mix_Chunk* SdlAudio::chunk(const std::string& id) {
-  if (auto it = chunks_.find(id); it != chunks_.end()) return it->second;
+  if (auto it = chunks_.find(id); it != chunks_.end()) {
+    it->second.lastPlayed = ++plays_;
+    return it->second.chunk;
+  }
   const std::string path = dir_ + "/" + audioClipFile(id);
   std::string why;
   const auto bytes = Assets::read(path, &why);
   Mix_Chunk* c =
       bytes ? mix().loadWav(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1) : nullptr;
   if (!c) Log::error("audio: cannot load " + path + ": " + (bytes ? Mix_GetError() : why));
-  chunks_[id] = c;
+  chunks_[id] = {c, ++plays_};
+  if (c) {
+    decodedBytes_ += c->alen;
+    trimChunks(c);
+  }
   return c;
+}
+
+void SdlAudio::trimChunks(const Mix_Chunk* keep) {
+  while (decodedBytes_ > kDecodedBudget) {
+    auto oldest = chunks_.end();
+    for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {
+      const Mix_Chunk* c = it->second.chunk;
+      if (!c || c == keep) continue;
+      bool sounding = false;
+      for (size_t ch = 0; ch < chunkOnChannel_.size() && !sounding; ++ch)
+        sounding = chunkOnChannel_[ch] == c && mix().playing(int(ch));
+      if (!sounding &&
+          (oldest == chunks_.end() || it->second.lastPlayed < oldest->second.lastPlayed))
+        oldest = it;
+    }
+    if (oldest == chunks_.end()) return;
+    Mix_Chunk* c = oldest->second.chunk;
+    for (const Mix_Chunk*& on : chunkOnChannel_)
+      if (on == c) on = nullptr;
+    decodedBytes_ -= c->alen;
+    mix().freeChunk(c);
+    chunks_.erase(oldest);
+  }
+}
+
+void SdlAudio::dropMusicBut(const std::string& keep) {
+  for (auto it = music_.begin(); it != music_.end();) {
+    // A clip that cannot be loaded stays known, so it is reported once.
+    if (it->first == keep || !it->second) {
+      ++it;
+      continue;
+    }
+    if (it->second) mix().freeMusic(it->second);
+    musicBytes_.erase(it->first);
+    it = music_.erase(it);
+  }
 }
 
 Mix_Music* SdlAudio::music(const std::string& id) {
@@ -196,6 +241,8 @@ Mix_Music* SdlAudio::music(const std::string& id) {
 bool SdlAudio::playMusic(const AudioClipInfo& clip, float volume, bool loop, int voice) {
   Mix_Music* m = music(clip.id);
   if (!m || mix().playMusic(m, loop ? -1 : 0) != 0) return false;
+  // Only one clip streams at a time; the one it took over from is opened again if played again.
+  dropMusicBut(clip.id);
   mix().volumeMusic(mixVolume(volume));
   musicVoice_ = voice;
   return true;
@@ -215,6 +262,7 @@ bool SdlAudio::start(const AudioClipInfo& clip, float volume, bool loop, int voi
   }
   mix().volume(ch, mixVolume(volume));
   voiceOnChannel_[size_t(ch)] = voice;
+  chunkOnChannel_[size_t(ch)] = c;
   return true;
 }
 

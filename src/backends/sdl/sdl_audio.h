@@ -38,6 +38,11 @@ class SdlAudio : public AudioDevice {
   void setVolume(int voice, float volume) override;
   bool playing(int voice) const;
   void pause(bool paused);
+  // Bytes of decoded samples held for short clips.
+  size_t decodedBytes() const { return decodedBytes_; }
+  // Short clips are kept decoded up to this many bytes: beyond it, the longest unplayed ones are
+  // let go (decoded again when next played).
+  static constexpr size_t kDecodedBudget = 4u << 20;
 
  private:
   struct Waiting {
@@ -47,6 +52,11 @@ class SdlAudio : public AudioDevice {
     bool loop;
   };
   Mix_Chunk* chunk(const std::string& id);
+  // Lets decoded clips go, least recently played first, until the budget holds; never one that
+  // is sounding or `keep`.
+  void trimChunks(const Mix_Chunk* keep);
+  // Drops every streamed clip but `keep`, with the bytes it streams from.
+  void dropMusicBut(const std::string& keep);
   Mix_Music* music(const std::string& id);
   // Sounds the clip as `voice`; false when it cannot.
   bool start(const AudioClipInfo& clip, float volume, bool loop, int voice);
@@ -61,14 +71,22 @@ class SdlAudio : public AudioDevice {
   int channels_;
   // Voices played before the device opened, in order.
   std::vector<Waiting> waiting_;
-  std::unordered_map<std::string, Mix_Chunk*> chunks_;
+  struct Decoded {
+    // Null for a clip that cannot be loaded (so it is reported once).
+    Mix_Chunk* chunk = nullptr;
+    uint64_t lastPlayed = 0;
+  };
+  std::unordered_map<std::string, Decoded> chunks_;
+  size_t decodedBytes_ = 0;
+  uint64_t plays_ = 0;
   std::unordered_map<std::string, Mix_Music*> music_;
   std::unordered_map<std::string, std::string> musicBytes_;  // what each music streams from
   // The voice on the music stream (0: none).
   int musicVoice_ = 0;
   std::unordered_map<std::string, bool> reported_;
-  // Voice id playing on each channel (0: free).
+  // Voice id playing on each channel (0: free), and the clip it was given.
   std::vector<int> voiceOnChannel_;
+  std::vector<const Mix_Chunk*> chunkOnChannel_;
   int nextVoice_ = 1;
 };
 

@@ -3,16 +3,20 @@
 // - header: magic, asked and real size, key, checksum of the pixels; then the RGBA rows
 // - written to a temporary name in the same folder and renamed, so readers never see half a file
 // - any entry that does not check out is ignored
+// - beside them, short lists of numbers (the page heights of a scene's atlas) in small text files
 
 #include "backends/sdl/sprite_cache.h"
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <sstream>
 
 namespace hh {
 
@@ -29,6 +33,42 @@ static_assert(sizeof(Header) == 40);
 
 // Sprites are at most one texture of 2048 x 2048.
 constexpr uint32_t kMaxSide = 4096;
+constexpr char kNumbersMagic[] = "HHNUM1";
+constexpr size_t kMaxNumbers = 256;
+
+bool safeName(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
+  return true;
+}
+
+struct Part {
+  const void* data;
+  size_t size;
+};
+
+// Writes the parts one after another to `final` through a temporary file in the same folder,
+// renamed into place, so readers never see half a file.
+bool writeWhole(const std::string& final, std::initializer_list<Part> parts) {
+  std::error_code ec;
+  // Unique per process: two games starting at once never write into one temporary file.
+  const std::string tmp = final + ".tmp" + std::to_string(getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    for (const Part& p : parts)
+      out.write(static_cast<const char*>(p.data), std::streamsize(p.size));
+    out.close();
+    if (!out) {
+      std::filesystem::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(tmp, final, ec);
+  if (!ec) return true;
+  std::filesystem::remove(tmp, ec);
+  return false;
+}
 
 uint64_t mix(uint64_t h, uint64_t v) {
   h ^= v * 0x9E3779B97F4A7C15ull;
@@ -106,23 +146,42 @@ bool SpritePixelCache::store(uint64_t key, int askedW, int askedH, const unsigne
   hd.key = key;
   const size_t bytes = size_t(w) * h * 4;
   hd.checksum = contentHash(rgba, bytes);
-  const std::string final = path(key, askedW, askedH);
-  // Unique per process: two games starting at once never write into one temporary file.
-  const std::string tmp = final + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&hd), sizeof hd);
-    out.write(reinterpret_cast<const char*>(rgba), std::streamsize(bytes));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
+  return writeWhole(path(key, askedW, askedH), {{&hd, sizeof hd}, {rgba, bytes}});
+}
+
+std::vector<int> SpritePixelCache::loadNumbers(const std::string& name) const {
+  if (!enabled() || !safeName(name)) return {};
+  std::ifstream in(dir_ + "/" + name + ".num");
+  std::string magic;
+  size_t n = 0;
+  if (!(in >> magic >> n) || magic != kNumbersMagic || n > kMaxNumbers) return {};
+  std::vector<int> numbers(n);
+  long long sum = 0;
+  for (int& v : numbers) {
+    if (!(in >> v)) return {};
+    sum += v;
   }
-  std::filesystem::rename(tmp, final, ec);
-  if (!ec) return true;
-  std::filesystem::remove(tmp, ec);
-  return false;
+  long long check = -1;
+  std::string extra;
+  if (!(in >> check) || check != sum || (in >> extra)) return {};
+  return numbers;
+}
+
+bool SpritePixelCache::storeNumbers(const std::string& name,
+                                    const std::vector<int>& numbers) const {
+  if (!enabled() || !safeName(name) || numbers.size() > kMaxNumbers) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(dir_, ec);
+  std::ostringstream out;
+  out << kNumbersMagic << ' ' << numbers.size();
+  long long sum = 0;
+  for (int v : numbers) {
+    out << ' ' << v;
+    sum += v;
+  }
+  out << ' ' << sum << '\n';
+  const std::string text = out.str();
+  return writeWhole(dir_ + "/" + name + ".num", {{text.data(), text.size()}});
 }
 
 }  // namespace hh

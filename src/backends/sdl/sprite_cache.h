@@ -32,6 +32,10 @@ class SpritePixelCache {
   bool store(uint64_t key, int askedW, int askedH, const unsigned char* rgba, int w, int h) const;
   // The entry's file.
   std::string path(uint64_t key, int askedW, int askedH) const;
+  // A short list of numbers kept under `name` (letters, digits, '-' and '_'), such as the heights
+  // of a scene's atlas pages; empty when there is no sound one.
+  std::vector<int> loadNumbers(const std::string& name) const;
+  bool storeNumbers(const std::string& name, const std::vector<int>& numbers) const;
 
  private:
   std::string dir_;

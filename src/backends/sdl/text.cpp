@@ -5,6 +5,8 @@
 // - word wrapping at the text's rectangle width with left, centre or right lines
 // - textures cached by string, size, wrap width and alignment; unused ones evicted, and the
 // fonts of sizes no cached text uses closed
+// - rasterised texts kept in the user's cache folder beside the sprites, keyed by the font's
+// bytes, so a later start uploads their pixels and never loads SDL2_ttf for them
 
 #include "backends/sdl/text.h"
 
@@ -13,8 +15,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "backends/gles/gl.h"
+#include "backends/sdl/sdl_ttf_lib.h"
 #include "platform/assets.h"
 #include "platform/log.h"
 
@@ -25,14 +29,21 @@ namespace {
 // Frames a text may go undrawn before its texture is dropped.
 constexpr long kKeepFrames = 120;
 constexpr int kMaxPixelSize = 512;
+// Texts a process writes to the disk cache at most: changing figures (a frame-time overlay, a
+// countdown) would otherwise leave a file for each value.
+constexpr int kMaxStored = 64;
 
 }  // namespace
 
-TextCache::TextCache(std::string fontPath) : path_(std::move(fontPath)) {}
+TextCache::TextCache(std::string fontPath, std::string cacheDir)
+    : path_(std::move(fontPath)), disk_(std::move(cacheDir)) {}
 
 TextCache::~TextCache() {
   clear();
-  for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+  std::string why;
+  if (!fonts_.empty())
+    if (const TtfLib* ttf = ttfLib(why))
+      for (auto& [size, f] : fonts_) ttf->closeFont(f);
 }
 
 void TextCache::clear() {
@@ -40,33 +51,65 @@ void TextCache::clear() {
   entries_.clear();
 }
 
+bool TextCache::readFont(bool keep) {
+  if (fontFailed_) return false;
+  if (!fontBytes_.empty() || (hashed_ && !keep)) return true;
+  std::string why;
+  auto bytes = Assets::read(path_, &why);
+  if (!bytes || bytes->empty()) {
+    Log::error("text: cannot open font " + path_ + ": " + (bytes ? "empty file" : why));
+    fontFailed_ = true;
+    return false;
+  }
+  fontHash_ = contentHash(bytes->data(), bytes->size());
+  hashed_ = true;
+  if (keep) fontBytes_ = std::move(*bytes);
+  return true;
+}
+
 TTF_Font* TextCache::font(int px) {
-  if (fontFailed_) return nullptr;
+  if (!readFont(true)) return nullptr;
   if (auto it = fonts_.find(px); it != fonts_.end()) return it->second;
-  if (!TTF_WasInit() && TTF_Init() != 0) {
-    Log::error(std::string("text: SDL_ttf cannot start: ") + TTF_GetError());
+  std::string why;
+  const TtfLib* ttf = ttfLib(why);
+  if (!ttf) {
+    Log::error("text: " + why);
     fontFailed_ = true;
     return nullptr;
   }
-  if (fontBytes_.empty()) {
-    std::string why;
-    auto bytes = Assets::read(path_, &why);
-    if (!bytes || bytes->empty()) {
-      Log::error("text: cannot open font " + path_ + ": " + (bytes ? "empty file" : why));
-      fontFailed_ = true;
-      return nullptr;
-    }
-    fontBytes_ = std::move(*bytes);
-  }
   TTF_Font* f =
-      TTF_OpenFontRW(SDL_RWFromConstMem(fontBytes_.data(), int(fontBytes_.size())), 1, px);
+      ttf->openFontRW(SDL_RWFromConstMem(fontBytes_.data(), int(fontBytes_.size())), 1, px);
   if (!f) {
-    Log::error("text: cannot open font " + path_ + ": " + TTF_GetError());
+    Log::error("text: cannot open font " + path_ + ": " + SDL_GetError());
     fontFailed_ = true;
     return nullptr;
   }
   fonts_[px] = f;
   return f;
+}
+
+uint64_t TextCache::diskKey(const std::string& text, int align) const {
+  std::string bytes(12, '\0');
+  std::memcpy(bytes.data(), &fontHash_, 8);
+  std::memcpy(bytes.data() + 8, &align, 4);
+  bytes += text;
+  return contentHash(bytes.data(), bytes.size());
+}
+
+const TextTexture* TextCache::upload(Key key, const unsigned char* rgba, int w, int h) {
+  Entry e;
+  e.tex.width = w;
+  e.tex.height = h;
+  e.lastUsed = frame_;
+  glGenTextures(1, &e.tex.texture);
+  glBindTexture(GL_TEXTURE_2D, e.tex.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  return &entries_.emplace(std::move(key), e).first->second.tex;
 }
 
 const TextTexture* TextCache::get(const std::string& text, int px, int wrapWidth, int align) {
@@ -78,21 +121,32 @@ const TextTexture* TextCache::get(const std::string& text, int px, int wrapWidth
     it->second.lastUsed = frame_;
     return &it->second.tex;
   }
+  if (!readFont(false)) return nullptr;
+  const uint64_t stored = disk_.enabled() ? diskKey(text, align) : 0;
+  if (disk_.enabled()) {
+    std::vector<unsigned char> pixels;
+    int w = 0, h = 0;
+    if (disk_.load(stored, px, wrapWidth, pixels, w, h))
+      return upload(std::move(key), pixels.data(), w, h);
+  }
   TTF_Font* f = font(px);
   if (!f) return nullptr;
-  TTF_SetFontWrappedAlign(f, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
+  std::string why;
+  const TtfLib& ttf = *ttfLib(why);
+  ttf.setFontWrappedAlign(f, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                              : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                           : TTF_WRAPPED_ALIGN_CENTER);
   // A text that fits on one line is never wrapped, whatever its rectangle.
   int oneLine = 0;
-  TTF_SizeUTF8(f, text.c_str(), &oneLine, nullptr);
+  ttf.sizeUTF8(f, text.c_str(), &oneLine, nullptr);
   const Uint32 wrap =
       text.find('\n') == std::string::npos && oneLine <= wrapWidth ? 0 : Uint32(wrapWidth);
-  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255}, wrap);
+  SDL_Surface* s = ttf.renderUTF8BlendedWrapped(f, text.c_str(), {255, 255, 255, 255}, wrap);
   if (!s) {
-    Log::error("text: cannot render '" + text + "': " + TTF_GetError());
+    Log::error("text: cannot render '" + text + "': " + SDL_GetError());
     return nullptr;
   }
+  ++rasterised_;
   // Blended text comes as ARGB; other layouts pay for a converted copy.
   if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -118,23 +172,13 @@ const TextTexture* TextCache::get(const std::string& text, int px, int wrapWidth
       dst[i + 3] = (unsigned char)a;
     }
   }
-  Entry e;
-  e.tex.width = s->w;
-  e.tex.height = s->h;
-  e.lastUsed = frame_;
-
-  glGenTextures(1, &e.tex.texture);
-  glBindTexture(GL_TEXTURE_2D, e.tex.texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, e.tex.width, e.tex.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               rgba);
+  if (disk_.enabled() && storedCount_ < kMaxStored &&
+      disk_.store(stored, px, wrapWidth, rgba, s->w, s->h))
+    ++storedCount_;
+  const TextTexture* tex = upload(std::move(key), rgba, s->w, s->h);
   SDL_UnlockSurface(s);
   SDL_FreeSurface(s);
-  return &entries_.emplace(std::move(key), e).first->second.tex;
+  return tex;
 }
 
 void TextCache::endFrame() {
@@ -156,10 +200,13 @@ void TextCache::endFrame() {
     if (used) {
       ++f;
     } else {
-      TTF_CloseFont(f->second);
+      std::string why;
+      ttfLib(why)->closeFont(f->second);
       f = fonts_.erase(f);
     }
   }
+  // With no size open, nothing reads the font's bytes.
+  if (fonts_.empty()) std::string().swap(fontBytes_);
 }
 
 }  // namespace hh
