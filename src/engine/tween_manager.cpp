@@ -121,23 +121,69 @@ float evaluateEase(Ease e, float t) {
 }
 
 namespace {
-// The eases most tweens use, inline in the frame's pass; the same formulas as evaluateEase.
+// The eases most tweens use, each compiled into the frame's pass; the same formulas as
+// evaluateEase on [0, 1].
+constexpr Ease kPassEases[] = {Ease::Linear, Ease::OutQuad, Ease::InQuad, Ease::InQuint};
+template <Ease E>
+inline float easeOnUnit(float t) {
+  if constexpr (E == Ease::Linear) {
+    return t;
+  } else if constexpr (E == Ease::OutQuad) {
+    return 1 - (1 - t) * (1 - t);
+  } else if constexpr (E == Ease::InQuad) {
+    return t * t;
+  } else {
+    static_assert(E == Ease::InQuint);
+    return t * t * t * t * t;
+  }
+}
 inline float easeInPass(Ease e, float t) {
-  // For these four a clamp gives what evaluateEase gives at and past both ends, without a branch.
+  // For the four above a clamp gives what evaluateEase gives at and past both ends, without a
+  // branch.
   t = t > 0 ? t : 0.0f;
   t = t < 1 ? t : 1.0f;
   switch (e) {
     case Ease::Linear:
-      return t;
+      return easeOnUnit<Ease::Linear>(t);
     case Ease::OutQuad:
-      return 1 - (1 - t) * (1 - t);
+      return easeOnUnit<Ease::OutQuad>(t);
     case Ease::InQuad:
-      return t * t;
+      return easeOnUnit<Ease::InQuad>(t);
     case Ease::InQuint:
-      return t * t * t * t * t;
+      return easeOnUnit<Ease::InQuint>(t);
     default:
       return evaluateEase(e, t);
   }
+}
+
+constexpr uint8_t rootCode(TweenProperty p, uint8_t axes) {
+  return TweenKind(p, TweenSpace::World, axes).bits();
+}
+constexpr uint8_t kSpaceBit = TweenKind(TweenProperty::Position, TweenSpace::Local, 0).bits();
+// The root kinds that, with each of the eases above, have a body of their own in the pass.
+constexpr uint8_t kPassKinds[] = {
+    rootCode(TweenProperty::Position, kAxesXYZ), rootCode(TweenProperty::Position, kAxisX),
+    rootCode(TweenProperty::Position, kAxisY),   rootCode(TweenProperty::Jump, kAxesXYZ),
+    rootCode(TweenProperty::Rotation, kAxisX),   rootCode(TweenProperty::Scale, kAxesXYZ),
+};
+constexpr size_t kPassEaseCount = std::size(kPassEases);
+// The body the pass steps a root tween in sits above the two loop bits of its record, so one
+// switch on that byte picks the body, the clock and the direction: 0 for a kind never written to
+// a placement, then by clock (scaled, unscaled) one shared by the other root kinds and eases, and
+// one for each kind and ease above.
+constexpr int kBodyShift = 2;
+constexpr uint8_t kSharedBody = 1;
+constexpr uint8_t ownBody(size_t kind, size_t ease, bool unscaled) {
+  return uint8_t(3 + 2 * (kind * kPassEaseCount + ease) + unscaled);
+}
+static_assert(ownBody(std::size(kPassKinds), 0, false) <= 256 >> kBodyShift);
+constexpr uint8_t bodyOf(TweenKind k, Ease e, bool unscaled) {
+  if (k.property() >= TweenProperty::Color) return 0;
+  const uint8_t code = uint8_t(k.bits() & ~kSpaceBit);
+  for (size_t a = 0; a < std::size(kPassKinds); ++a)
+    for (size_t b = 0; b < kPassEaseCount; ++b)
+      if (kPassKinds[a] == code && kPassEases[b] == e) return ownBody(a, b, unscaled);
+  return uint8_t(kSharedBody + unscaled);
 }
 // Below this many tweens their records and placements stay in cache, and fetching ahead only
 // costs instructions.
@@ -191,7 +237,7 @@ Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to
   t.kind = kind;
   t.ease = kDefaultEase;
   t.flags = 0;
-  t.loop = 0;
+  t.loop = uint8_t(bodyOf(kind, kDefaultEase, false) << kBodyShift);
   Ends& v = ends_[i];
   for (int k = 0; k < 4; ++k) v.from[k] = 0, v.to[k] = to[k];
   if (kind.property() == TweenProperty::Jump) v.to[3] = 1;
@@ -380,9 +426,6 @@ inline void placeAs(float elapsed, const float* from, const float* to, float dur
   }
 }
 
-constexpr uint8_t rootCode(TweenProperty p, uint8_t axes) {
-  return TweenKind(p, TweenSpace::World, axes).bits();
-}
 }  // namespace
 
 // A root takes world and local values alike, so only the property and the axes choose the body.
@@ -390,7 +433,6 @@ constexpr uint8_t rootCode(TweenProperty p, uint8_t axes) {
 inline void TweenManager::placeRoot(const Hot& t, const Ends& v, detail::Placement& pl, float e) {
   using P = TweenProperty;
   const float elapsed = float(t.elapsed);
-  constexpr uint8_t kSpaceBit = TweenKind(P::Position, TweenSpace::Local, 0).bits();
   switch (uint8_t(t.kind.bits() & ~kSpaceBit)) {
 #define HH_PLACE(p, axes) \
   case rootCode(p, axes): \
@@ -418,6 +460,65 @@ inline void TweenManager::placeRoot(const Hot& t, const Ends& v, detail::Placeme
   if (axes & kAxisZ) now.z = at(2);
   if (property == TweenProperty::Jump)
     now.y += jumpLift(elapsed, t.duration, t.invDuration, v.from[3], v.to[3]);
+}
+
+void TweenManager::chooseBody(Hot& t) {
+  const uint8_t body = bodyOf(t.kind, t.ease, t.flags & kUnscaled);
+  t.loop = uint8_t((t.loop & (kYoyo | kOdd)) | body << kBodyShift);
+}
+
+template <uint8_t Code, Ease E, bool Reversed>
+[[gnu::always_inline]] inline bool TweenManager::runRoot(Hot& t, const Ends& v,
+                                                         detail::Placement& pl, double dt) {
+  const double e = t.elapsed + dt;
+  if (!(e + kSlack < t.duration)) return false;
+  t.elapsed = e;
+  float p = float(e) * t.invDuration;
+  if constexpr (Reversed) p = 1 - p;
+  // Mid-cycle the progress stays below 1 (within a rounding past 16 s); only its floor is kept.
+  p = p > 0 ? p : 0.0f;
+  placeAs<Code>(float(e), v.from, v.to, t.duration, t.invDuration, pl, easeOnUnit<E>(p));
+  return true;
+}
+
+[[gnu::always_inline]] inline bool TweenManager::passRoot(Hot& t, const Ends& v,
+                                                          detail::Placement& pl, double scaled,
+                                                          double unscaled) {
+  switch (t.loop) {
+#define HH_BODY(k, e, u)                                                                  \
+  case ownBody(k, e, u) << kBodyShift:                                                    \
+  case ownBody(k, e, u) << kBodyShift | kYoyo:                                            \
+  case ownBody(k, e, u) << kBodyShift | kOdd:                                             \
+    return runRoot<kPassKinds[k], kPassEases[e], false>(t, v, pl, u ? unscaled : scaled); \
+  case ownBody(k, e, u) << kBodyShift | kYoyo | kOdd:                                     \
+    return runRoot<kPassKinds[k], kPassEases[e], true>(t, v, pl, u ? unscaled : scaled)
+#define HH_EASE(k, e) \
+  HH_BODY(k, e, 0);   \
+  HH_BODY(k, e, 1)
+#define HH_KIND(k) \
+  HH_EASE(k, 0);   \
+  HH_EASE(k, 1);   \
+  HH_EASE(k, 2);   \
+  HH_EASE(k, 3)
+    HH_KIND(0);
+    HH_KIND(1);
+    HH_KIND(2);
+    HH_KIND(3);
+    HH_KIND(4);
+    HH_KIND(5);
+#undef HH_KIND
+#undef HH_EASE
+#undef HH_BODY
+    default:
+      break;
+  }
+  const double e = t.elapsed + ((t.flags & kUnscaled) ? unscaled : scaled);
+  if (!(e + kSlack < t.duration)) return false;
+  t.elapsed = e;
+  float p = float(e) * t.invDuration;
+  if ((t.loop & (kYoyo | kOdd)) == (kYoyo | kOdd)) p = 1 - p;
+  placeRoot(t, v, pl, easeInPass(t.ease, p));
+  return true;
 }
 
 void TweenManager::freeSlot(size_t i) {
@@ -544,52 +645,54 @@ bool TweenManager::passSlow(size_t i, float dt) {
   return true;
 }
 
-void TweenManager::update(float scaled, float unscaled) {
-  finished_.clear();
-  sequences_.clear();
-  const size_t n = hot_.size();
+template <bool FetchAhead>
+void TweenManager::passRange(size_t from, size_t to, float scaled, float unscaled) {
   constexpr size_t kAhead = 8;
-  const size_t ahead = n >= kFetchAheadFrom ? n - kAhead : 0;
   // Game code the slow path runs may make tweens and objects, moving the arrays and adding
   // placement blocks: they are read again after each.
   World::Placements places = world_.placements();
   Hot* hot = hot_.data();
   const Ends* ends = ends_.data();
-  for (size_t i = 0; i < n; ++i) {
+  const double scaledTime = scaled, unscaledTime = unscaled;
+  for (size_t i = from; i < to; ++i) {
     // The records stream in; the placements they name are fetched a few tweens ahead.
-    if (i < ahead) __builtin_prefetch(&places[hot[i + kAhead].target.index], 1);
+    if constexpr (FetchAhead) __builtin_prefetch(&places[hot[i + kAhead].target.index], 1);
     Hot& t = hot[i];
     const uint8_t f = t.flags;
-    const float dt = (f & kUnscaled) ? unscaled : scaled;
-    // The common case: a running tween, mid-cycle, on a live root, writes its placement and is
-    // done; everything else takes the full step below.
-    if ((f & ~(kUnscaled | kStarted)) == 0 && t.kind.property() < TweenProperty::Color) {
+    // The common case: a running tween, mid-cycle, on a live root, writes its placement in the
+    // body its kind, ease and clock chose, and is done; everything else takes the full step below.
+    if ((f & ~(kUnscaled | kStarted)) == 0 && t.loop >= 1 << kBodyShift) {
       detail::Placement& pl = places[t.target.index];
       if (pl.rootGen == t.target.gen) {
         if (!(f & kStarted)) {
           t.flags |= kStarted;
           beginRoot(i, pl);
         }
-        const double e = t.elapsed + double(dt);
-        float eased;
-        if (e + kSlack < t.duration) {
-          t.elapsed = e;
-          float p = float(e) * t.invDuration;
-          if (t.loop == (kYoyo | kOdd)) p = 1 - p;
-          eased = easeInPass(t.ease, p);
-        } else {
+        if (!passRoot(t, ends[i], pl, scaledTime, unscaledTime)) {
           double left;
-          if (advance(i, dt, left, eased)) finished(i);
+          float eased;
+          if (advance(i, (f & kUnscaled) ? unscaled : scaled, left, eased)) finished(i);
+          placeRoot(t, ends[i], pl, eased);
         }
-        placeRoot(t, ends[i], pl, eased);
         continue;
       }
     }
-    if ((f & (kKilled | kPaused | kHeld)) || !passSlow(i, dt)) continue;
+    if ((f & (kKilled | kPaused | kHeld)) || !passSlow(i, (f & kUnscaled) ? unscaled : scaled))
+      continue;
     places = world_.placements();
     hot = hot_.data();
     ends = ends_.data();
   }
+}
+
+void TweenManager::update(float scaled, float unscaled) {
+  finished_.clear();
+  sequences_.clear();
+  // Tweens made during the pass wait for the next frame.
+  const size_t n = hot_.size();
+  const size_t ahead = n >= kFetchAheadFrom ? n - 8 : 0;
+  passRange<true>(0, ahead, scaled, unscaled);
+  passRange<false>(ahead, n, scaled, unscaled);
 
   // Completions run after the pass, in the pass's order; they may start new tweens.
   // A completion reads its callback, its cold data, its target's count, placement and object, far
@@ -809,7 +912,10 @@ void TweenManager::compact() {
 }
 
 void TweenManager::setEase(Handle h, Ease e) {
-  if (const size_t i = find(h); i != kNone) hot_[i].ease = e;
+  if (const size_t i = find(h); i != kNone) {
+    hot_[i].ease = e;
+    chooseBody(hot_[i]);
+  }
 }
 void TweenManager::setDelay(Handle h, float d) {
   if (const size_t i = find(h); i != kNone) {
@@ -843,8 +949,10 @@ void TweenManager::bindOwner(Handle h, TweenOwner owner) {
   }
 }
 void TweenManager::setUnscaled(Handle h, bool on) {
-  if (const size_t i = find(h); i != kNone)
+  if (const size_t i = find(h); i != kNone) {
     hot_[i].flags = on ? (hot_[i].flags | kUnscaled) : (hot_[i].flags & ~kUnscaled);
+    chooseBody(hot_[i]);
+  }
 }
 void TweenManager::setJump(Handle h, float power, int jumps) {
   if (const size_t i = find(h); i != kNone) {
