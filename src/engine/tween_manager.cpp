@@ -177,17 +177,35 @@ constexpr uint8_t ownBody(size_t kind, size_t ease, bool unscaled) {
   return uint8_t(3 + 2 * (kind * kPassEaseCount + ease) + unscaled);
 }
 static_assert(ownBody(std::size(kPassKinds), 0, false) <= 256 >> kBodyShift);
+// Where a root code stands in kPassKinds and an ease in kPassEases, or 0xff; made at compile time
+// so that making a tween does not search.
+template <typename T, size_t N>
+constexpr std::array<uint8_t, 256> placesOf(const T (&list)[N]) {
+  std::array<uint8_t, 256> at{};
+  at.fill(0xff);
+  for (size_t k = 0; k < N; ++k) at[uint8_t(list[k])] = uint8_t(k);
+  return at;
+}
+constexpr std::array<uint8_t, 256> kPassKindAt = placesOf(kPassKinds);
+constexpr std::array<uint8_t, 256> kPassEaseAt = placesOf(kPassEases);
 constexpr uint8_t bodyOf(TweenKind k, Ease e, bool unscaled) {
   if (k.property() >= TweenProperty::Color) return 0;
-  const uint8_t code = uint8_t(k.bits() & ~kSpaceBit);
-  for (size_t a = 0; a < std::size(kPassKinds); ++a)
-    for (size_t b = 0; b < kPassEaseCount; ++b)
-      if (kPassKinds[a] == code && kPassEases[b] == e) return ownBody(a, b, unscaled);
-  return uint8_t(kSharedBody + unscaled);
+  const uint8_t kind = kPassKindAt[uint8_t(k.bits() & ~kSpaceBit)];
+  const uint8_t ease = kPassEaseAt[uint8_t(e)];
+  if (kind == 0xff || ease == 0xff) return uint8_t(kSharedBody + unscaled);
+  return ownBody(kind, ease, unscaled);
 }
+static_assert(bodyOf({TweenProperty::Scale, TweenSpace::Local, kAxesXYZ}, Ease::InQuint, true) ==
+              ownBody(5, 3, true));
+static_assert(bodyOf({TweenProperty::Scale, TweenSpace::Local, kAxisX}, Ease::InQuint, false) ==
+              kSharedBody);
+static_assert(bodyOf({TweenProperty::Color, TweenSpace::Local, kAxesAll}, Ease::Linear, false) ==
+              0);
 // Below this many tweens their records and placements stay in cache, and fetching ahead only
 // costs instructions.
 constexpr size_t kFetchAheadFrom = 8192;
+// How many tweens ahead the pass fetches a placement.
+constexpr size_t kFetchDistance = 8;
 }  // namespace
 
 TweenManager::TweenManager(World& world) : world_(world) {}
@@ -647,7 +665,6 @@ bool TweenManager::passSlow(size_t i, float dt) {
 
 template <bool FetchAhead>
 void TweenManager::passRange(size_t from, size_t to, float scaled, float unscaled) {
-  constexpr size_t kAhead = 8;
   // Game code the slow path runs may make tweens and objects, moving the arrays and adding
   // placement blocks: they are read again after each.
   World::Placements places = world_.placements();
@@ -656,7 +673,7 @@ void TweenManager::passRange(size_t from, size_t to, float scaled, float unscale
   const double scaledTime = scaled, unscaledTime = unscaled;
   for (size_t i = from; i < to; ++i) {
     // The records stream in; the placements they name are fetched a few tweens ahead.
-    if constexpr (FetchAhead) __builtin_prefetch(&places[hot[i + kAhead].target.index], 1);
+    if constexpr (FetchAhead) __builtin_prefetch(&places[hot[i + kFetchDistance].target.index], 1);
     Hot& t = hot[i];
     const uint8_t f = t.flags;
     // The common case: a running tween, mid-cycle, on a live root, writes its placement in the
@@ -690,7 +707,7 @@ void TweenManager::update(float scaled, float unscaled) {
   sequences_.clear();
   // Tweens made during the pass wait for the next frame.
   const size_t n = hot_.size();
-  const size_t ahead = n >= kFetchAheadFrom ? n - 8 : 0;
+  const size_t ahead = n >= kFetchAheadFrom ? n - kFetchDistance : 0;
   passRange<true>(0, ahead, scaled, unscaled);
   passRange<false>(ahead, n, scaled, unscaled);
 
