@@ -489,7 +489,8 @@ template <uint8_t Code, Ease E, bool Reversed>
 [[gnu::always_inline]] inline bool TweenManager::runRoot(Hot& t, const Ends& v,
                                                          detail::Placement& pl, double dt) {
   const double e = t.elapsed + dt;
-  if (!(e + kSlack < t.duration)) return false;
+  if (!(e + kSlack < t.duration)) [[unlikely]]
+    return false;
   t.elapsed = e;
   float p = float(e) * t.invDuration;
   if constexpr (Reversed) p = 1 - p;
@@ -678,14 +679,14 @@ void TweenManager::passRange(size_t from, size_t to, float scaled, float unscale
     const uint8_t f = t.flags;
     // The common case: a running tween, mid-cycle, on a live root, writes its placement in the
     // body its kind, ease and clock chose, and is done; everything else takes the full step below.
-    if ((f & ~(kUnscaled | kStarted)) == 0 && t.loop >= 1 << kBodyShift) {
+    if ((f & ~(kUnscaled | kStarted)) == 0 && t.loop >= 1 << kBodyShift) [[likely]] {
       detail::Placement& pl = places[t.target.index];
-      if (pl.rootGen == t.target.gen) {
+      if (pl.rootGen == t.target.gen) [[likely]] {
         if (!(f & kStarted)) {
           t.flags |= kStarted;
           beginRoot(i, pl);
         }
-        if (!passRoot(t, ends[i], pl, scaledTime, unscaledTime)) {
+        if (!passRoot(t, ends[i], pl, scaledTime, unscaledTime)) [[unlikely]] {
           double left;
           float eased;
           if (advance(i, (f & kUnscaled) ? unscaled : scaled, left, eased)) finished(i);
