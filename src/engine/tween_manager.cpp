@@ -215,6 +215,7 @@ void TweenManager::reserve(size_t n) {
   ends_.reserve(n);
   onComplete_.reserve(n);
   slotOf_.reserve(n);
+  placeOf_.reserve(n);
   slots_.reserve(n);
   finished_.reserve(n);
   sequences_.reserve(n);
@@ -240,12 +241,14 @@ Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to
     ends_.emplace_back();
     onComplete_.emplace_back();
     slotOf_.push_back(0);
+    placeOf_.push_back(nullptr);
   }
   reuse_ = kNone;
   ++perTarget_[th.index];
   const Handle h = slots_.add();
   slots_.at(h.index).dense = uint32_t(i);
   slotOf_[i] = h.index;
+  placeOf_[i] = &world_.placement(th.index);
   Hot& t = hot_[i];
   t.target = th;
   t.elapsed = 0;
@@ -666,21 +669,21 @@ bool TweenManager::passSlow(size_t i, float dt) {
 
 template <bool FetchAhead>
 void TweenManager::passRange(size_t from, size_t to, float scaled, float unscaled) {
-  // Game code the slow path runs may make tweens and objects, moving the arrays and adding
-  // placement blocks: they are read again after each.
-  World::Placements places = world_.placements();
+  // Game code the slow path runs may make tweens, moving the arrays: they are read again after
+  // each.
   Hot* hot = hot_.data();
   const Ends* ends = ends_.data();
+  detail::Placement* const* place = placeOf_.data();
   const double scaledTime = scaled, unscaledTime = unscaled;
   for (size_t i = from; i < to; ++i) {
     // The records stream in; the placements they name are fetched a few tweens ahead.
-    if constexpr (FetchAhead) __builtin_prefetch(&places[hot[i + kFetchDistance].target.index], 1);
+    if constexpr (FetchAhead) __builtin_prefetch(place[i + kFetchDistance], 1);
     Hot& t = hot[i];
     const uint8_t f = t.flags;
     // The common case: a running tween, mid-cycle, on a live root, writes its placement in the
     // body its kind, ease and clock chose, and is done; everything else takes the full step below.
     if ((f & ~(kUnscaled | kStarted)) == 0 && t.loop >= 1 << kBodyShift) [[likely]] {
-      detail::Placement& pl = places[t.target.index];
+      detail::Placement& pl = *place[i];
       if (pl.rootGen == t.target.gen) [[likely]] {
         if (!(f & kStarted)) {
           t.flags |= kStarted;
@@ -697,9 +700,9 @@ void TweenManager::passRange(size_t from, size_t to, float scaled, float unscale
     }
     if ((f & (kKilled | kPaused | kHeld)) || !passSlow(i, (f & kUnscaled) ? unscaled : scaled))
       continue;
-    places = world_.placements();
     hot = hot_.data();
     ends = ends_.data();
+    place = placeOf_.data();
   }
 }
 
@@ -918,6 +921,7 @@ void TweenManager::compact() {
       ends_[w] = ends_[i];
       onComplete_[w] = std::move(onComplete_[i]);
       slotOf_[w] = slotOf_[i];
+      placeOf_[w] = placeOf_[i];
       slots_.at(slotOf_[w]).dense = uint32_t(w);
     }
     ++w;
@@ -926,6 +930,7 @@ void TweenManager::compact() {
   ends_.resize(w);
   onComplete_.resize(w);
   slotOf_.resize(w);
+  placeOf_.resize(w);
   dead_ = 0;
 }
 

@@ -224,6 +224,9 @@ class TweenManager {
   std::vector<Ends> ends_;
   std::vector<Callback> onComplete_;
   std::vector<uint32_t> slotOf_;
+  // Each tween's target placement: the world never moves nor frees one, and the generation the
+  // record holds tells whether the target still lives there as a root.
+  std::vector<detail::Placement*> placeOf_;
   SlotPool<Cold> slots_;
   SlotPool<Extra> extras_;
   // Live tweens by target object slot: a completion may hand its place to the next tween of its
