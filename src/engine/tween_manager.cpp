@@ -204,6 +204,9 @@ static_assert(bodyOf({TweenProperty::Color, TweenSpace::Local, kAxesAll}, Ease::
 // Below this many tweens their records and placements stay in cache, and fetching ahead only
 // costs instructions.
 constexpr size_t kFetchAheadFrom = 8192;
+// What the kinds never written to a placement name instead: no generation matches it, so the
+// pass's test for a live root sends them on to their full step, and nothing writes it.
+detail::Placement gNoPlacement;
 // How many tweens ahead the pass fetches a placement.
 constexpr size_t kFetchDistance = 8;
 }  // namespace
@@ -248,7 +251,8 @@ Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to
   const Handle h = slots_.add();
   slots_.at(h.index).dense = uint32_t(i);
   slotOf_[i] = h.index;
-  placeOf_[i] = &world_.placement(th.index);
+  placeOf_[i] =
+      bodyOf(kind, kDefaultEase, false) != 0 ? &world_.placement(th.index) : &gNoPlacement;
   Hot& t = hot_[i];
   t.target = th;
   t.elapsed = 0;
@@ -682,7 +686,7 @@ void TweenManager::passRange(size_t from, size_t to, float scaled, float unscale
     const uint8_t f = t.flags;
     // The common case: a running tween, mid-cycle, on a live root, writes its placement in the
     // body its kind, ease and clock chose, and is done; everything else takes the full step below.
-    if ((f & ~(kUnscaled | kStarted)) == 0 && t.loop >= 1 << kBodyShift) [[likely]] {
+    if ((f & ~(kUnscaled | kStarted)) == 0) [[likely]] {
       detail::Placement& pl = *place[i];
       if (pl.rootGen == t.target.gen) [[likely]] {
         if (!(f & kStarted)) {
