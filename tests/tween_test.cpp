@@ -433,6 +433,7 @@ TEST_F(TweenTest, RootTweensFollowTheirEaseAndClockWhateverTheMix) {
     std::function<Tween(GameObject*)> make;
     std::function<float(GameObject*)> read;
     float from, to;
+    double seconds = 0.4;
   };
   const std::vector<Kind> kinds = {
       {"move",
@@ -454,6 +455,10 @@ TEST_F(TweenTest, RootTweensFollowTheirEaseAndClockWhateverTheMix) {
        [](GameObject* o) { return o->localScale().z; }, 1, 3},
       {"scaleX", [](GameObject* o) { return Tweens::scaleX(o, 3, 0.4f); },
        [](GameObject* o) { return o->localScale().x; }, 1, 3},
+      {"long moveX", [](GameObject* o) { return Tweens::moveX(o, 5, 0.9f); },
+       [](GameObject* o) { return o->position().x; }, 1, 5, 0.9},
+      {"longer moveX", [](GameObject* o) { return Tweens::moveX(o, 5, 2.5f); },
+       [](GameObject* o) { return o->position().x; }, 1, 5, 2.5},
   };
   const std::vector<Ease> eases = {Ease::Linear,  Ease::OutQuad, Ease::InQuad,
                                    Ease::InQuint, Ease::OutBack, Ease::InOutSine};
@@ -481,7 +486,7 @@ TEST_F(TweenTest, RootTweensFollowTheirEaseAndClockWhateverTheMix) {
     frames(n);
     for (Made& m : made) {
       m.ran += n / (m.unscaled ? 60.0 : 120.0);
-      const double cycles = m.ran / 0.4;
+      const double cycles = m.ran / m.kind->seconds;
       double p = cycles - std::floor(cycles);
       if (int(cycles) % 2 == 1) p = 1 - p;
       const float expected =

@@ -188,18 +188,23 @@ constexpr std::array<uint8_t, 256> placesOf(const T (&list)[N]) {
 }
 constexpr std::array<uint8_t, 256> kPassKindAt = placesOf(kPassKinds);
 constexpr std::array<uint8_t, 256> kPassEaseAt = placesOf(kPassEases);
-constexpr uint8_t bodyOf(TweenKind k, Ease e, bool unscaled) {
+// Up to this many seconds a cycle's progress, short of its end by the slack, stays below 1
+// through the roundings of single precision, so a body of its own needs no ceiling on it.
+constexpr float kOwnBodyLongest = 2;
+constexpr uint8_t bodyOf(TweenKind k, Ease e, bool unscaled, float seconds) {
   if (k.property() >= TweenProperty::Color) return 0;
   const uint8_t kind = kPassKindAt[uint8_t(k.bits() & ~kSpaceBit)];
   const uint8_t ease = kPassEaseAt[uint8_t(e)];
-  if (kind == 0xff || ease == 0xff) return uint8_t(kSharedBody + unscaled);
+  if (kind == 0xff || ease == 0xff || !(seconds <= kOwnBodyLongest))
+    return uint8_t(kSharedBody + unscaled);
   return ownBody(kind, ease, unscaled);
 }
-static_assert(bodyOf({TweenProperty::Scale, TweenSpace::Local, kAxesXYZ}, Ease::InQuint, true) ==
-              ownBody(5, 3, true));
-static_assert(bodyOf({TweenProperty::Scale, TweenSpace::Local, kAxisX}, Ease::InQuint, false) ==
+constexpr TweenKind kScaleAll{TweenProperty::Scale, TweenSpace::Local, kAxesXYZ};
+static_assert(bodyOf(kScaleAll, Ease::InQuint, true, 1) == ownBody(5, 3, true));
+static_assert(bodyOf(kScaleAll, Ease::InQuint, true, 3) == kSharedBody + 1);
+static_assert(bodyOf({TweenProperty::Scale, TweenSpace::Local, kAxisX}, Ease::InQuint, false, 1) ==
               kSharedBody);
-static_assert(bodyOf({TweenProperty::Color, TweenSpace::Local, kAxesAll}, Ease::Linear, false) ==
+static_assert(bodyOf({TweenProperty::Color, TweenSpace::Local, kAxesAll}, Ease::Linear, false, 1) ==
               0);
 // Below this many tweens their records and placements stay in cache, and fetching ahead only
 // costs instructions.
@@ -252,7 +257,7 @@ Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to
   slots_.at(h.index).dense = uint32_t(i);
   slotOf_[i] = h.index;
   placeOf_[i] =
-      bodyOf(kind, kDefaultEase, false) != 0 ? &world_.placement(th.index) : &gNoPlacement;
+      bodyOf(kind, kDefaultEase, false, seconds) != 0 ? &world_.placement(th.index) : &gNoPlacement;
   Hot& t = hot_[i];
   t.target = th;
   t.elapsed = 0;
@@ -262,7 +267,7 @@ Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to
   t.kind = kind;
   t.ease = kDefaultEase;
   t.flags = 0;
-  t.loop = uint8_t(bodyOf(kind, kDefaultEase, false) << kBodyShift);
+  t.loop = uint8_t(bodyOf(kind, kDefaultEase, false, seconds) << kBodyShift);
   Ends& v = ends_[i];
   for (int k = 0; k < 4; ++k) v.from[k] = 0, v.to[k] = to[k];
   if (kind.property() == TweenProperty::Jump) v.to[3] = 1;
@@ -488,7 +493,7 @@ inline void TweenManager::placeRoot(const Hot& t, const Ends& v, detail::Placeme
 }
 
 void TweenManager::chooseBody(Hot& t) {
-  const uint8_t body = bodyOf(t.kind, t.ease, t.flags & kUnscaled);
+  const uint8_t body = bodyOf(t.kind, t.ease, t.flags & kUnscaled, t.duration);
   t.loop = uint8_t((t.loop & (kYoyo | kOdd)) | body << kBodyShift);
 }
 
@@ -500,9 +505,9 @@ template <uint8_t Code, Ease E, bool Reversed>
     return false;
   t.elapsed = e;
   float p = float(e) * t.invDuration;
-  if constexpr (Reversed) p = 1 - p;
-  // Mid-cycle the progress stays below 1 (within a rounding past 16 s); only its floor is kept.
+  // Below 0 only by a rounding, just after a delay; below 1 for any cycle this body runs.
   p = p > 0 ? p : 0.0f;
+  if constexpr (Reversed) p = 1 - p;
   placeAs<Code>(float(e), v.from, v.to, t.duration, t.invDuration, pl, easeOnUnit<E>(p));
   return true;
 }
