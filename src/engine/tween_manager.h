@@ -113,7 +113,7 @@ class TweenManager {
     Ease ease = kDefaultEase;
     uint8_t flags = 0;
     // Yoyo, and whether an odd number of cycles is done, in the low two bits; above them the
-    // body the frame's pass steps it in.
+    // body the frame's pass steps it in, which only chooseBody() and create() write.
     uint8_t loop = 0;
   };
   static_assert(sizeof(Hot) == 32);
@@ -187,7 +187,7 @@ class TweenManager {
   static void applyAs(TweenManager& m, size_t i, GameObject* o, float eased);
   static void placeRoot(const Hot& t, const Ends& v, detail::Placement& p, float eased);
   void beginRoot(size_t i, const detail::Placement& pl);
-  // Keeps the pass's body for the tween in step with its kind, ease and clock.
+  // Keeps the pass's body for the tween in step with its kind, ease, clock and length.
   static void chooseBody(Hot& t);
   // A root's step mid-cycle in the body its record names; false, with nothing changed, when the
   // step ends a cycle.
