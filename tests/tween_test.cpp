@@ -1,6 +1,7 @@
 // Tweens on the headless clock: end values, durations, loops, kills and dead targets.
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/color_target.h"
@@ -421,6 +422,88 @@ TEST_F(TweenTest, ScaleZeroFreezesTweensButUnscaledOnesRun) {
   Time::setTimeScale(1);
   frames(30);
   EXPECT_NEAR(a->position().x, 5, 1e-3);
+}
+
+// A tween alone on a root is stepped in a body picked by its kind, ease and clock; every pairing
+// must follow its ease on its own clock, forwards and on a yoyo's way back, also after its ease and
+// clock change while it runs.
+TEST_F(TweenTest, RootTweensFollowTheirEaseAndClockWhateverTheMix) {
+  struct Kind {
+    const char* name;
+    std::function<Tween(GameObject*)> make;
+    std::function<float(GameObject*)> read;
+    float from, to;
+    double seconds = 0.4;
+  };
+  const std::vector<Kind> kinds = {
+      {"move",
+       [](GameObject* o) {
+         return Tweens::move(o, {5, 7, 9}, 0.4f);
+       },
+       [](GameObject* o) { return o->position().y; }, 2, 7},
+      {"moveX", [](GameObject* o) { return Tweens::moveX(o, 5, 0.4f); },
+       [](GameObject* o) { return o->position().x; }, 1, 5},
+      {"moveY", [](GameObject* o) { return Tweens::moveY(o, 7, 0.4f); },
+       [](GameObject* o) { return o->position().y; }, 2, 7},
+      {"localMoveY", [](GameObject* o) { return Tweens::localMoveY(o, 7, 0.4f); },
+       [](GameObject* o) { return o->localPosition().y; }, 2, 7},
+      {"moveZ", [](GameObject* o) { return Tweens::moveZ(o, 9, 0.4f); },
+       [](GameObject* o) { return o->position().z; }, 3, 9},
+      {"rotate", [](GameObject* o) { return Tweens::rotate(o, 90, 0.4f); },
+       [](GameObject* o) { return o->rotation(); }, 0, 90},
+      {"scale", [](GameObject* o) { return Tweens::scale(o, 3, 0.4f); },
+       [](GameObject* o) { return o->localScale().z; }, 1, 3},
+      {"scaleX", [](GameObject* o) { return Tweens::scaleX(o, 3, 0.4f); },
+       [](GameObject* o) { return o->localScale().x; }, 1, 3},
+      {"long moveX", [](GameObject* o) { return Tweens::moveX(o, 5, 0.9f); },
+       [](GameObject* o) { return o->position().x; }, 1, 5, 0.9},
+      {"longer moveX", [](GameObject* o) { return Tweens::moveX(o, 5, 2.5f); },
+       [](GameObject* o) { return o->position().x; }, 1, 5, 2.5},
+  };
+  const std::vector<Ease> eases = {Ease::Linear,  Ease::OutQuad, Ease::InQuad,
+                                   Ease::InQuint, Ease::OutBack, Ease::InOutSine};
+  struct Made {
+    GameObject* o;
+    Tween t;
+    const Kind* kind;
+    size_t ease;
+    bool unscaled;
+    // Seconds on the tween's own clocks so far.
+    double ran = 0;
+  };
+  std::vector<Made> made;
+  for (const Kind& k : kinds)
+    for (size_t e = 0; e < eases.size(); ++e)
+      for (bool unscaled : {false, true}) {
+        GameObject* o = createObject("root");
+        o->setPosition({1, 2, 3});
+        Tween t = k.make(o).ease(eases[e]).loops(-1, LoopType::Yoyo);
+        if (unscaled) t.unscaled();
+        made.push_back({o, t, &k, e, unscaled});
+      }
+  Time::setTimeScale(0.5f);
+  auto runAndCheck = [&](int n) {
+    frames(n);
+    for (Made& m : made) {
+      m.ran += n / (m.unscaled ? 60.0 : 120.0);
+      const double cycles = m.ran / m.kind->seconds;
+      double p = cycles - std::floor(cycles);
+      if (int(cycles) % 2 == 1) p = 1 - p;
+      const float expected =
+          m.kind->from + (m.kind->to - m.kind->from) * evaluateEase(eases[m.ease], float(p));
+      SCOPED_TRACE(std::string(m.kind->name) + " ease " + std::to_string(int(eases[m.ease])) +
+                   (m.unscaled ? " unscaled" : " scaled"));
+      EXPECT_NEAR(m.kind->read(m.o), expected, 1e-3);
+    }
+  };
+  // A quarter of a second scaled, half a second unscaled: the unscaled ones are on their way back.
+  runAndCheck(30);
+  for (Made& m : made) {
+    m.ease = (m.ease + 1) % eases.size();
+    m.unscaled = !m.unscaled;
+    m.t.ease(eases[m.ease]).unscaled(m.unscaled);
+  }
+  runAndCheck(60);
 }
 
 TEST_F(TweenTest, ChainedTweensFollowEachOtherWithoutGaps) {

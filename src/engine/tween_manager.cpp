@@ -121,27 +121,99 @@ float evaluateEase(Ease e, float t) {
 }
 
 namespace {
-// The eases most tweens use, inline in the frame's pass; the same formulas as evaluateEase.
+// The eases most tweens use, each compiled into the frame's pass; the same formulas as
+// evaluateEase on [0, 1].
+constexpr Ease kPassEases[] = {Ease::Linear, Ease::OutQuad, Ease::InQuad, Ease::InQuint};
+template <Ease E>
+inline float easeOnUnit(float t) {
+  if constexpr (E == Ease::Linear) {
+    return t;
+  } else if constexpr (E == Ease::OutQuad) {
+    return 1 - (1 - t) * (1 - t);
+  } else if constexpr (E == Ease::InQuad) {
+    return t * t;
+  } else {
+    static_assert(E == Ease::InQuint);
+    return t * t * t * t * t;
+  }
+}
 inline float easeInPass(Ease e, float t) {
-  // For these four a clamp gives what evaluateEase gives at and past both ends, without a branch.
+  // For the four above a clamp gives what evaluateEase gives at and past both ends, without a
+  // branch.
   t = t > 0 ? t : 0.0f;
   t = t < 1 ? t : 1.0f;
   switch (e) {
     case Ease::Linear:
-      return t;
+      return easeOnUnit<Ease::Linear>(t);
     case Ease::OutQuad:
-      return 1 - (1 - t) * (1 - t);
+      return easeOnUnit<Ease::OutQuad>(t);
     case Ease::InQuad:
-      return t * t;
+      return easeOnUnit<Ease::InQuad>(t);
     case Ease::InQuint:
-      return t * t * t * t * t;
+      return easeOnUnit<Ease::InQuint>(t);
     default:
       return evaluateEase(e, t);
   }
 }
+
+constexpr uint8_t rootCode(TweenProperty p, uint8_t axes) {
+  return TweenKind(p, TweenSpace::World, axes).bits();
+}
+constexpr uint8_t kSpaceBit = TweenKind(TweenProperty::Position, TweenSpace::Local, 0).bits();
+// The root kinds that, with each of the eases above, have a body of their own in the pass.
+constexpr uint8_t kPassKinds[] = {
+    rootCode(TweenProperty::Position, kAxesXYZ), rootCode(TweenProperty::Position, kAxisX),
+    rootCode(TweenProperty::Position, kAxisY),   rootCode(TweenProperty::Jump, kAxesXYZ),
+    rootCode(TweenProperty::Rotation, kAxisX),   rootCode(TweenProperty::Scale, kAxesXYZ),
+};
+constexpr size_t kPassEaseCount = std::size(kPassEases);
+// The body the pass steps a root tween in sits above the two loop bits of its record, so one
+// switch on that byte picks the body, the clock and the direction: 0 for a kind never written to
+// a placement, then by clock (scaled, unscaled) one shared by the other root kinds and eases, and
+// one for each kind and ease above.
+constexpr int kBodyShift = 2;
+constexpr uint8_t kSharedBody = 1;
+constexpr uint8_t ownBody(size_t kind, size_t ease, bool unscaled) {
+  return uint8_t(3 + 2 * (kind * kPassEaseCount + ease) + unscaled);
+}
+static_assert(ownBody(std::size(kPassKinds), 0, false) <= 256 >> kBodyShift);
+// Where a root code stands in kPassKinds and an ease in kPassEases, or 0xff; made at compile time
+// so that making a tween does not search.
+template <typename T, size_t N>
+constexpr std::array<uint8_t, 256> placesOf(const T (&list)[N]) {
+  std::array<uint8_t, 256> at{};
+  at.fill(0xff);
+  for (size_t k = 0; k < N; ++k) at[uint8_t(list[k])] = uint8_t(k);
+  return at;
+}
+constexpr std::array<uint8_t, 256> kPassKindAt = placesOf(kPassKinds);
+constexpr std::array<uint8_t, 256> kPassEaseAt = placesOf(kPassEases);
+// Up to this many seconds a cycle's progress, short of its end by the slack, stays below 1
+// through the roundings of single precision, so a body of its own needs no ceiling on it.
+constexpr float kOwnBodyLongest = 2;
+constexpr uint8_t bodyOf(TweenKind k, Ease e, bool unscaled, float seconds) {
+  if (k.property() >= TweenProperty::Color) return 0;
+  const uint8_t kind = kPassKindAt[uint8_t(k.bits() & ~kSpaceBit)];
+  const uint8_t ease = kPassEaseAt[uint8_t(e)];
+  if (kind == 0xff || ease == 0xff || !(seconds <= kOwnBodyLongest))
+    return uint8_t(kSharedBody + unscaled);
+  return ownBody(kind, ease, unscaled);
+}
+constexpr TweenKind kScaleAll{TweenProperty::Scale, TweenSpace::Local, kAxesXYZ};
+static_assert(bodyOf(kScaleAll, Ease::InQuint, true, 1) == ownBody(5, 3, true));
+static_assert(bodyOf(kScaleAll, Ease::InQuint, true, 3) == kSharedBody + 1);
+static_assert(bodyOf({TweenProperty::Scale, TweenSpace::Local, kAxisX}, Ease::InQuint, false, 1) ==
+              kSharedBody);
+static_assert(bodyOf({TweenProperty::Color, TweenSpace::Local, kAxesAll}, Ease::Linear, false, 1) ==
+              0);
 // Below this many tweens their records and placements stay in cache, and fetching ahead only
 // costs instructions.
 constexpr size_t kFetchAheadFrom = 8192;
+// What the kinds never written to a placement name instead: no generation matches it, so the
+// pass's test for a live root sends them on to their full step, and nothing writes it.
+detail::Placement gNoPlacement;
+// How many tweens ahead the pass fetches a placement.
+constexpr size_t kFetchDistance = 8;
 }  // namespace
 
 TweenManager::TweenManager(World& world) : world_(world) {}
@@ -151,6 +223,7 @@ void TweenManager::reserve(size_t n) {
   ends_.reserve(n);
   onComplete_.reserve(n);
   slotOf_.reserve(n);
+  placeOf_.reserve(n);
   slots_.reserve(n);
   finished_.reserve(n);
   sequences_.reserve(n);
@@ -176,12 +249,15 @@ Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to
     ends_.emplace_back();
     onComplete_.emplace_back();
     slotOf_.push_back(0);
+    placeOf_.push_back(nullptr);
   }
   reuse_ = kNone;
   ++perTarget_[th.index];
   const Handle h = slots_.add();
   slots_.at(h.index).dense = uint32_t(i);
   slotOf_[i] = h.index;
+  placeOf_[i] =
+      bodyOf(kind, kDefaultEase, false, seconds) != 0 ? &world_.placement(th.index) : &gNoPlacement;
   Hot& t = hot_[i];
   t.target = th;
   t.elapsed = 0;
@@ -191,7 +267,7 @@ Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to
   t.kind = kind;
   t.ease = kDefaultEase;
   t.flags = 0;
-  t.loop = 0;
+  t.loop = uint8_t(bodyOf(kind, kDefaultEase, false, seconds) << kBodyShift);
   Ends& v = ends_[i];
   for (int k = 0; k < 4; ++k) v.from[k] = 0, v.to[k] = to[k];
   if (kind.property() == TweenProperty::Jump) v.to[3] = 1;
@@ -380,9 +456,6 @@ inline void placeAs(float elapsed, const float* from, const float* to, float dur
   }
 }
 
-constexpr uint8_t rootCode(TweenProperty p, uint8_t axes) {
-  return TweenKind(p, TweenSpace::World, axes).bits();
-}
 }  // namespace
 
 // A root takes world and local values alike, so only the property and the axes choose the body.
@@ -390,7 +463,6 @@ constexpr uint8_t rootCode(TweenProperty p, uint8_t axes) {
 inline void TweenManager::placeRoot(const Hot& t, const Ends& v, detail::Placement& pl, float e) {
   using P = TweenProperty;
   const float elapsed = float(t.elapsed);
-  constexpr uint8_t kSpaceBit = TweenKind(P::Position, TweenSpace::Local, 0).bits();
   switch (uint8_t(t.kind.bits() & ~kSpaceBit)) {
 #define HH_PLACE(p, axes) \
   case rootCode(p, axes): \
@@ -418,6 +490,66 @@ inline void TweenManager::placeRoot(const Hot& t, const Ends& v, detail::Placeme
   if (axes & kAxisZ) now.z = at(2);
   if (property == TweenProperty::Jump)
     now.y += jumpLift(elapsed, t.duration, t.invDuration, v.from[3], v.to[3]);
+}
+
+void TweenManager::chooseBody(Hot& t) {
+  const uint8_t body = bodyOf(t.kind, t.ease, t.flags & kUnscaled, t.duration);
+  t.loop = uint8_t((t.loop & (kYoyo | kOdd)) | body << kBodyShift);
+}
+
+template <uint8_t Code, Ease E, bool Reversed>
+[[gnu::always_inline]] inline bool TweenManager::runRoot(Hot& t, const Ends& v,
+                                                         detail::Placement& pl, double dt) {
+  const double e = t.elapsed + dt;
+  if (!(e + kSlack < t.duration)) [[unlikely]]
+    return false;
+  t.elapsed = e;
+  float p = float(e) * t.invDuration;
+  // Below 0 only by a rounding, just after a delay; below 1 for any cycle this body runs.
+  p = p > 0 ? p : 0.0f;
+  if constexpr (Reversed) p = 1 - p;
+  placeAs<Code>(float(e), v.from, v.to, t.duration, t.invDuration, pl, easeOnUnit<E>(p));
+  return true;
+}
+
+[[gnu::always_inline]] inline bool TweenManager::passRoot(Hot& t, const Ends& v,
+                                                          detail::Placement& pl, double scaled,
+                                                          double unscaled) {
+  switch (t.loop) {
+#define HH_BODY(k, e, u)                                                                  \
+  case ownBody(k, e, u) << kBodyShift:                                                    \
+  case ownBody(k, e, u) << kBodyShift | kYoyo:                                            \
+  case ownBody(k, e, u) << kBodyShift | kOdd:                                             \
+    return runRoot<kPassKinds[k], kPassEases[e], false>(t, v, pl, u ? unscaled : scaled); \
+  case ownBody(k, e, u) << kBodyShift | kYoyo | kOdd:                                     \
+    return runRoot<kPassKinds[k], kPassEases[e], true>(t, v, pl, u ? unscaled : scaled)
+#define HH_EASE(k, e) \
+  HH_BODY(k, e, 0);   \
+  HH_BODY(k, e, 1)
+#define HH_KIND(k) \
+  HH_EASE(k, 0);   \
+  HH_EASE(k, 1);   \
+  HH_EASE(k, 2);   \
+  HH_EASE(k, 3)
+    HH_KIND(0);
+    HH_KIND(1);
+    HH_KIND(2);
+    HH_KIND(3);
+    HH_KIND(4);
+    HH_KIND(5);
+#undef HH_KIND
+#undef HH_EASE
+#undef HH_BODY
+    default:
+      break;
+  }
+  const double e = t.elapsed + ((t.flags & kUnscaled) ? unscaled : scaled);
+  if (!(e + kSlack < t.duration)) return false;
+  t.elapsed = e;
+  float p = float(e) * t.invDuration;
+  if ((t.loop & (kYoyo | kOdd)) == (kYoyo | kOdd)) p = 1 - p;
+  placeRoot(t, v, pl, easeInPass(t.ease, p));
+  return true;
 }
 
 void TweenManager::freeSlot(size_t i) {
@@ -544,52 +676,53 @@ bool TweenManager::passSlow(size_t i, float dt) {
   return true;
 }
 
-void TweenManager::update(float scaled, float unscaled) {
-  finished_.clear();
-  sequences_.clear();
-  const size_t n = hot_.size();
-  constexpr size_t kAhead = 8;
-  const size_t ahead = n >= kFetchAheadFrom ? n - kAhead : 0;
-  // Game code the slow path runs may make tweens and objects, moving the arrays and adding
-  // placement blocks: they are read again after each.
-  World::Placements places = world_.placements();
+template <bool FetchAhead>
+void TweenManager::passRange(size_t from, size_t to, float scaled, float unscaled) {
+  // Game code the slow path runs may make tweens, moving the arrays: they are read again after
+  // each.
   Hot* hot = hot_.data();
   const Ends* ends = ends_.data();
-  for (size_t i = 0; i < n; ++i) {
+  detail::Placement* const* place = placeOf_.data();
+  const double scaledTime = scaled, unscaledTime = unscaled;
+  for (size_t i = from; i < to; ++i) {
     // The records stream in; the placements they name are fetched a few tweens ahead.
-    if (i < ahead) __builtin_prefetch(&places[hot[i + kAhead].target.index], 1);
+    if constexpr (FetchAhead) __builtin_prefetch(place[i + kFetchDistance], 1);
     Hot& t = hot[i];
     const uint8_t f = t.flags;
-    const float dt = (f & kUnscaled) ? unscaled : scaled;
-    // The common case: a running tween, mid-cycle, on a live root, writes its placement and is
-    // done; everything else takes the full step below.
-    if ((f & ~(kUnscaled | kStarted)) == 0 && t.kind.property() < TweenProperty::Color) {
-      detail::Placement& pl = places[t.target.index];
-      if (pl.rootGen == t.target.gen) {
+    // The common case: a running tween, mid-cycle, on a live root, writes its placement in the
+    // body its kind, ease and clock chose, and is done; everything else takes the full step below.
+    if ((f & ~(kUnscaled | kStarted)) == 0) [[likely]] {
+      detail::Placement& pl = *place[i];
+      if (pl.rootGen == t.target.gen) [[likely]] {
         if (!(f & kStarted)) {
           t.flags |= kStarted;
           beginRoot(i, pl);
         }
-        const double e = t.elapsed + double(dt);
-        float eased;
-        if (e + kSlack < t.duration) {
-          t.elapsed = e;
-          float p = float(e) * t.invDuration;
-          if (t.loop == (kYoyo | kOdd)) p = 1 - p;
-          eased = easeInPass(t.ease, p);
-        } else {
+        if (!passRoot(t, ends[i], pl, scaledTime, unscaledTime)) [[unlikely]] {
           double left;
-          if (advance(i, dt, left, eased)) finished(i);
+          float eased;
+          if (advance(i, (f & kUnscaled) ? unscaled : scaled, left, eased)) finished(i);
+          placeRoot(t, ends[i], pl, eased);
         }
-        placeRoot(t, ends[i], pl, eased);
         continue;
       }
     }
-    if ((f & (kKilled | kPaused | kHeld)) || !passSlow(i, dt)) continue;
-    places = world_.placements();
+    if ((f & (kKilled | kPaused | kHeld)) || !passSlow(i, (f & kUnscaled) ? unscaled : scaled))
+      continue;
     hot = hot_.data();
     ends = ends_.data();
+    place = placeOf_.data();
   }
+}
+
+void TweenManager::update(float scaled, float unscaled) {
+  finished_.clear();
+  sequences_.clear();
+  // Tweens made during the pass wait for the next frame.
+  const size_t n = hot_.size();
+  const size_t ahead = n >= kFetchAheadFrom ? n - kFetchDistance : 0;
+  passRange<true>(0, ahead, scaled, unscaled);
+  passRange<false>(ahead, n, scaled, unscaled);
 
   // Completions run after the pass, in the pass's order; they may start new tweens.
   // A completion reads its callback, its cold data, its target's count, placement and object, far
@@ -797,6 +930,7 @@ void TweenManager::compact() {
       ends_[w] = ends_[i];
       onComplete_[w] = std::move(onComplete_[i]);
       slotOf_[w] = slotOf_[i];
+      placeOf_[w] = placeOf_[i];
       slots_.at(slotOf_[w]).dense = uint32_t(w);
     }
     ++w;
@@ -805,11 +939,15 @@ void TweenManager::compact() {
   ends_.resize(w);
   onComplete_.resize(w);
   slotOf_.resize(w);
+  placeOf_.resize(w);
   dead_ = 0;
 }
 
 void TweenManager::setEase(Handle h, Ease e) {
-  if (const size_t i = find(h); i != kNone) hot_[i].ease = e;
+  if (const size_t i = find(h); i != kNone) {
+    hot_[i].ease = e;
+    chooseBody(hot_[i]);
+  }
 }
 void TweenManager::setDelay(Handle h, float d) {
   if (const size_t i = find(h); i != kNone) {
@@ -843,8 +981,10 @@ void TweenManager::bindOwner(Handle h, TweenOwner owner) {
   }
 }
 void TweenManager::setUnscaled(Handle h, bool on) {
-  if (const size_t i = find(h); i != kNone)
+  if (const size_t i = find(h); i != kNone) {
     hot_[i].flags = on ? (hot_[i].flags | kUnscaled) : (hot_[i].flags & ~kUnscaled);
+    chooseBody(hot_[i]);
+  }
 }
 void TweenManager::setJump(Handle h, float power, int jumps) {
   if (const size_t i = find(h); i != kNone) {

@@ -112,7 +112,8 @@ class TweenManager {
     TweenKind kind{TweenProperty::Position, TweenSpace::World, kAxesXYZ};
     Ease ease = kDefaultEase;
     uint8_t flags = 0;
-    // Yoyo, and whether an odd number of cycles is done.
+    // Yoyo, and whether an odd number of cycles is done, in the low two bits; above them the
+    // body the frame's pass steps it in, which only chooseBody() and create() write.
     uint8_t loop = 0;
   };
   static_assert(sizeof(Hot) == 32);
@@ -186,6 +187,17 @@ class TweenManager {
   static void applyAs(TweenManager& m, size_t i, GameObject* o, float eased);
   static void placeRoot(const Hot& t, const Ends& v, detail::Placement& p, float eased);
   void beginRoot(size_t i, const detail::Placement& pl);
+  // Keeps the pass's body for the tween in step with its kind, ease, clock and length.
+  static void chooseBody(Hot& t);
+  // A root's step mid-cycle in the body its record names; false, with nothing changed, when the
+  // step ends a cycle.
+  static bool passRoot(Hot& t, const Ends& v, detail::Placement& pl, double scaled,
+                       double unscaled);
+  template <uint8_t Code, Ease E, bool Reversed>
+  static bool runRoot(Hot& t, const Ends& v, detail::Placement& pl, double dt);
+  // The frame's pass over the tweens in [from, to).
+  template <bool FetchAhead>
+  void passRange(size_t from, size_t to, float scaled, float unscaled);
   bool step(size_t i, GameObject* o, double dt, double& left);
   // The pass for a tween off its common path; true when it stepped the tween, whose value setter
   // may have made tweens and objects.
@@ -212,6 +224,9 @@ class TweenManager {
   std::vector<Ends> ends_;
   std::vector<Callback> onComplete_;
   std::vector<uint32_t> slotOf_;
+  // Each tween's target placement: the world never moves nor frees one, and the generation the
+  // record holds tells whether the target still lives there as a root.
+  std::vector<detail::Placement*> placeOf_;
   SlotPool<Cold> slots_;
   SlotPool<Extra> extras_;
   // Live tweens by target object slot: a completion may hand its place to the next tween of its
