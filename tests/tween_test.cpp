@@ -1,6 +1,7 @@
 // Tweens on the headless clock: end values, durations, loops, kills and dead targets.
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/color_target.h"
@@ -502,6 +503,98 @@ TEST_F(TweenTest, BoundCompletionsAndTweensDieWithTheirOwner) {
     frames(1);
   }
   EXPECT_EQ(Tweens::activeCount(), 0);
+}
+
+TEST_F(TweenTest, ACompletionRunsOnceAndLetsGoOfItsCapturesHoweverItsTweenEnds) {
+  struct Ending {
+    const char* name;
+    void (*end)(Tween& t, GameObject* o, GameObject* owner);
+    int runs;
+  };
+  const Ending cases[] = {
+      {"runs to its end", [](Tween&, GameObject*, GameObject*) {}, 1},
+      {"killed to its end", [](Tween& t, GameObject*, GameObject*) { t.kill(true); }, 1},
+      {"killed where it is", [](Tween& t, GameObject*, GameObject*) { t.kill(false); }, 0},
+      {"its target destroyed", [](Tween&, GameObject* o, GameObject*) { destroy(o); }, 0},
+      {"its owner destroyed", [](Tween&, GameObject*, GameObject* owner) { destroy(owner); }, 0},
+  };
+  for (const Ending& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* o = createObject("o");
+    GameObject* owner = createObject("owner");
+    auto held = std::make_shared<int>(0);
+    int runs = 0;
+    Tween t = Tweens::moveX(o, 1, 0.2f).onComplete(owner, [held, &runs] {
+      ++runs;
+      ++*held;
+    });
+    frames(2);
+    c.end(t, o, owner);
+    frames(20);
+    EXPECT_EQ(runs, c.runs);
+    EXPECT_EQ(held.use_count(), 1) << "the tween keeps no copy of its completion";
+    EXPECT_FALSE(t.active());
+    if (GameObject* left = ObjectRef(o).get()) destroy(left);
+    if (GameObject* left = ObjectRef(owner).get()) destroy(left);
+    frames(1);
+  }
+}
+
+TEST_F(TweenTest, CompletionsThatRestartKillDestroyOrMakeTweensLeaveTheOthersRunning) {
+  // Lone roots whose tweens all end in one frame; each completion does one thing to the tweens.
+  enum Action { Restart, KillNext, DestroyOther, MakeMany, Nothing };
+  struct Step {
+    Action action;
+    // Completions run: a restart runs its own again, a killed tween never completes.
+    int runs;
+  };
+  const Step steps[] = {{Restart, 2},  {KillNext, 1},    {Restart, 0},  {DestroyOther, 1},
+                        {MakeMany, 1}, {Restart, 2},     {KillNext, 1}, {Nothing, 0},
+                        {Nothing, 1},  {DestroyOther, 1}};
+  constexpr size_t kCount = std::size(steps);
+  std::vector<GameObject*> objects;
+  std::vector<Tween> tweens(kCount);
+  std::vector<int> runs(kCount, 0);
+  for (size_t k = 0; k < kCount; ++k) objects.push_back(createObject("o"));
+  GameObject* other = createObject("other");
+  Tween otherTween = Tweens::moveY(other, 10, 1);
+  GameObject* watched = createObject("watched");
+  Tweens::moveY(watched, 10, 1).ease(Ease::Linear);
+  std::vector<GameObject*> made;
+  for (size_t k = 0; k < kCount; ++k) {
+    GameObject* o = objects[k];
+    tweens[k] = Tweens::moveX(o, float(k), 0.05f).onComplete([&, k, o] {
+      ++runs[k];
+      switch (steps[k].action) {
+        case Restart:
+          Tweens::scale(o, 2, 0.1f).onComplete([&, k] { ++runs[k]; });
+          break;
+        case KillNext:
+          tweens[k + 1].kill(false);
+          break;
+        case DestroyOther:
+          if (GameObject* g = ObjectRef(other).get()) destroy(g);
+          break;
+        case MakeMany:
+          // Enough to move every array the completions are walking.
+          for (int m = 0; m < 200; ++m) {
+            made.push_back(createObject("made"));
+            Tweens::moveX(made.back(), 1, 0.5f);
+          }
+          break;
+        case Nothing:
+          break;
+      }
+    });
+  }
+  frames(20);
+  for (size_t k = 0; k < kCount; ++k) EXPECT_EQ(runs[k], steps[k].runs) << "tween " << k;
+  EXPECT_NEAR(objects[0]->localScale().x, 2, 1e-4);
+  EXPECT_NEAR(objects[8]->position().x, 8, 1e-4);
+  EXPECT_FALSE(otherTween.active());
+  EXPECT_NEAR(watched->position().y, 10 * 20 / 60.0f, 1e-3) << "untouched by the others";
+  frames(30);
+  for (GameObject* m : made) EXPECT_NEAR(m->position().x, 1, 1e-4);
 }
 
 class SequenceTest : public TweenTest {

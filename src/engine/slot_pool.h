@@ -74,6 +74,17 @@ class SlotPool {
     return true;
   }
 
+  // Frees slot `index`, which the caller knows to be live; for values with nothing to destroy,
+  // whose reset needs no care about the pool being used meanwhile.
+  void release(uint32_t index) requires std::is_trivially_destructible_v<T> {
+    Slot& s = slots_[index];
+    s.value = T{};
+    s.gen = nextGeneration();
+    s.live = false;
+    free_.push_back(index);
+    --live_;
+  }
+
   // Asks for the slot's cache line ahead of a lookup; any index may be named.
   void prefetch(uint32_t index) const {
     if (index < slotCount_) __builtin_prefetch(&slots_[index]);

@@ -194,7 +194,12 @@ class TweenManager {
   // (and the time it did not use) once its last cycle is done.
   bool advance(size_t i, double dt, double& left, float& eased);
   int loopsDone(size_t i);
+  // The completions of the tweens the frame's pass finished; among many tweens what they read is
+  // fetched ahead.
+  [[gnu::noinline]] void runCompletions(bool fetchAhead);
   void freeSlot(size_t i);
+  // The completion of tween i, moved out, when it has one whose owner lives.
+  Callback takeCompletion(size_t i);
   void drop(size_t i);
   void complete(size_t i);
   void finish(size_t i, bool complete);
