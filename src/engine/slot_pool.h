@@ -4,6 +4,8 @@
 // once, so every handle to its earlier life reads as empty; freed slots are reused, latest first,
 // so a steady state allocates nothing.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -23,7 +25,9 @@ inline uint32_t nextGeneration() {
   return g;
 }
 
-template <class T>
+// `Align` lays the slots out on boundaries of that many bytes, so a lookup of a slot no larger
+// reads one cache line.
+template <class T, size_t Align = 0>
 class SlotPool {
  public:
   // A slot whose value is as its initialisers make it (a freed slot was reset when freed).
@@ -124,8 +128,9 @@ class SlotPool {
   }
 
  private:
+  static constexpr size_t kSlotAlign = std::max({Align, alignof(T), alignof(uint32_t)});
   // The generation first: a lookup reads it and the start of the value from one cache line.
-  struct Slot {
+  struct alignas(kSlotAlign) Slot {
     uint32_t gen;
     bool live;
     T value;

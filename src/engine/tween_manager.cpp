@@ -559,10 +559,8 @@ void TweenManager::runCompletions(bool fetchAhead) {
   for (size_t k = 0; k < done; ++k) {
     if (fetchAhead && k + kAheadSlots < done) {
       const Finished& f = finished_[k + kAheadSlots];
-      // A callback may straddle two lines; the records were read by the pass long before.
-      const char* fn = reinterpret_cast<const char*>(&onComplete_[f.dense]);
-      __builtin_prefetch(fn);
-      __builtin_prefetch(fn + sizeof(Callback) - 1);
+      // Callbacks and slots sit one to a line; the records were read by the pass long before.
+      __builtin_prefetch(&onComplete_[f.dense]);
       __builtin_prefetch(&hot_[f.dense], 1);
       __builtin_prefetch(&ends_[f.dense], 1);
       __builtin_prefetch(&slots_.at(f.slot), 1);

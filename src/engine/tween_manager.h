@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/slot_pool.h"
@@ -54,6 +55,24 @@ struct TweenOwner {
   Kind kind = Kind::None;
   static TweenOwner of(const Component* c) { return {c ? c->handle() : Handle{}, Kind::Component}; }
   static TweenOwner of(const GameObject* o) { return {o ? o->handle() : Handle{}, Kind::Object}; }
+};
+
+// Storage on cache-line boundaries: an element of a line's size or less is read from one line.
+inline constexpr size_t kLine = 64;
+template <class T>
+struct LineAllocator {
+  using value_type = T;
+  LineAllocator() = default;
+  template <class U>
+  LineAllocator(const LineAllocator<U>&) {}
+  T* allocate(size_t n) {
+    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(kLine)));
+  }
+  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(kLine)); }
+  template <class U>
+  bool operator==(const LineAllocator<U>&) const {
+    return true;
+  }
 };
 
 class TweenManager {
@@ -156,6 +175,8 @@ class TweenManager {
     int loops = 1;
     uint32_t dense = 0;
   };
+  // With its slot's generation, one line.
+  static_assert(sizeof(Cold) + sizeof(uint32_t) * 2 <= kLine);
 
   size_t find(Handle h) const {
     const Cold* c = slots_.get(h);
@@ -215,9 +236,11 @@ class TweenManager {
   // The tweens, dense and in the order the pass runs them: parallel arrays.
   std::vector<Hot> hot_;
   std::vector<Ends> ends_;
-  std::vector<Callback> onComplete_;
+  // One to a line, so a completion reads one.
+  static_assert(kLine % sizeof(Callback) == 0);
+  std::vector<Callback, LineAllocator<Callback>> onComplete_;
   std::vector<uint32_t> slotOf_;
-  SlotPool<Cold> slots_;
+  SlotPool<Cold, kLine> slots_;
   SlotPool<Extra> extras_;
   // Live tweens by target object slot: a completion may hand its place to the next tween of its
   // target only when no other tween of that target could be overtaken.
