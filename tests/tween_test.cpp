@@ -522,6 +522,7 @@ TEST_F(TweenTest, ACompletionRunsOnceAndLetsGoOfItsCapturesHoweverItsTweenEnds) 
     SCOPED_TRACE(c.name);
     GameObject* o = createObject("o");
     GameObject* owner = createObject("owner");
+    const ObjectRef oRef(o), ownerRef(owner);
     auto held = std::make_shared<int>(0);
     int runs = 0;
     Tween t = Tweens::moveX(o, 1, 0.2f).onComplete(owner, [held, &runs] {
@@ -534,8 +535,8 @@ TEST_F(TweenTest, ACompletionRunsOnceAndLetsGoOfItsCapturesHoweverItsTweenEnds) 
     EXPECT_EQ(runs, c.runs);
     EXPECT_EQ(held.use_count(), 1) << "the tween keeps no copy of its completion";
     EXPECT_FALSE(t.active());
-    if (GameObject* left = ObjectRef(o).get()) destroy(left);
-    if (GameObject* left = ObjectRef(owner).get()) destroy(left);
+    if (GameObject* left = oRef.get()) destroy(left);
+    if (GameObject* left = ownerRef.get()) destroy(left);
     frames(1);
   }
 }
@@ -557,6 +558,7 @@ TEST_F(TweenTest, CompletionsThatRestartKillDestroyOrMakeTweensLeaveTheOthersRun
   std::vector<int> runs(kCount, 0);
   for (size_t k = 0; k < kCount; ++k) objects.push_back(createObject("o"));
   GameObject* other = createObject("other");
+  const ObjectRef otherRef(other);
   Tween otherTween = Tweens::moveY(other, 10, 1);
   GameObject* watched = createObject("watched");
   Tweens::moveY(watched, 10, 1).ease(Ease::Linear);
@@ -573,7 +575,7 @@ TEST_F(TweenTest, CompletionsThatRestartKillDestroyOrMakeTweensLeaveTheOthersRun
           tweens[k + 1].kill(false);
           break;
         case DestroyOther:
-          if (GameObject* g = ObjectRef(other).get()) destroy(g);
+          if (GameObject* g = otherRef.get()) destroy(g);
           break;
         case MakeMany:
           // Enough to move every array the completions are walking.
