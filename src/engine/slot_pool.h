@@ -5,6 +5,7 @@
 // so a steady state allocates nothing.
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -82,6 +83,7 @@ class SlotPool {
   // whose reset needs no care about the pool being used meanwhile.
   void release(uint32_t index) requires std::is_trivially_destructible_v<T> {
     Slot& s = slots_[index];
+    assert(s.live && "a slot freed twice");
     s.value = T{};
     s.gen = nextGeneration();
     s.live = false;
