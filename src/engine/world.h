@@ -36,7 +36,7 @@ class World {
   void prefetchObject(uint32_t index) const {
     const std::unique_ptr<GameObject>* o = objects_.peek(index);
     if (o && *o) {
-      // What a tween's start reads of it (its placement, parent, handle and children) comes
+      // What a tween's start reads of it (its placement pointer, parent, handle and children) comes
       // first in the object, and may straddle two lines.
       const char* p = reinterpret_cast<const char*>(o->get());
       __builtin_prefetch(p);
