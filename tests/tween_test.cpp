@@ -1,7 +1,10 @@
 // Tweens on the headless clock: end values, durations, loops, kills and dead targets.
 
 #include <cmath>
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/color_target.h"
@@ -585,6 +588,119 @@ TEST_F(TweenTest, BoundCompletionsAndTweensDieWithTheirOwner) {
     frames(1);
   }
   EXPECT_EQ(Tweens::activeCount(), 0);
+}
+
+TEST_F(TweenTest, ACompletionRunsOnceAndLetsGoOfItsCapturesHoweverItsTweenEnds) {
+  struct Ending {
+    const char* name;
+    void (*end)(Tween& t, GameObject* o, GameObject* owner);
+    int runs;
+  };
+  const Ending cases[] = {
+      {"runs to its end", [](Tween&, GameObject*, GameObject*) {}, 1},
+      {"killed to its end", [](Tween& t, GameObject*, GameObject*) { t.kill(true); }, 1},
+      {"killed where it is", [](Tween& t, GameObject*, GameObject*) { t.kill(false); }, 0},
+      {"its target destroyed", [](Tween&, GameObject* o, GameObject*) { destroy(o); }, 0},
+      {"its owner destroyed", [](Tween&, GameObject*, GameObject* owner) { destroy(owner); }, 0},
+  };
+  for (const Ending& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* o = createObject("o");
+    GameObject* owner = createObject("owner");
+    const ObjectRef oRef(o), ownerRef(owner);
+    auto held = std::make_shared<int>(0);
+    int runs = 0;
+    Tween t = Tweens::moveX(o, 1, 0.2f).onComplete(owner, [held, &runs] {
+      ++runs;
+      ++*held;
+    });
+    frames(2);
+    c.end(t, o, owner);
+    frames(20);
+    EXPECT_EQ(runs, c.runs);
+    EXPECT_EQ(held.use_count(), 1) << "the tween keeps no copy of its completion";
+    EXPECT_FALSE(t.active());
+    if (GameObject* left = oRef.get()) destroy(left);
+    if (GameObject* left = ownerRef.get()) destroy(left);
+    frames(1);
+  }
+}
+
+TEST_F(TweenTest, CompletionsThatRestartKillDestroyOrMakeTweensLeaveTheOthersRunning) {
+  // Lone roots whose tweens all end in one frame; each completion does one thing to the tweens.
+  enum Action { Restart, KillNext, CompleteNext, DestroyOther, DestroyOwn, MakeMany, Nothing };
+  struct Step {
+    Action action;
+    // Completions run: a restart runs its own again, a tween killed before its turn never
+    // completes, and one killed to its end completes there and then, once.
+    int runs;
+  };
+  const Step steps[] = {{Restart, 2},    {KillNext, 1},     {Restart, 0},      {DestroyOther, 1},
+                        {MakeMany, 1},   {Restart, 2},      {KillNext, 1},     {Nothing, 0},
+                        {Nothing, 1},    {DestroyOther, 1}, {CompleteNext, 1}, {Nothing, 1},
+                        {DestroyOwn, 1}, {Nothing, 1}};
+  constexpr size_t kCount = std::size(steps);
+  std::vector<GameObject*> objects;
+  std::vector<Tween> tweens(kCount);
+  std::vector<int> runs(kCount, 0);
+  for (size_t k = 0; k < kCount; ++k) objects.push_back(createObject("o"));
+  const ObjectRef destroyedOwn(objects[12]);
+  GameObject* other = createObject("other");
+  const ObjectRef otherRef(other);
+  Tween otherTween = Tweens::moveY(other, 10, 1);
+  GameObject* watched = createObject("watched");
+  Tweens::moveY(watched, 10, 1).ease(Ease::Linear);
+  std::vector<GameObject*> made;
+  std::vector<Tween> madeTweens;
+  for (size_t k = 0; k < kCount; ++k) {
+    GameObject* o = objects[k];
+    tweens[k] = Tweens::moveX(o, float(k), 0.05f).onComplete([&, k, o] {
+      ++runs[k];
+      switch (steps[k].action) {
+        case Restart:
+          Tweens::scale(o, 2, 0.1f).onComplete([&, k] { ++runs[k]; });
+          break;
+        case KillNext:
+          tweens[k + 1].kill(false);
+          break;
+        case CompleteNext:
+          tweens[k + 1].kill(true);
+          break;
+        case DestroyOwn:
+          destroy(o);
+          break;
+        case DestroyOther:
+          if (GameObject* g = otherRef.get()) destroy(g);
+          break;
+        case MakeMany:
+          // Enough to move every array the completions are walking.
+          for (int m = 0; m < 200; ++m) {
+            made.push_back(createObject("made"));
+            madeTweens.push_back(Tweens::moveX(made.back(), 1, 0.5f));
+          }
+          break;
+        case Nothing:
+          break;
+      }
+    });
+  }
+  frames(20);
+  for (size_t k = 0; k < kCount; ++k) EXPECT_EQ(runs[k], steps[k].runs) << "tween " << k;
+  EXPECT_NEAR(objects[0]->localScale().x, 2, 1e-4);
+  EXPECT_NEAR(objects[8]->position().x, 8, 1e-4);
+  EXPECT_FALSE(otherTween.active());
+  EXPECT_FALSE(destroyedOwn);
+  EXPECT_NEAR(watched->position().y, 10 * 20 / 60.0f, 1e-3) << "untouched by the others";
+  // A tween made there keeps its own handle: no slot was freed twice under it.
+  std::set<std::pair<uint32_t, uint32_t>> handles;
+  for (const Tween& t : madeTweens) {
+    EXPECT_TRUE(t.active());
+    handles.insert({t.handle().index, t.handle().gen});
+  }
+  EXPECT_EQ(handles.size(), madeTweens.size());
+  frames(30);
+  for (GameObject* m : made) EXPECT_NEAR(m->position().x, 1, 1e-4);
+  for (const Tween& t : madeTweens) EXPECT_FALSE(t.active());
 }
 
 class SequenceTest : public TweenTest {

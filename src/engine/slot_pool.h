@@ -4,6 +4,9 @@
 // once, so every handle to its earlier life reads as empty; freed slots are reused, latest first,
 // so a steady state allocates nothing.
 
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -23,7 +26,9 @@ inline uint32_t nextGeneration() {
   return g;
 }
 
-template <class T>
+// `Align` lays the slots out on boundaries of that many bytes, so a lookup of a slot no larger
+// reads one cache line.
+template <class T, size_t Align = 0>
 class SlotPool {
  public:
   // A slot whose value is as its initialisers make it (a freed slot was reset when freed).
@@ -74,6 +79,18 @@ class SlotPool {
     return true;
   }
 
+  // Frees slot `index`, which the caller knows to be live; for values with nothing to destroy,
+  // whose reset needs no care about the pool being used meanwhile.
+  void release(uint32_t index) requires std::is_trivially_destructible_v<T> {
+    Slot& s = slots_[index];
+    assert(s.live && "a slot freed twice");
+    s.value = T{};
+    s.gen = nextGeneration();
+    s.live = false;
+    free_.push_back(index);
+    --live_;
+  }
+
   // Asks for the slot's cache line ahead of a lookup; any index may be named.
   void prefetch(uint32_t index) const {
     if (index < slotCount_) __builtin_prefetch(&slots_[index]);
@@ -113,8 +130,9 @@ class SlotPool {
   }
 
  private:
+  static constexpr size_t kSlotAlign = std::max({Align, alignof(T), alignof(uint32_t)});
   // The generation first: a lookup reads it and the start of the value from one cache line.
-  struct Slot {
+  struct alignas(kSlotAlign) Slot {
     uint32_t gen;
     bool live;
     T value;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "engine/engine.h"
@@ -232,15 +233,16 @@ void TweenManager::reserve(size_t n) {
 Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to)[4],
                             float seconds) {
   if (!target) return {};
-  if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+  // Negative, NaN and endless lengths all end at once.
+  if (!(seconds >= 0 && seconds <= std::numeric_limits<float>::max())) seconds = 0;
   const Handle th = target->handle();
   if (th.index >= perTarget_.size()) perTarget_.resize(size_t(th.index) + 1, 0);
   size_t i;
   // The next tween of a target whose completion is running takes the place it leaves, unless
   // that could change what it runs after or before: another tween of the target, or a parent or
-  // child whose placement its own depends on or feeds.
+  // child whose placement its own depends on or feeds. A live root says so in its placement.
   if (reuse_ != kNone && hot_[reuse_].target == th && perTarget_[th.index] == 0 &&
-      target->childCount() == 0 && !target->parent()) {
+      world_.placement(th.index).rootGen == th.gen && target->childCount() == 0) {
     i = reuse_;
     --dead_;
   } else {
@@ -258,19 +260,14 @@ Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to
   slotOf_[i] = h.index;
   placeOf_[i] =
       bodyOf(kind, kDefaultEase, false, seconds) != 0 ? &world_.placement(th.index) : &gNoPlacement;
-  Hot& t = hot_[i];
-  t.target = th;
-  t.elapsed = 0;
-  t.duration = seconds;
-  t.invDuration = seconds > 0 ? 1 / seconds : 0;
-  t.loopsLeft = 1;
-  t.kind = kind;
-  t.ease = kDefaultEase;
-  t.flags = 0;
-  t.loop = uint8_t(bodyOf(kind, kDefaultEase, false, seconds) << kBodyShift);
-  Ends& v = ends_[i];
-  for (int k = 0; k < 4; ++k) v.from[k] = 0, v.to[k] = to[k];
-  if (kind.property() == TweenProperty::Jump) v.to[3] = 1;
+  hot_[i] = Hot{.target = th,
+                .duration = seconds,
+                .invDuration = seconds > 0 ? 1 / seconds : 0,
+                .kind = kind,
+                .loop = uint8_t(bodyOf(kind, kDefaultEase, false, seconds) << kBodyShift)};
+  // A jump makes one hop unless told otherwise.
+  const float fourth = kind.property() == TweenProperty::Jump ? 1 : to[3];
+  ends_[i] = Ends{.from = {0, 0, 0, 0}, .to = {to[0], to[1], to[2], fourth}};
   return h;
 }
 
@@ -552,15 +549,23 @@ template <uint8_t Code, Ease E, bool Reversed>
   return true;
 }
 
-void TweenManager::freeSlot(size_t i) {
+// Every completion runs it: inline, so the frame's completion loop makes no calls of its own.
+[[gnu::always_inline]] inline void TweenManager::freeSlot(size_t i) {
   Hot& t = hot_[i];
   t.flags |= kKilled;
   ++dead_;
   --perTarget_[t.target.index];
   onComplete_[i] = nullptr;
-  const Handle x = cold(i).extra;
-  slots_.remove(handleAt(i));
+  const uint32_t slot = slotOf_[i];
+  const Handle x = slots_.at(slot).extra;
+  slots_.release(slot);
   if (!x.null()) extras_.remove(x);
+}
+
+[[gnu::always_inline]] inline Callback TweenManager::takeCompletion(size_t i) {
+  Callback& fn = onComplete_[i];
+  if (!fn || !ownerAlive(slots_.at(slotOf_[i]).completionOwner)) return {};
+  return std::move(fn);
 }
 
 void TweenManager::drop(size_t i) {
@@ -578,8 +583,7 @@ void TweenManager::drop(size_t i) {
 }
 
 void TweenManager::complete(size_t i) {
-  Callback fn;
-  if (onComplete_[i] && ownerAlive(cold(i).completionOwner)) fn = std::move(onComplete_[i]);
+  const Callback fn = takeCompletion(i);
   freeSlot(i);
   if (fn) fn();
 }
@@ -676,6 +680,42 @@ bool TweenManager::passSlow(size_t i, float dt) {
   return true;
 }
 
+void TweenManager::runCompletions(bool fetchAhead) {
+  // A completion reads its callback, its cold data, its target's count, placement and object, far
+  // apart in memory: among many tweens they are fetched ahead in two steps, the object once its
+  // slot is in.
+  constexpr size_t kAheadSlots = 16, kAheadObject = 8;
+  const size_t done = finished_.size();
+  if (fetchAhead)
+    for (size_t k = 0; k < std::min(done, kAheadSlots); ++k)
+      world_.prefetchSlot(finished_[k].target);
+  for (size_t k = 0; k < done; ++k) {
+    if (fetchAhead && k + kAheadSlots < done) {
+      const Finished& f = finished_[k + kAheadSlots];
+      // Callbacks and slots sit one to a line; the records were read by the pass long before.
+      __builtin_prefetch(&onComplete_[f.dense]);
+      __builtin_prefetch(&hot_[f.dense], 1);
+      __builtin_prefetch(&ends_[f.dense], 1);
+      __builtin_prefetch(&slots_.at(f.slot), 1);
+      __builtin_prefetch(&perTarget_[f.target], 1);
+      __builtin_prefetch(&world_.placement(f.target));
+      world_.prefetchSlot(f.target);
+    }
+    if (fetchAhead && k + kAheadObject < done)
+      world_.prefetchObject(finished_[k + kAheadObject].target);
+    const size_t i = finished_[k].dense;
+    if (hot_[i].flags & kKilled) continue;
+    // Out of the array before it runs: what it starts may take this place or move the array.
+    const Callback fn = takeCompletion(i);
+    freeSlot(i);
+    if (!fn) continue;
+    // "When done, start again": the tween the completion starts on its target takes this place.
+    reuse_ = i;
+    fn();
+    reuse_ = kNone;
+  }
+}
+
 template <bool FetchAhead>
 void TweenManager::passRange(size_t from, size_t to, float scaled, float unscaled) {
   // Game code the slow path runs may make tweens, moving the arrays: they are read again after
@@ -725,37 +765,7 @@ void TweenManager::update(float scaled, float unscaled) {
   passRange<false>(ahead, n, scaled, unscaled);
 
   // Completions run after the pass, in the pass's order; they may start new tweens.
-  // A completion reads its callback, its cold data, its target's count, placement and object, far
-  // apart in memory: they are fetched ahead in two steps, the object once its slot is in.
-  constexpr size_t kAheadSlots = 16, kAheadObject = 8;
-  const size_t done = finished_.size();
-  for (size_t k = 0; k < std::min(done, kAheadSlots); ++k) world_.prefetchSlot(finished_[k].target);
-  for (size_t k = 0; k < done; ++k) {
-    if (k + kAheadSlots < done) {
-      const Finished& f = finished_[k + kAheadSlots];
-      // A callback may straddle two lines; the records were read by the pass long before.
-      const char* fn = reinterpret_cast<const char*>(&onComplete_[f.dense]);
-      __builtin_prefetch(fn);
-      __builtin_prefetch(fn + sizeof(Callback) - 1);
-      __builtin_prefetch(&hot_[f.dense], 1);
-      __builtin_prefetch(&ends_[f.dense], 1);
-      __builtin_prefetch(&slots_.at(f.slot), 1);
-      __builtin_prefetch(&perTarget_[f.target], 1);
-      __builtin_prefetch(&world_.placement(f.target));
-      world_.prefetchSlot(f.target);
-    }
-    if (k + kAheadObject < done) world_.prefetchObject(finished_[k + kAheadObject].target);
-    const size_t i = finished_[k].dense;
-    if (hot_[i].flags & kKilled) continue;
-    Callback fn;
-    if (onComplete_[i] && ownerAlive(cold(i).completionOwner)) fn = std::move(onComplete_[i]);
-    freeSlot(i);
-    if (!fn) continue;
-    // "When done, start again": the tween the completion starts on its target takes this place.
-    reuse_ = i;
-    fn();
-    reuse_ = kNone;
-  }
+  runCompletions(n >= kFetchAheadFrom);
   // Sequences run last, each as far as this frame's time takes it.
   for (size_t k = 0; k < sequences_.size(); ++k) runSequence(sequences_[k], scaled, unscaled);
 
@@ -969,10 +979,10 @@ void TweenManager::setLoops(Handle h, int count, LoopType type) {
   }
 }
 void TweenManager::setOnComplete(Handle h, Callback&& fn, TweenOwner owner) {
-  if (const size_t i = find(h); i != kNone) {
-    onComplete_[i] = std::move(fn);
-    cold(i).completionOwner = owner;
-  }
+  Cold* c = slots_.get(h);
+  if (!c || (hot_[c->dense].flags & kKilled)) return;
+  onComplete_[c->dense] = std::move(fn);
+  c->completionOwner = owner;
 }
 void TweenManager::bindOwner(Handle h, TweenOwner owner) {
   if (const size_t i = find(h); i != kNone) {
@@ -1093,9 +1103,11 @@ Tween position(TweenSpace s, uint8_t axes, GameObject* o, Vec3 to, float seconds
   return make(TweenProperty::Position, s, axes, o, to, seconds);
 }
 Tween jumpTween(TweenSpace s, GameObject* o, Vec3 to, float power, int jumps, float seconds) {
-  Tween t = make(TweenProperty::Jump, s, kAxesXYZ, o, to, seconds);
-  if (auto* m = tm()) m->setJump(t.handle(), power, jumps);
-  return t;
+  TweenManager* m = tm();
+  if (!m) return {};
+  const Handle h = m->create({TweenProperty::Jump, s, kAxesXYZ}, o, {to.x, to.y, to.z, 0}, seconds);
+  m->setJump(h, power, jumps);
+  return Tween(h);
 }
 Tween scaleTween(uint8_t axes, GameObject* o, Vec3 to, float seconds) {
   return make(TweenProperty::Scale, TweenSpace::Local, axes, o, to, seconds);

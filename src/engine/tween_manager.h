@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/slot_pool.h"
@@ -54,6 +55,24 @@ struct TweenOwner {
   Kind kind = Kind::None;
   static TweenOwner of(const Component* c) { return {c ? c->handle() : Handle{}, Kind::Component}; }
   static TweenOwner of(const GameObject* o) { return {o ? o->handle() : Handle{}, Kind::Object}; }
+};
+
+// Storage on cache-line boundaries: an element of a line's size or less is read from one line.
+inline constexpr size_t kLine = 64;
+template <class T>
+struct LineAllocator {
+  using value_type = T;
+  LineAllocator() = default;
+  template <class U>
+  LineAllocator(const LineAllocator<U>&) {}
+  T* allocate(size_t n) {
+    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(kLine)));
+  }
+  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(kLine)); }
+  template <class U>
+  bool operator==(const LineAllocator<U>&) const {
+    return true;
+  }
 };
 
 class TweenManager {
@@ -157,6 +176,8 @@ class TweenManager {
     int loops = 1;
     uint32_t dense = 0;
   };
+  // With its slot's generation, one line.
+  static_assert(sizeof(Cold) + sizeof(uint32_t) * 2 <= kLine);
 
   size_t find(Handle h) const {
     const Cold* c = slots_.get(h);
@@ -206,7 +227,12 @@ class TweenManager {
   // (and the time it did not use) once its last cycle is done.
   bool advance(size_t i, double dt, double& left, float& eased);
   int loopsDone(size_t i);
+  // The completions of the tweens the frame's pass finished; among many tweens what they read is
+  // fetched ahead.
+  [[gnu::noinline]] void runCompletions(bool fetchAhead);
   void freeSlot(size_t i);
+  // The completion of tween i, moved out, when it has one whose owner lives.
+  Callback takeCompletion(size_t i);
   void drop(size_t i);
   void complete(size_t i);
   void finish(size_t i, bool complete);
@@ -222,12 +248,14 @@ class TweenManager {
   // The tweens, dense and in the order the pass runs them: parallel arrays.
   std::vector<Hot> hot_;
   std::vector<Ends> ends_;
-  std::vector<Callback> onComplete_;
+  // One to a line, so a completion reads one.
+  static_assert(kLine % sizeof(Callback) == 0);
+  std::vector<Callback, LineAllocator<Callback>> onComplete_;
   std::vector<uint32_t> slotOf_;
   // Each tween's target placement: the world never moves nor frees one, and the generation the
   // record holds tells whether the target still lives there as a root.
   std::vector<detail::Placement*> placeOf_;
-  SlotPool<Cold> slots_;
+  SlotPool<Cold, kLine> slots_;
   SlotPool<Extra> extras_;
   // Live tweens by target object slot: a completion may hand its place to the next tween of its
   // target only when no other tween of that target could be overtaken.

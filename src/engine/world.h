@@ -36,11 +36,15 @@ class World {
   void prefetchObject(uint32_t index) const {
     const std::unique_ptr<GameObject>* o = objects_.peek(index);
     if (o && *o) {
-      // What a tween's start reads of it (its handle, parent, children, placement) spans lines.
+      // What a tween's start reads of it (its placement pointer, parent, handle and children) comes
+      // first in the object, and may straddle two lines.
       const char* p = reinterpret_cast<const char*>(o->get());
-      for (size_t at = 0; at < sizeof(GameObject); at += 64) __builtin_prefetch(p + at);
+      __builtin_prefetch(p);
+      __builtin_prefetch(p + kObjectHead - 1);
     }
   }
+  // The bytes of an object that a tween's start and a completion read.
+  static constexpr size_t kObjectHead = 64;
   // The placement table as it stands, for a loop over many; it holds until an object is made.
   class Placements {
    public:

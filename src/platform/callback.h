@@ -3,6 +3,7 @@
 // heap (std::function only keeps trivially copyable captures inline, and handles are not).
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -32,12 +33,7 @@ class InplaceFunction<R(A...), N> {
   InplaceFunction(const InplaceFunction& o) : vt_(o.vt_) {
     if (vt_) vt_->copy(o.buf_, buf_);
   }
-  InplaceFunction(InplaceFunction&& o) noexcept : vt_(o.vt_) {
-    if (vt_) {
-      vt_->move(o.buf_, buf_);
-      o.vt_ = nullptr;
-    }
-  }
+  InplaceFunction(InplaceFunction&& o) noexcept : vt_(o.vt_) { take(o); }
   InplaceFunction& operator=(const InplaceFunction& o) {
     if (this != &o) {
       InplaceFunction tmp(o);
@@ -49,10 +45,7 @@ class InplaceFunction<R(A...), N> {
     if (this != &o) {
       reset();
       vt_ = o.vt_;
-      if (vt_) {
-        vt_->move(o.buf_, buf_);
-        o.vt_ = nullptr;
-      }
+      take(o);
     }
     return *this;
   }
@@ -68,6 +61,8 @@ class InplaceFunction<R(A...), N> {
   }
 
  private:
+  // A null `move` moves by copying the bytes and a null `destroy` needs no call: most
+  // callbacks capture only `this`, handles and numbers, and then a move is a plain copy.
   struct VTable {
     R (*call)(void*, A&&...);
     void (*copy)(const void*, void*);
@@ -75,14 +70,19 @@ class InplaceFunction<R(A...), N> {
     void (*destroy)(void*);
   };
   template <class D>
+  static constexpr bool kBytewise =
+      std::is_trivially_move_constructible_v<D>&& std::is_trivially_destructible_v<D>;
+  template <class D>
   static constexpr VTable kInline = {
       [](void* p, A&&... a) -> R { return (*static_cast<D*>(p))(std::forward<A>(a)...); },
       [](const void* from, void* to) { ::new (to) D(*static_cast<const D*>(from)); },
-      [](void* from, void* to) {
-        ::new (to) D(std::move(*static_cast<D*>(from)));
-        static_cast<D*>(from)->~D();
-      },
-      [](void* p) { static_cast<D*>(p)->~D(); },
+      kBytewise<D> ? nullptr
+                   : +[](void* from, void* to) {
+                       ::new (to) D(std::move(*static_cast<D*>(from)));
+                       static_cast<D*>(from)->~D();
+                     },
+      std::is_trivially_destructible_v<D> ? nullptr
+                                          : +[](void* p) { static_cast<D*>(p)->~D(); },
   };
   template <class D>
   static constexpr VTable kHeap = {
@@ -90,12 +90,23 @@ class InplaceFunction<R(A...), N> {
       [](const void* from, void* to) {
         *static_cast<D**>(to) = new D(**static_cast<D* const*>(from));
       },
-      [](void* from, void* to) { *static_cast<D**>(to) = *static_cast<D**>(from); },
+      // The pointer moves as bytes.
+      nullptr,
       [](void* p) { delete *static_cast<D**>(p); },
   };
   void reset() {
-    if (vt_) vt_->destroy(buf_);
+    if (vt_ && vt_->destroy) vt_->destroy(buf_);
     vt_ = nullptr;
+  }
+  // Takes what `o` holds (vt_ is already o's); `o` is left empty.
+  void take(InplaceFunction& o) {
+    if (!vt_) return;
+    if (vt_->move) {
+      vt_->move(o.buf_, buf_);
+    } else {
+      std::memcpy(buf_, o.buf_, N);
+    }
+    o.vt_ = nullptr;
   }
 
   alignas(std::max_align_t) unsigned char buf_[N];

@@ -59,6 +59,9 @@ class ObjectRef {
   ObjectRef(const GameObject* o);
   ObjectRef(const ObjectRef& o) noexcept
       : h_(detail::gRemapping ? detail::remapObject(o.h_) : o.h_) {}
+  // A move hands the handle on as it is (only a copy made while a tree is copied is redirected),
+  // so callbacks that capture refs move as plain bytes.
+  ObjectRef(ObjectRef&& o) noexcept = default;
   ObjectRef& operator=(const ObjectRef& o) noexcept = default;
 
   GameObject* get() const { return h_.null() ? nullptr : detail::resolveObject(h_); }
@@ -73,6 +76,9 @@ class ObjectRef {
   Handle h_;
 };
 
+// Callbacks capture refs; they move as plain bytes only while a ref does.
+static_assert(std::is_trivially_move_constructible_v<ObjectRef>);
+
 template <class T>
 class Ref {
  public:
@@ -80,6 +86,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(const T* c);
   Ref(const Ref& o) noexcept : h_(detail::gRemapping ? detail::remapComponent(o.h_) : o.h_) {}
+  Ref(Ref&& o) noexcept = default;
   template <class U>
   requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : Ref(o.get()) {}
   Ref& operator=(const Ref& o) noexcept = default;
