@@ -153,6 +153,31 @@ TEST(SdlAtlas, PremultipliesStraightAlpha) {
   EXPECT_EQ(px[7], 255);
 }
 
+TEST(SdlAtlas, OpaqueRowsAreTheLongestRunOfRowsWithNoSeeThroughPixel) {
+  // Alpha of a 2-pixel-wide image, one string per row.
+  struct Case {
+    std::vector<std::pair<int, int>> rows;
+    RowRange want;
+  };
+  const std::vector<Case> cases = {
+      {{{255, 255}, {255, 255}, {255, 255}}, {0, 3}},
+      {{{0, 0}, {255, 254}, {128, 255}}, {0, 0}},
+      {{{0, 255}, {255, 255}, {255, 255}, {255, 0}}, {1, 3}},
+      // The longer of two runs, whichever comes first.
+      {{{255, 255}, {0, 0}, {255, 255}, {255, 255}, {1, 255}}, {2, 4}},
+      {{{255, 255}, {255, 255}, {9, 9}, {255, 255}}, {0, 2}},
+      {{}, {0, 0}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::vector<unsigned char> px;
+    for (auto [a, b] : cases[i].rows)
+      for (int alpha : {a, b}) px.insert(px.end(), {10, 20, 30, (unsigned char)alpha});
+    const RowRange got = opaqueRows(px.data(), 2, int(cases[i].rows.size()));
+    EXPECT_EQ(got.first, cases[i].want.first) << "case " << i;
+    EXPECT_EQ(got.last, cases[i].want.last) << "case " << i;
+  }
+}
+
 // ---- audio ----
 
 class ScopedEnv {
@@ -741,6 +766,84 @@ TEST(SdlRenderGl, AnOpaqueSplashHidesWhatIsBelowAndItsSpritesLoadLater) {
   }
 }
 
+TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
+  ScopedScreen screen(64, 64);
+  // Small pages give the backdrops textures of their own, magnified about twice as in the game.
+  SpriteAtlas atlas(HH_SOURCE_ASSET_DIR "/sprites", 32);
+  atlas.setDensity(36);
+  TextCache text(HH_SOURCE_ASSET_DIR "/fonts/Comfortaa-Bold.ttf");
+  // The quarry is opaque in its lower rows only, the meadow everywhere, the truck nowhere.
+  ASSERT_LT(atlas.region("site/quarry").opaqueV0, atlas.region("site/quarry").opaqueV1);
+  ASSERT_GT(atlas.region("site/quarry").opaqueV0, 0.2f);
+  ASSERT_LT(atlas.region("menu/bg_meadow").opaqueV0, 0.0f);
+  ASSERT_GT(atlas.region("menu/bg_meadow").opaqueV1, 1.0f);
+  DrawList list;
+  list.screenWidth = list.screenHeight = 64;
+  list.view = {-5, -5, 5, 5};
+  list.clear = {0.9f, 0.1f, 0.6f, 1};
+  auto item = [](const char* sprite, Affine2 m, Color c = {1, 1, 1, 1}) {
+    DrawItem it;
+    it.quad.sprite = sprite;
+    it.quad.transform = m;
+    it.quad.color = c;
+    return it;
+  };
+  DrawItem flipped = item("site/quarry", {57, 0, 0, 15.6f, 0, 0.37f});
+  flipped.quad.flipY = true;
+  DrawItem flippedX = item("site/quarry", {57, 0, 0, 15.6f, 1.3f, -2.1f});
+  flippedX.quad.flipX = true;
+  DrawItem ui = item("site/quarry", {190, 0, 0, -52, 32, 30});
+  ui.screenSpace = true;
+  DrawItem masked = item("site/quarry", {57, 0, 0, 15.6f, 0, 0});
+  masked.quad.mask = MaskInteraction::VisibleInsideMask;
+  struct Case {
+    const char* name;
+    std::vector<DrawItem> items;
+    bool split;  // the band is drawn apart from the rest
+  };
+  const std::vector<Case> cases = {
+      {"tall quarry", {item("site/quarry", {57, 0, 0, 15.6f, 0, 0.37f})}, true},
+      {"band too thin to split", {item("site/quarry", {19, 0, 0, 5.2f, 0, 1.1f})}, false},
+      {"upside down", {flipped}, true},
+      {"mirrored", {flippedX}, true},
+      {"under a sprite",
+       {item("site/quarry", {57, 0, 0, 15.6f, 0, -1}),
+        item("trucks/truck6_wheel", {4, 0, 0, 4, 0.5f, 0.5f})},
+       true},
+      {"UI pixels", {ui}, true},
+      {"sheared", {item("site/quarry", {57, 0, 9, 15.6f, 0, 0})}, true},
+      {"inside a mask", {masked}, true},
+      {"rotated", {item("site/quarry", Affine2::trs({0, 0}, 30, {57, 15.6f}))}, false},
+      {"see-through", {item("site/quarry", {57, 0, 0, 15.6f, 0, 0}, {1, 1, 1, 0.5f})}, false},
+      {"tinted", {item("site/quarry", {57, 0, 0, 15.6f, 0, 0}, {1, 0.5f, 0.5f, 1})}, true},
+      {"opaque everywhere", {item("menu/bg_meadow", {9, 0, 0, 7, 1, 0.3f})}, false},
+  };
+  const ViewBox box{0, 0, 64, 64};
+  for (const Case& c : cases) {
+    list.items = c.items;
+    list.masks.clear();
+    if (c.items[0].quad.mask != MaskInteraction::None)
+      list.masks = {item("ui/btn_play", {6, 0, 0, 6, 0, 0}).quad};
+    std::vector<uint8_t> blended, banded;
+    int calls[2] = {};
+    for (bool bands : {false, true}) {
+      GlRenderer renderer;
+      std::string error;
+      ASSERT_TRUE(renderer.init(error)) << error;
+      renderer.setOpaqueBands(bands);
+      renderer.draw(list, 64, 64, box, atlas, text);
+      ASSERT_TRUE(renderer.readView(64, box, bands ? banded : blended));
+      calls[bands] = renderer.drawCalls();
+    }
+    EXPECT_EQ(banded, blended) << c.name;
+    EXPECT_EQ(calls[1] > calls[0], c.split) << c.name << ": " << calls[0] << " and " << calls[1];
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // Counts what the renderer asks of the program cache it goes through.
 class CountingStore : public ProgramStore {
  public:
@@ -792,8 +895,9 @@ TEST(SdlProgramCache, KeptProgramsDrawTheSameAndDamagedOnesAreCompiledAgain) {
   draw(nullptr, compiled);
   ASSERT_FALSE(compiled.empty());
 
-  // The sprite and the solid-colour programs; the mask program is made at its first use.
-  constexpr int kPrograms = 2;
+  // The tinted-sprite, the plain-sprite and the solid-colour programs; the mask program is made
+  // at its first use.
+  constexpr int kPrograms = 3;
   CountingStore first(cache);
   draw(&first, got);
   EXPECT_EQ(first.loaded, 0);

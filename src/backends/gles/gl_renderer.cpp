@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "backends/gles/draw_cull.h"
 #include "backends/gles/gl.h"
@@ -56,6 +57,20 @@ varying vec2 v_uv;
 varying vec4 v_color;
 void main() {
   gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
+// Sprites at their own colours (a white, opaque tint): the texture alone.
+const char* kPlainFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+void main() {
+  gl_FragColor = texture2D(u_tex, v_uv);
 }
 )";
 
@@ -170,13 +185,14 @@ uint8_t unit(float v) {
 GlRenderer::~GlRenderer() {
   if (program_) glDeleteProgram(program_);
   if (solidProgram_) glDeleteProgram(solidProgram_);
+  if (plainProgram_) glDeleteProgram(plainProgram_);
   if (maskProgram_) glDeleteProgram(maskProgram_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
 }
 
 void GlRenderer::abandon() {
-  program_ = solidProgram_ = maskProgram_ = vbo_ = ibo_ = 0;
+  program_ = solidProgram_ = plainProgram_ = maskProgram_ = vbo_ = ibo_ = 0;
   vboCapacity_ = iboCapacity_ = 0;
   stateSet_ = false;
 }
@@ -191,6 +207,9 @@ bool GlRenderer::init(std::string& error) {
   solidProgram_ = build(kVertexShader, kSolidFragmentShader, programs_, error);
   if (!solidProgram_) return false;
   solidProjLoc_ = glGetUniformLocation(solidProgram_, "u_proj");
+  plainProgram_ = build(kVertexShader, kPlainFragmentShader, programs_, error);
+  if (!plainProgram_) return false;
+  plainProjLoc_ = glGetUniformLocation(plainProgram_, "u_proj");
   vboCapacity_ = iboCapacity_ = 0;
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
@@ -246,9 +265,11 @@ void GlRenderer::flush() {
     return;
   }
   const bool mask = state_.pass == Pass::MaskWrite, solid = state_.pass == Pass::Solid;
-  glUseProgram(mask ? maskProgram_ : solid ? solidProgram_ : program_);
+  const bool plain = state_.pass == Pass::Plain;
+  glUseProgram(mask ? maskProgram_ : solid ? solidProgram_ : plain ? plainProgram_ : program_);
   glUniform4fv(mask    ? maskProjLoc_
                : solid ? solidProjLoc_
+               : plain ? plainProjLoc_
                        : projLoc_,
                1, state_.screen ? screenProj_ : worldProj_);
   if (mask) {
@@ -265,6 +286,19 @@ void GlRenderer::flush() {
       glEnable(GL_STENCIL_TEST);
       glStencilFunc(GL_EQUAL, state_.mask == MaskInteraction::VisibleInsideMask ? 1 : 0, 0xFF);
     }
+  }
+  if (state_.opaque != blendOff_) {
+    if (state_.opaque)
+      glDisable(GL_BLEND);
+    else
+      glEnable(GL_BLEND);
+    blendOff_ = state_.opaque;
+  }
+  if (!(state_.rows == scissorRows_)) {
+    const int lo = std::max(state_.rows.first, viewY_);
+    const int hi = std::min(state_.rows.last, viewY_ + viewH_);
+    glScissor(viewX_, lo, viewW_, std::max(0, hi - lo));
+    scissorRows_ = state_.rows;
   }
   if (!solid) glBindTexture(GL_TEXTURE_2D, state_.texture);
   const size_t vat = upload(GL_ARRAY_BUFFER, vbo_, vboCapacity_, vboUsed_, verts_.data(),
@@ -301,6 +335,61 @@ void GlRenderer::quad(const Affine2& m, const TexRegion& r, Color c, bool flipX,
   const uint16_t idx[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
                            base, uint16_t(base + 2), uint16_t(base + 3)};
   indices_.insert(indices_.end(), idx, idx + 6);
+}
+
+void GlRenderer::sprite(const DrawQuad& q, const TexRegion& r, State s) {
+  const Affine2& m = q.transform;
+  const float top = q.flipY ? r.v1 : r.v0, bottom = q.flipY ? r.v0 : r.v1;
+  // A band is a set of rows only while the quad's rows are the sprite's rows (no rotation), and
+  // nothing shows through it only while the quad's colour is opaque.
+  if (!opaqueBands_ || r.opaqueV0 > r.opaqueV1 || !(q.color.a >= 1.0f) || m.b != 0 || m.d == 0 ||
+      top == bottom) {
+    setState(s);
+    quad(m, r, q.color, q.flipX, q.flipY);
+    return;
+  }
+  const float* proj = s.screen ? screenProj_ : worldProj_;
+  // Window y of the quad's local y (its top edge, y = +0.5, shows the texture's row `top`).
+  auto windowY = [&](float ly) {
+    const float ndc = (m.d * ly + m.ty) * proj[1] + proj[3];
+    return float(viewY_) + (ndc + 1) * 0.5f * float(viewH_);
+  };
+  auto windowYOfV = [&](float v) { return windowY((v - bottom) / (top - bottom) - 0.5f); };
+  // Ends open past the sprite's edges land far outside the view.
+  const float lo = float(viewY_) - 16, hi = float(viewY_ + viewH_) + 16;
+  float ya = std::clamp(windowYOfV(r.opaqueV0), lo, hi);
+  float yb = std::clamp(windowYOfV(r.opaqueV1), lo, hi);
+  if (ya > yb) std::swap(ya, yb);
+  float qa = windowY(-0.5f), qb = windowY(0.5f);
+  if (qa > qb) std::swap(qa, qb);
+  // Pixel rows whose centres lie two pixels inside the band: the rasteriser's and the sampler's
+  // rounding stay within it.
+  constexpr float kMargin = 2;
+  const Rows band{int(std::ceil(ya + kMargin - 0.5f)), int(std::floor(yb - kMargin - 0.5f)) + 1};
+  const bool below = float(band.first) > qa, above = float(band.last) < qb;
+  // Thin bands are not worth the two extra draws.
+  constexpr int kMinRows = 16;
+  if (band.last - band.first < kMinRows) {
+    setState(s);
+  } else if (!below && !above) {
+    s.opaque = true;
+    setState(s);
+  } else {
+    if (below) {
+      s.rows = {Rows{}.first, band.first};
+      setState(s);
+      quad(m, r, q.color, q.flipX, q.flipY);
+    }
+    if (above) {
+      s.rows = {band.last, Rows{}.last};
+      setState(s);
+      quad(m, r, q.color, q.flipX, q.flipY);
+    }
+    s.rows = band;
+    s.opaque = true;
+    setState(s);
+  }
+  quad(m, r, q.color, q.flipX, q.flipY);
 }
 
 void GlRenderer::strip(const DrawLine& line, const TexRegion& white) {
@@ -381,12 +470,15 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   }
   glViewport(box.x, glY, box.w, box.h);
   glScissor(box.x, glY, box.w, box.h);
+  viewX_ = box.x, viewY_ = glY, viewW_ = box.w, viewH_ = box.h;
+  scissorRows_ = {};
   glEnable(GL_SCISSOR_TEST);
   glClearColor(clear.r, clear.g, clear.b, 1);
   // Without bars one clear paints the view (and resets the stencil for masks).
   glClear(bars ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | stencil);
 
   glEnable(GL_BLEND);
+  blendOff_ = false;
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   // Each frame fills the buffers from their start, into fresh storage.
   vboUsed_ = iboUsed_ = 0;
@@ -431,12 +523,15 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
         if (!masked && m == MaskInteraction::VisibleInsideMask) break;
         const MaskInteraction mm = masked ? m : MaskInteraction::None;
         if (it.quad.sprite.empty()) {
-          setState({0, Pass::Solid, mm, it.screenSpace});
+          State solid{0, Pass::Solid, mm, it.screenSpace};
+          solid.opaque = it.quad.color.a >= 1;
+          setState(solid);
           quad(it.quad.transform, white, it.quad.color, false, false);
         } else {
           const TexRegion& r = atlas.region(it.quad.sprite);
-          setState({r.texture, Pass::Normal, mm, it.screenSpace});
-          quad(it.quad.transform, r, it.quad.color, it.quad.flipX, it.quad.flipY);
+          const Color& c = it.quad.color;
+          const bool own = c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1;
+          sprite(it.quad, r, {r.texture, own ? Pass::Plain : Pass::Normal, mm, it.screenSpace});
         }
         break;
       }
@@ -451,6 +546,7 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
     }
   }
   flush();
+  if (blendOff_) glEnable(GL_BLEND);
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

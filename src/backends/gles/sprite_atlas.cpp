@@ -47,6 +47,22 @@ void premultiply(unsigned char* p, size_t pixels) {
   }
 }
 
+RowRange opaqueRows(const unsigned char* p, int w, int h) {
+  RowRange best, run;
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = p + size_t(y) * size_t(w) * 4;
+    bool opaque = true;
+    for (int x = 0; x < w && opaque; ++x) opaque = row[size_t(x) * 4 + 3] == 255;
+    if (!opaque) {
+      run = {y + 1, y + 1};
+      continue;
+    }
+    run.last = y + 1;
+    if (run.last - run.first > best.last - best.first) best = run;
+  }
+  return best;
+}
+
 SpriteAtlas::SpriteAtlas(std::string spriteDir, int pageSize)
     : dir_(std::move(spriteDir)), raster_(makeSpriteRasteriser()), pageSize_(pageSize) {}
 
@@ -120,7 +136,7 @@ bool SpriteAtlas::reserve(int w, int h, Page*& page, PackedRect& out) {
   return true;
 }
 
-bool SpriteAtlas::place(const unsigned char* rgba, int w, int h, TexRegion& out) {
+bool SpriteAtlas::place(const unsigned char* rgba, int w, int h, TexRegion& out, RowRange opaque) {
   Page* page = nullptr;
   PackedRect r;
   if (!reserve(w, h, page, r)) return false;
@@ -131,6 +147,13 @@ bool SpriteAtlas::place(const unsigned char* rgba, int w, int h, TexRegion& out)
   const float su = 1.0f / float(page->width), sv = 1.0f / float(page->height);
   out = {page->texture, r.x * su, r.y * sv, (r.x + w) * su, (r.y + h) * sv};
   if (page->dedicated) {
+    // A bilinear sample at texel row t + 0.5 reads rows floor(t) and floor(t) + 1; past an edge
+    // the texture clamps to the edge row, so a band that reaches an edge has no end there.
+    constexpr float kOpen = 1e9f;
+    if (opaque.last > opaque.first) {
+      out.opaqueV0 = opaque.first == 0 ? -kOpen : (float(opaque.first) + 0.5f) * sv;
+      out.opaqueV1 = opaque.last == h ? kOpen : (float(opaque.last) - 0.5f) * sv;
+    }
     pixels_ += size_t(w) * h;
     return true;
   }
@@ -222,7 +245,7 @@ TexRegion SpriteAtlas::load(std::string_view id) {
           return false;
         }
         premultiply(px, size_t(pw) * ph);
-        placed = place(px, pw, ph, r);
+        placed = place(px, pw, ph, r, opaqueRows(px, pw, ph));
         if (!placed) why = "does not fit an atlas page";
         return placed;
       },
