@@ -153,28 +153,32 @@ TEST(SdlAtlas, PremultipliesStraightAlpha) {
   EXPECT_EQ(px[7], 255);
 }
 
-TEST(SdlAtlas, OpaqueRowsAreTheLongestRunOfRowsWithNoSeeThroughPixel) {
-  // Alpha of a 2-pixel-wide image, one string per row.
+TEST(SdlAtlas, RowBandsAreTheLongestOpaqueRunAndTheRowsThatShow) {
+  // Alpha of a 2-pixel-wide image, a pair per row.
   struct Case {
     std::vector<std::pair<int, int>> rows;
-    RowRange want;
+    RowRange opaque, content;
   };
   const std::vector<Case> cases = {
-      {{{255, 255}, {255, 255}, {255, 255}}, {0, 3}},
-      {{{0, 0}, {255, 254}, {128, 255}}, {0, 0}},
-      {{{0, 255}, {255, 255}, {255, 255}, {255, 0}}, {1, 3}},
+      {{{255, 255}, {255, 255}, {255, 255}}, {0, 3}, {0, 3}},
+      {{{0, 0}, {255, 254}, {128, 255}, {0, 0}}, {0, 0}, {1, 3}},
+      {{{0, 255}, {255, 255}, {255, 255}, {255, 0}}, {1, 3}, {0, 4}},
       // The longer of two runs, whichever comes first.
-      {{{255, 255}, {0, 0}, {255, 255}, {255, 255}, {1, 255}}, {2, 4}},
-      {{{255, 255}, {255, 255}, {9, 9}, {255, 255}}, {0, 2}},
-      {{}, {0, 0}},
+      {{{255, 255}, {0, 0}, {255, 255}, {255, 255}, {1, 255}}, {2, 4}, {0, 5}},
+      {{{0, 0}, {255, 255}, {255, 255}, {9, 9}, {255, 255}, {0, 0}}, {1, 3}, {1, 5}},
+      {{{0, 0}, {0, 0}}, {0, 0}, {0, 0}},
+      {{}, {0, 0}, {0, 0}},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     std::vector<unsigned char> px;
     for (auto [a, b] : cases[i].rows)
       for (int alpha : {a, b}) px.insert(px.end(), {10, 20, 30, (unsigned char)alpha});
-    const RowRange got = opaqueRows(px.data(), 2, int(cases[i].rows.size()));
-    EXPECT_EQ(got.first, cases[i].want.first) << "case " << i;
-    EXPECT_EQ(got.last, cases[i].want.last) << "case " << i;
+    const int h = int(cases[i].rows.size());
+    const RowRange opaque = opaqueRows(px.data(), 2, h), content = contentRows(px.data(), 2, h);
+    EXPECT_EQ(opaque.first, cases[i].opaque.first) << "case " << i;
+    EXPECT_EQ(opaque.last, cases[i].opaque.last) << "case " << i;
+    EXPECT_EQ(content.first, cases[i].content.first) << "case " << i;
+    EXPECT_EQ(content.last, cases[i].content.last) << "case " << i;
   }
 }
 
@@ -775,9 +779,12 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
   SpriteAtlas atlas(HH_SOURCE_ASSET_DIR "/sprites", 32);
   atlas.setDensity(36);
   TextCache text(HH_SOURCE_ASSET_DIR "/fonts/Comfortaa-Bold.ttf");
-  // The quarry is opaque in its lower rows only, the meadow everywhere, the truck nowhere.
-  ASSERT_LT(atlas.region("site/quarry").opaqueV0, atlas.region("site/quarry").opaqueV1);
-  ASSERT_GT(atlas.region("site/quarry").opaqueV0, 0.2f);
+  // The quarry shows nothing in its top rows and is opaque in its lower rows only; the meadow is
+  // opaque everywhere.
+  const TexRegion& quarry = atlas.region("site/quarry");
+  ASSERT_GT(quarry.contentV0, 0.02f);
+  ASSERT_LT(quarry.opaqueV0, quarry.opaqueV1);
+  ASSERT_GT(quarry.opaqueV0, 0.2f);
   ASSERT_LT(atlas.region("menu/bg_meadow").opaqueV0, 0.0f);
   ASSERT_GT(atlas.region("menu/bg_meadow").opaqueV1, 1.0f);
   DrawList list;
@@ -805,6 +812,7 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
     bool split;  // the band is drawn apart from the rest
   };
   const std::vector<Case> cases = {
+      {"top rows over the clear colour", {item("site/quarry", {57, 0, 0, 15.6f, 0, -4})}, true},
       {"tall quarry", {item("site/quarry", {57, 0, 0, 15.6f, 0, 0.37f})}, true},
       {"band too thin to split", {item("site/quarry", {19, 0, 0, 5.2f, 0, 1.1f})}, false},
       {"upside down", {flipped}, true},

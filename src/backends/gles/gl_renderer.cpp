@@ -340,10 +340,10 @@ void GlRenderer::quad(const Affine2& m, const TexRegion& r, Color c, bool flipX,
 void GlRenderer::sprite(const DrawQuad& q, const TexRegion& r, State s) {
   const Affine2& m = q.transform;
   const float top = q.flipY ? r.v1 : r.v0, bottom = q.flipY ? r.v0 : r.v1;
-  // A band is a set of rows only while the quad's rows are the sprite's rows (no rotation), and
-  // nothing shows through it only while the quad's colour is opaque.
-  if (!opaqueBands_ || r.opaqueV0 > r.opaqueV1 || !(q.color.a >= 1.0f) || m.b != 0 || m.d == 0 ||
-      top == bottom) {
+  constexpr float kOpen = 1e8f;
+  const bool banded = r.opaqueV0 <= r.opaqueV1 || r.contentV0 > -kOpen || r.contentV1 < kOpen;
+  // Bands are sets of rows only while the quad's rows are the sprite's rows (no rotation).
+  if (!opaqueBands_ || !banded || m.b != 0 || m.d == 0 || top == bottom) {
     setState(s);
     quad(m, r, q.color, q.flipX, q.flipY);
     return;
@@ -354,41 +354,46 @@ void GlRenderer::sprite(const DrawQuad& q, const TexRegion& r, State s) {
     const float ndc = (m.d * ly + m.ty) * proj[1] + proj[3];
     return float(viewY_) + (ndc + 1) * 0.5f * float(viewH_);
   };
-  auto windowYOfV = [&](float v) { return windowY((v - bottom) / (top - bottom) - 0.5f); };
-  // Ends open past the sprite's edges land far outside the view.
-  const float lo = float(viewY_) - 16, hi = float(viewY_ + viewH_) + 16;
-  float ya = std::clamp(windowYOfV(r.opaqueV0), lo, hi);
-  float yb = std::clamp(windowYOfV(r.opaqueV1), lo, hi);
-  if (ya > yb) std::swap(ya, yb);
+  // Window rows from v0 to v1, grown by `grow` pixels at each end; ends open past the sprite's
+  // edges land far outside the view.
+  auto rowsOf = [&](float v0, float v1, float grow) {
+    const float lo = float(viewY_) - 16, hi = float(viewY_ + viewH_) + 16;
+    float ya = std::clamp(windowY((v0 - bottom) / (top - bottom) - 0.5f), lo, hi);
+    float yb = std::clamp(windowY((v1 - bottom) / (top - bottom) - 0.5f), lo, hi);
+    if (ya > yb) std::swap(ya, yb);
+    return Rows{int(std::ceil(ya - grow - 0.5f)), int(std::floor(yb + grow - 0.5f)) + 1};
+  };
+  // Two pixels of margin: the rasteriser's and the sampler's rounding stay on the safe side.
+  constexpr float kMargin = 2;
+  const Rows content = rowsOf(r.contentV0, r.contentV1, kMargin);
+  // Nothing shows through the opaque band only while the quad's colour is opaque.
+  const Rows band = r.opaqueV0 <= r.opaqueV1 && q.color.a >= 1.0f
+                        ? rowsOf(r.opaqueV0, r.opaqueV1, -kMargin)
+                        : Rows{0, 0};
   float qa = windowY(-0.5f), qb = windowY(0.5f);
   if (qa > qb) std::swap(qa, qb);
-  // Pixel rows whose centres lie two pixels inside the band: the rasteriser's and the sampler's
-  // rounding stay within it.
-  constexpr float kMargin = 2;
-  const Rows band{int(std::ceil(ya + kMargin - 0.5f)), int(std::floor(yb - kMargin - 0.5f)) + 1};
   const bool below = float(band.first) > qa, above = float(band.last) < qb;
   // Thin bands are not worth the two extra draws.
   constexpr int kMinRows = 16;
   if (band.last - band.first < kMinRows) {
-    setState(s);
+    s.rows = content;
   } else if (!below && !above) {
     s.opaque = true;
-    setState(s);
   } else {
-    if (below) {
-      s.rows = {Rows{}.first, band.first};
+    if (below && band.first > content.first) {
+      s.rows = {content.first, band.first};
       setState(s);
       quad(m, r, q.color, q.flipX, q.flipY);
     }
-    if (above) {
-      s.rows = {band.last, Rows{}.last};
+    if (above && band.last < content.last) {
+      s.rows = {band.last, content.last};
       setState(s);
       quad(m, r, q.color, q.flipX, q.flipY);
     }
     s.rows = band;
     s.opaque = true;
-    setState(s);
   }
+  setState(s);
   quad(m, r, q.color, q.flipX, q.flipY);
 }
 

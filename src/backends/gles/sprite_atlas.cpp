@@ -63,6 +63,20 @@ RowRange opaqueRows(const unsigned char* p, int w, int h) {
   return best;
 }
 
+RowRange contentRows(const unsigned char* p, int w, int h) {
+  RowRange r{h, 0};
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = p + size_t(y) * size_t(w) * 4;
+    for (int x = 0; x < w; ++x)
+      if (row[size_t(x) * 4 + 3] != 0) {
+        r.first = std::min(r.first, y);
+        r.last = y + 1;
+        break;
+      }
+  }
+  return r.last > r.first ? r : RowRange{};
+}
+
 SpriteAtlas::SpriteAtlas(std::string spriteDir, int pageSize)
     : dir_(std::move(spriteDir)), raster_(makeSpriteRasteriser()), pageSize_(pageSize) {}
 
@@ -136,7 +150,7 @@ bool SpriteAtlas::reserve(int w, int h, Page*& page, PackedRect& out) {
   return true;
 }
 
-bool SpriteAtlas::place(const unsigned char* rgba, int w, int h, TexRegion& out, RowRange opaque) {
+bool SpriteAtlas::place(const unsigned char* rgba, int w, int h, TexRegion& out) {
   Page* page = nullptr;
   PackedRect r;
   if (!reserve(w, h, page, r)) return false;
@@ -150,10 +164,14 @@ bool SpriteAtlas::place(const unsigned char* rgba, int w, int h, TexRegion& out,
     // A bilinear sample at texel row t + 0.5 reads rows floor(t) and floor(t) + 1; past an edge
     // the texture clamps to the edge row, so a band that reaches an edge has no end there.
     constexpr float kOpen = 1e9f;
-    if (opaque.last > opaque.first) {
-      out.opaqueV0 = opaque.first == 0 ? -kOpen : (float(opaque.first) + 0.5f) * sv;
-      out.opaqueV1 = opaque.last == h ? kOpen : (float(opaque.last) - 0.5f) * sv;
+    if (const RowRange o = opaqueRows(rgba, w, h); o.last > o.first) {
+      out.opaqueV0 = o.first == 0 ? -kOpen : (float(o.first) + 0.5f) * sv;
+      out.opaqueV1 = o.last == h ? kOpen : (float(o.last) - 0.5f) * sv;
     }
+    // Samples past half a texel outside the rows that show read none of them.
+    const RowRange c = contentRows(rgba, w, h);
+    out.contentV0 = c.first == 0 ? -kOpen : (float(c.first) - 0.5f) * sv;
+    out.contentV1 = c.last == h ? kOpen : (float(c.last) + 0.5f) * sv;
     pixels_ += size_t(w) * h;
     return true;
   }
@@ -245,7 +263,7 @@ TexRegion SpriteAtlas::load(std::string_view id) {
           return false;
         }
         premultiply(px, size_t(pw) * ph);
-        placed = place(px, pw, ph, r, opaqueRows(px, pw, ph));
+        placed = place(px, pw, ph, r);
         if (!placed) why = "does not fit an atlas page";
         return placed;
       },

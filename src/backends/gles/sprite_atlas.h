@@ -24,6 +24,8 @@ struct TexRegion {
   // width (sprites in a texture of their own, which clamps at its edges); empty when opaqueV0 >
   // opaqueV1. A band open to the sprite's top or bottom edge runs on past it.
   float opaqueV0 = 1, opaqueV1 = 0;
+  // Filtered samples outside [contentV0, contentV1] read transparent texels only (same sprites).
+  float contentV0 = -1e9f, contentV1 = 1e9f;
 };
 
 // Rows [first, last) of the longest run of rows whose every pixel is opaque, in straight or
@@ -32,6 +34,8 @@ struct RowRange {
   int first = 0, last = 0;
 };
 RowRange opaqueRows(const unsigned char* rgba, int w, int h);
+// Rows [first, last) from the first to the last one with a pixel that is not transparent.
+RowRange contentRows(const unsigned char* rgba, int w, int h);
 
 // Turns an image file into straight-alpha RGBA pixels, rows top down and packed tight.
 class SpriteRasteriser {
@@ -94,9 +98,9 @@ class SpriteAtlas {
   Page& newPage(int w, int h, bool dedicated);
   // Where a w x h sprite goes: a shared page (opened if none has room) or a texture of its own.
   bool reserve(int w, int h, Page*& page, PackedRect& r);
-  // Uploads w x h premultiplied RGBA pixels (rows top down) into a page; `opaque` rows of a
-  // sprite given a texture of its own become its opaque band.
-  bool place(const unsigned char* rgba, int w, int h, TexRegion& out, RowRange opaque = {});
+  // Uploads w x h premultiplied RGBA pixels (rows top down) into a page; a sprite given a texture
+  // of its own gets its bands of opaque and of not transparent rows.
+  bool place(const unsigned char* rgba, int w, int h, TexRegion& out);
   // Pixel size a sprite is rasterised at: full-screen art at a lower density than the rest.
   void rasterSize(const SpriteInfo& info, int& w, int& h) const;
   const TexRegion& solid(TexRegion& slot, unsigned char r, unsigned char g, unsigned char b);
