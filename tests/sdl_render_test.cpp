@@ -828,6 +828,20 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
       {"see-through", {item("site/quarry", {57, 0, 0, 15.6f, 0, 0}, {1, 1, 1, 0.5f})}, false},
       {"tinted", {item("site/quarry", {57, 0, 0, 15.6f, 0, 0}, {1, 0.5f, 0.5f, 1})}, true},
       {"opaque everywhere", {item("menu/bg_meadow", {9, 0, 0, 7, 1, 0.3f})}, false},
+      // Side by side over the whole view the clear colour cannot show; with a gap it does.
+      {"covering the view",
+       {item("menu/bg_meadow", {6, 0, 0, 10, -2, 0}),
+        item("menu/bg_meadow", {6, 0, 0, 10.5f, 3, 0.2f}),
+        item("trucks/truck6_wheel", {4, 0, 0, 4, 0.5f, 0.5f})},
+       false},
+      {"a gap",
+       {item("menu/bg_meadow", {6, 0, 0, 10, -2, 0}),
+        item("menu/bg_meadow", {6, 0, 0, 10, 4.5f, 0})},
+       false},
+      {"a row short",
+       {item("menu/bg_meadow", {6, 0, 0, 9.9f, -2, 0.1f}),
+        item("menu/bg_meadow", {6, 0, 0, 10, 3, 0})},
+       false},
   };
   const ViewBox box{0, 0, 64, 64};
   for (const Case& c : cases) {
@@ -842,6 +856,9 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
       std::string error;
       ASSERT_TRUE(renderer.init(error)) << error;
       renderer.setOpaqueBands(bands);
+      // What the last frame left, wherever this one draws nothing.
+      glClearColor(0, 1, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
       renderer.draw(list, 64, 64, box, atlas, text);
       ASSERT_TRUE(renderer.readView(64, box, bands ? banded : blended));
       calls[bands] = renderer.drawCalls();

@@ -479,8 +479,10 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   scissorRows_ = {};
   glEnable(GL_SCISSOR_TEST);
   glClearColor(clear.r, clear.g, clear.b, 1);
-  // Without bars one clear paints the view (and resets the stencil for masks).
-  glClear(bars ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | stencil);
+  // Without bars one clear paints the view (and resets the stencil for masks); none of the clear
+  // colour shows where opaque sprites cover the view.
+  const GLbitfield colour = viewCovered(list, first, atlas) ? 0 : GL_COLOR_BUFFER_BIT;
+  if (const GLbitfield bits = bars ? colour : colour | stencil) glClear(bits);
 
   glEnable(GL_BLEND);
   blendOff_ = false;
@@ -555,6 +557,27 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+bool GlRenderer::viewCovered(const DrawList& list, size_t first, SpriteAtlas& atlas) {
+  if (!opaqueBands_) return false;
+  const Rect& v = list.view;
+  // The view is covered from its left edge up to here, over its whole height.
+  float covered = v.minX;
+  for (size_t i = first; i < list.items.size() && covered < v.maxX; ++i) {
+    const DrawItem& it = list.items[i];
+    const Affine2& m = it.quad.transform;
+    if (it.kind != DrawItem::Kind::Quad || it.screenSpace || it.quad.sprite.empty() ||
+        it.quad.mask != MaskInteraction::None || !(it.quad.color.a >= 1.0f) || m.b != 0 || m.c != 0)
+      return false;
+    const TexRegion& r = atlas.region(it.quad.sprite);
+    // Opaque in every row, and past its edges where the texture clamps.
+    if (!(r.opaqueV0 < -1.0f && r.opaqueV1 > 2.0f)) return false;
+    const float hw = std::fabs(m.a) * 0.5f, hh = std::fabs(m.d) * 0.5f;
+    if (m.ty - hh > v.minY || m.ty + hh < v.maxY || m.tx - hw > covered) return false;
+    covered = std::max(covered, m.tx + hw);
+  }
+  return covered >= v.maxX;
 }
 
 void GlRenderer::loadHidden(const DrawList& list, SpriteAtlas& atlas) {

@@ -79,6 +79,9 @@ class GlRenderer {
   void sprite(const DrawQuad& q, const struct TexRegion& r, State s);
   void strip(const DrawLine& line, const struct TexRegion& white);
   void text(const DrawText& t, TextSource& cache);
+  // Whether opaque sprites side by side from item `first` on cover the whole view, so that no
+  // pixel of the clear colour would show.
+  bool viewCovered(const DrawList& list, size_t first, SpriteAtlas& atlas);
   // Compiles the mask program the first time a frame needs it; false if it does not compile.
   bool maskProgramReady();
   // Loads sprites of items [0, end) not loaded yet, for a few milliseconds at most.
