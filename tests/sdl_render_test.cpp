@@ -1,7 +1,8 @@
 // The SDL frontend: letterboxing and pointer mapping, atlas packing, the audio device's silent
 // fallback, every catalogued sprite rasterising, full-screen art at half density, preloaded pages
-// cut to size, text textures and fonts released, and the pixels of the render demo scene drawn
-// through OpenGL ES (in this process and through `honkhaul --demo render --screenshot`).
+// cut to size, text textures and fonts released, opaque and showing rows of large sprites drawn
+// apart with the same pixels, and the pixels of the render demo scene drawn through OpenGL ES (in
+// this process and through `honkhaul --demo render --screenshot`).
 //
 // The window tests need a display; run them under tools/xvfb-test.
 

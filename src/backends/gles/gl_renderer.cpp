@@ -1,8 +1,12 @@
 // OpenGL ES 2.0 renderer of the SDL and web backends:
 // - one dynamic vertex and index buffer, orphaned once a frame and filled batch after batch;
-//   batches break only on texture, pass, mask or space
+//   batches break only on texture, pass, mask, space, blending or scissor rows
 // - premultiplied alpha everywhere: textures are premultiplied on upload, colours when batched
-// - tint and alpha per vertex
+// - tint and alpha per vertex; sprites at their own colours through a program that reads the
+//   texture alone
+// - large sprites (a texture of their own) drawn over the rows that show only, their opaque rows
+//   without blending, through the scissor: the same vertices, so the same pixels
+// - opaque solids without blending; no clear under opaque sprites that cover the view
 // - solid rectangles and lines through a program that samples no texture
 // - stencil masks: every mask shape drawn into the stencil first with an alpha test, then
 //   items test stencil == 1 (visible inside), == 0 (visible outside) or not at all

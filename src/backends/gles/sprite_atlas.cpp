@@ -9,6 +9,8 @@
 // sprite or a page stays on the CPU
 // - lazy loading on first use; preloading of the whole catalogue tallest first, into pages cut
 // to the rows they hold
+// - for sprites in a texture of their own, the band of rows that is opaque and the rows that show,
+// read from the rasterised pixels, in texture coordinates the renderer can scissor by
 // - magenta placeholder and one logged error for a missing sprite
 // - a white texel for untextured quads and lines
 
