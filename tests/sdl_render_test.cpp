@@ -470,6 +470,61 @@ TEST(SdlDrawCull, ListsLookTheSameWhenWhatShowsIsTheSame) {
 
 // ---- rasterised sprites kept on disk ----
 
+TEST(SdlDrawCull, ChangedAreaHoldsWhereAnItemWasAndIs) {
+  auto world = [](float x, float y, float w, float h) {
+    DrawItem it;
+    it.quad.sprite = "ui/btn_play";
+    it.quad.transform = {w, 0, 0, h, x, y};
+    return it;
+  };
+  DrawList before;
+  before.screenWidth = 1280, before.screenHeight = 720;
+  before.view = {-8, -4.5f, 8, 4.5f};  // 80 view pixels a unit
+  before.items = {world(0, 0, 16, 9), world(-4, 0, 1, 1),
+                  screenQuad(rectAt(100, 100, 50, 50), {1, 0, 0, 1})};
+  struct Case {
+    const char* name;
+    std::function<void(DrawList&)> change;
+    bool some;       // false: all of the view may differ
+    PixelRect area;  // when some
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](DrawList&) {}, true, {}},
+      // (-4, 0) to (-2, 1): x 280..360 and 440..520 px, y 320..400 and 240..320 px, grown by 3
+      // (and a float's rounding up).
+      {"moved", [&](DrawList& l) { l.items[1] = world(-2, 1, 1, 1); }, true, {277, 237, 523, 404}},
+      {"recoloured UI",
+       [](DrawList& l) {
+         l.items[2].quad.color = {0, 1, 0, 1};
+       },
+       true,
+       {97, 97, 153, 153}},
+      {"far outside",
+       [&](DrawList& l) { l.items[1] = world(-400, 0, 1, 1); },
+       true,
+       {0, 317, 363, 404}},
+      {"text", [](DrawList& l) { l.items[2].kind = DrawItem::Kind::Text; }, false, {}},
+      {"one more", [&](DrawList& l) { l.items.push_back(world(1, 1, 1, 1)); }, false, {}},
+      {"camera moved", [](DrawList& l) { l.view.minX += 0.1f, l.view.maxX += 0.1f; }, false, {}},
+      {"another mask", [](DrawList& l) { l.masks.push_back({}); }, false, {}},
+      {"a splash over what was shown",
+       [](DrawList& l) {
+         l.items.insert(l.items.begin() + 2, screenQuad(rectAt(0, 0, 1280, 720), {0, 0, 0, 1}));
+       },
+       false,
+       {}},
+  };
+  for (const Case& c : cases) {
+    DrawList now = before;
+    c.change(now);
+    PixelRect got{-1, -1, -1, -1};
+    EXPECT_EQ(changedArea(now, before, 1280, 720, got), c.some) << c.name;
+    if (!c.some) continue;
+    EXPECT_EQ(got, c.area) << c.name << ": " << got.x0 << "," << got.y0 << " " << got.x1 << ","
+                           << got.y1;
+  }
+}
+
 class TempDir {
  public:
   TempDir()
@@ -867,6 +922,54 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
     EXPECT_EQ(banded, blended) << c.name;
     EXPECT_EQ(calls[1] > calls[0], c.split) << c.name << ": " << calls[0] << " and " << calls[1];
   }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(SdlRenderGl, DrawingOnlyTheChangedAreaOverTheLastFrameGivesItsPixels) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
+  ScopedScreen screen(64, 64);
+  SpriteAtlas atlas(HH_SOURCE_ASSET_DIR "/sprites", 32);
+  atlas.setDensity(36);
+  TextCache text(HH_SOURCE_ASSET_DIR "/fonts/Comfortaa-Bold.ttf");
+  GlRenderer renderer;
+  std::string error;
+  ASSERT_TRUE(renderer.init(error)) << error;
+  auto item = [](const char* sprite, Affine2 m) {
+    DrawItem it;
+    it.quad.sprite = sprite;
+    it.quad.transform = m;
+    return it;
+  };
+  DrawItem line;
+  line.kind = DrawItem::Kind::Line;
+  line.line.strip = {{-3, 0}, {-3, 0.5f}, {-1, 0}, {-1, 0.5f}};
+  line.line.colors = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0.5f}, {1, 1, 1, 0.5f}};
+  DrawList before;
+  before.screenWidth = before.screenHeight = 64;
+  before.view = {-5, -5, 5, 5};
+  before.clear = {0.9f, 0.1f, 0.6f, 1};
+  before.items = {item("site/quarry", {19, 0, 0, 5.2f, 0, 1.1f}),
+                  item("trucks/truck6_wheel", Affine2::trs({-2, 1}, 20, {2, 2})), line,
+                  screenQuad(rectAt(24, 20, 12, 12), {0, 0, 1, 0.5f})};
+  DrawList now = before;
+  now.items[1] = item("trucks/truck6_wheel", Affine2::trs({-1.2f, 1.3f}, 35, {2, 2}));
+  now.items[2].line.colors[0] = {0, 1, 0, 1};
+  now.items[3] = screenQuad(rectAt(25, 21, 12, 12), {0, 0, 1, 0.5f});
+  PixelRect area;
+  ASSERT_TRUE(changedArea(now, before, 64, 64, area));
+  EXPECT_LT((area.x1 - area.x0) * (area.y1 - area.y0), 64 * 64 / 2);
+  const ViewBox box{0, 0, 64, 64};
+  std::vector<uint8_t> part, whole;
+  renderer.draw(before, 64, 64, box, atlas, text);
+  renderer.draw(now, 64, 64, box, atlas, text, &area);
+  ASSERT_TRUE(renderer.readView(64, box, part));
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  renderer.draw(now, 64, 64, box, atlas, text);
+  ASSERT_TRUE(renderer.readView(64, box, whole));
+  EXPECT_EQ(part, whole);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -299,9 +299,9 @@ void GlRenderer::flush() {
     blendOff_ = state_.opaque;
   }
   if (!(state_.rows == scissorRows_)) {
-    const int lo = std::max(state_.rows.first, viewY_);
-    const int hi = std::min(state_.rows.last, viewY_ + viewH_);
-    glScissor(viewX_, lo, viewW_, std::max(0, hi - lo));
+    const int lo = std::max(state_.rows.first, clipY_);
+    const int hi = std::min(state_.rows.last, clipY_ + clipH_);
+    glScissor(clipX_, lo, clipW_, std::max(0, hi - lo));
     scissorRows_ = state_.rows;
   }
   if (!solid) glBindTexture(GL_TEXTURE_2D, state_.texture);
@@ -442,7 +442,7 @@ void GlRenderer::text(const DrawText& t, TextSource& cache) {
 }
 
 void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, SpriteAtlas& atlas,
-                      TextSource& cache) {
+                      TextSource& cache, const PixelRect* area) {
   drawCalls_ = 0;
   stateSet_ = false;
   verts_.clear();
@@ -473,20 +473,28 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   const int glY = dh - box.y - box.h;
   const bool bars = box.x > 0 || box.y > 0 || box.w < dw || box.h < dh;
   glViewport(0, 0, dw, dh);
-  if (bars) {
+  if (bars && !area) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | stencil);
   }
   glViewport(box.x, glY, box.w, box.h);
-  glScissor(box.x, glY, box.w, box.h);
   viewX_ = box.x, viewY_ = glY, viewW_ = box.w, viewH_ = box.h;
+  clipX_ = box.x, clipY_ = glY, clipW_ = box.w, clipH_ = box.h;
+  if (area) {
+    clipX_ = box.x + std::clamp(area->x0, 0, box.w);
+    clipW_ = std::clamp(area->x1, 0, box.w) - (clipX_ - box.x);
+    clipY_ = glY + box.h - std::clamp(area->y1, 0, box.h);
+    clipH_ = glY + box.h - std::clamp(area->y0, 0, box.h) - clipY_;
+    clipW_ = std::max(0, clipW_), clipH_ = std::max(0, clipH_);
+  }
+  glScissor(clipX_, clipY_, clipW_, clipH_);
   scissorRows_ = {};
   glEnable(GL_SCISSOR_TEST);
   glClearColor(clear.r, clear.g, clear.b, 1);
   // Without bars one clear paints the view (and resets the stencil for masks); none of the clear
   // colour shows where opaque sprites cover the view.
   const GLbitfield colour = viewCovered(list, first, atlas) ? 0 : GL_COLOR_BUFFER_BIT;
-  if (const GLbitfield bits = bars ? colour : colour | stencil) glClear(bits);
+  if (const GLbitfield bits = bars && !area ? colour : colour | stencil) glClear(bits);
 
   glEnable(GL_BLEND);
   blendOff_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/gles/draw_cull.h"
 #include "backends/gles/viewport.h"
 #include "engine/draw_list.h"
 
@@ -27,9 +28,11 @@ class GlRenderer {
   // Forgets its GL objects without deleting them: their context is gone (lost or destroyed), and
   // in the one that replaces it their names may already mean something else.
   void abandon();
-  // Draws the list into `box` of a drawable `drawableW` x `drawableH`; the bars stay black.
+  // Draws the list into `box` of a drawable `drawableW` x `drawableH`; the bars stay black. With
+  // `area`, only those pixels of the view are drawn (and the bars left as they are): the rest
+  // keeps what the drawable holds.
   void draw(const DrawList& list, int drawableW, int drawableH, const ViewBox& box,
-            SpriteAtlas& atlas, TextSource& text);
+            SpriteAtlas& atlas, TextSource& text, const PixelRect* area = nullptr);
   // Loads, for a few milliseconds at most, sprites of items hidden under a splash, as a draw of
   // the list would; for frames that are not drawn because nothing that shows changed.
   void loadHidden(const DrawList& list, SpriteAtlas& atlas);
@@ -102,8 +105,9 @@ class GlRenderer {
   bool blendOff_ = false;
   Rows scissorRows_;
   bool opaqueBands_ = true;
-  // The view's box in window pixels (GL, bottom up).
+  // The view's box in window pixels (GL, bottom up), and the part of it this frame draws.
   int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0;
+  int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0;
   float worldProj_[4] = {1, 1, 0, 0};
   float screenProj_[4] = {1, -1, -1, 1};
   int drawCalls_ = 0;
