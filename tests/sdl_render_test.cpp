@@ -1,7 +1,8 @@
 // The SDL frontend: letterboxing and pointer mapping, atlas packing, the audio device's silent
 // fallback, every catalogued sprite rasterising, full-screen art at half density, preloaded pages
-// cut to size, text textures and fonts released, and the pixels of the render demo scene drawn
-// through OpenGL ES (in this process and through `honkhaul --demo render --screenshot`).
+// cut to size, text textures and fonts released, opaque and showing rows of large sprites drawn
+// apart with the same pixels, and the pixels of the render demo scene drawn through OpenGL ES (in
+// this process and through `honkhaul --demo render --screenshot`).
 //
 // The window tests need a display; run them under tools/xvfb-test.
 
@@ -154,6 +155,35 @@ TEST(SdlAtlas, PremultipliesStraightAlpha) {
   EXPECT_EQ(px[3], 128);
   EXPECT_EQ(px[4], 10);
   EXPECT_EQ(px[7], 255);
+}
+
+TEST(SdlAtlas, RowBandsAreTheLongestOpaqueRunAndTheRowsThatShow) {
+  // Alpha of a 2-pixel-wide image, a pair per row.
+  struct Case {
+    std::vector<std::pair<int, int>> rows;
+    RowRange opaque, content;
+  };
+  const std::vector<Case> cases = {
+      {{{255, 255}, {255, 255}, {255, 255}}, {0, 3}, {0, 3}},
+      {{{0, 0}, {255, 254}, {128, 255}, {0, 0}}, {0, 0}, {1, 3}},
+      {{{0, 255}, {255, 255}, {255, 255}, {255, 0}}, {1, 3}, {0, 4}},
+      // The longer of two runs, whichever comes first.
+      {{{255, 255}, {0, 0}, {255, 255}, {255, 255}, {1, 255}}, {2, 4}, {0, 5}},
+      {{{0, 0}, {255, 255}, {255, 255}, {9, 9}, {255, 255}, {0, 0}}, {1, 3}, {1, 5}},
+      {{{0, 0}, {0, 0}}, {0, 0}, {0, 0}},
+      {{}, {0, 0}, {0, 0}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::vector<unsigned char> px;
+    for (auto [a, b] : cases[i].rows)
+      for (int alpha : {a, b}) px.insert(px.end(), {10, 20, 30, (unsigned char)alpha});
+    const int h = int(cases[i].rows.size());
+    const RowRange opaque = opaqueRows(px.data(), 2, h), content = contentRows(px.data(), 2, h);
+    EXPECT_EQ(opaque.first, cases[i].opaque.first) << "case " << i;
+    EXPECT_EQ(opaque.last, cases[i].opaque.last) << "case " << i;
+    EXPECT_EQ(content.first, cases[i].content.first) << "case " << i;
+    EXPECT_EQ(content.last, cases[i].content.last) << "case " << i;
+  }
 }
 
 // ---- audio ----
@@ -483,6 +513,61 @@ TEST(SdlDrawCull, ListsLookTheSameWhenWhatShowsIsTheSame) {
 }
 
 // ---- rasterised sprites kept on disk ----
+
+TEST(SdlDrawCull, ChangedAreaHoldsWhereAnItemWasAndIs) {
+  auto world = [](float x, float y, float w, float h) {
+    DrawItem it;
+    it.quad.sprite = "ui/btn_play";
+    it.quad.transform = {w, 0, 0, h, x, y};
+    return it;
+  };
+  DrawList before;
+  before.screenWidth = 1280, before.screenHeight = 720;
+  before.view = {-8, -4.5f, 8, 4.5f};  // 80 view pixels a unit
+  before.items = {world(0, 0, 16, 9), world(-4, 0, 1, 1),
+                  screenQuad(rectAt(100, 100, 50, 50), {1, 0, 0, 1})};
+  struct Case {
+    const char* name;
+    std::function<void(DrawList&)> change;
+    bool some;       // false: all of the view may differ
+    PixelRect area;  // when some
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](DrawList&) {}, true, {}},
+      // (-4, 0) to (-2, 1): x 280..360 and 440..520 px, y 320..400 and 240..320 px, grown by 3
+      // (and a float's rounding up).
+      {"moved", [&](DrawList& l) { l.items[1] = world(-2, 1, 1, 1); }, true, {277, 237, 523, 404}},
+      {"recoloured UI",
+       [](DrawList& l) {
+         l.items[2].quad.color = {0, 1, 0, 1};
+       },
+       true,
+       {97, 97, 153, 153}},
+      {"far outside",
+       [&](DrawList& l) { l.items[1] = world(-400, 0, 1, 1); },
+       true,
+       {0, 317, 363, 404}},
+      {"text", [](DrawList& l) { l.items[2].kind = DrawItem::Kind::Text; }, false, {}},
+      {"one more", [&](DrawList& l) { l.items.push_back(world(1, 1, 1, 1)); }, false, {}},
+      {"camera moved", [](DrawList& l) { l.view.minX += 0.1f, l.view.maxX += 0.1f; }, false, {}},
+      {"another mask", [](DrawList& l) { l.masks.push_back({}); }, false, {}},
+      {"a splash over what was shown",
+       [](DrawList& l) {
+         l.items.insert(l.items.begin() + 2, screenQuad(rectAt(0, 0, 1280, 720), {0, 0, 0, 1}));
+       },
+       false,
+       {}},
+  };
+  for (const Case& c : cases) {
+    DrawList now = before;
+    c.change(now);
+    PixelRect got{-1, -1, -1, -1};
+    EXPECT_EQ(changedArea(now, before, 1280, 720, got), c.some) << c.name;
+    if (!c.some) continue;
+    EXPECT_EQ(got, c.area) << c.name << ": " << got.x0 << "," << got.y0 << " " << got.x1 << ","
+                           << got.y1;
+  }
+}
 
 class TempDir {
  public:
@@ -898,6 +983,153 @@ TEST(SdlRenderGl, AnOpaqueSplashHidesWhatIsBelowAndItsSpritesLoadLater) {
   }
 }
 
+TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
+  ScopedScreen screen(64, 64);
+  // Small pages give the backdrops textures of their own, magnified about twice as in the game.
+  SpriteAtlas atlas(HH_SOURCE_ASSET_DIR "/sprites", 32);
+  atlas.setDensity(36);
+  TextCache text(HH_SOURCE_ASSET_DIR "/fonts/Comfortaa-Bold.ttf");
+  // The quarry shows nothing in its top rows and is opaque in its lower rows only; the meadow is
+  // opaque everywhere.
+  const TexRegion& quarry = atlas.region("site/quarry");
+  ASSERT_GT(quarry.contentV0, 0.02f);
+  ASSERT_LT(quarry.opaqueV0, quarry.opaqueV1);
+  ASSERT_GT(quarry.opaqueV0, 0.2f);
+  ASSERT_LT(atlas.region("menu/bg_meadow").opaqueV0, 0.0f);
+  ASSERT_GT(atlas.region("menu/bg_meadow").opaqueV1, 1.0f);
+  DrawList list;
+  list.screenWidth = list.screenHeight = 64;
+  list.view = {-5, -5, 5, 5};
+  list.clear = {0.9f, 0.1f, 0.6f, 1};
+  auto item = [](const char* sprite, Affine2 m, Color c = {1, 1, 1, 1}) {
+    DrawItem it;
+    it.quad.sprite = sprite;
+    it.quad.transform = m;
+    it.quad.color = c;
+    return it;
+  };
+  DrawItem flipped = item("site/quarry", {57, 0, 0, 15.6f, 0, 0.37f});
+  flipped.quad.flipY = true;
+  DrawItem flippedX = item("site/quarry", {57, 0, 0, 15.6f, 1.3f, -2.1f});
+  flippedX.quad.flipX = true;
+  DrawItem ui = item("site/quarry", {190, 0, 0, -52, 32, 30});
+  ui.screenSpace = true;
+  DrawItem masked = item("site/quarry", {57, 0, 0, 15.6f, 0, 0});
+  masked.quad.mask = MaskInteraction::VisibleInsideMask;
+  struct Case {
+    const char* name;
+    std::vector<DrawItem> items;
+    bool split;  // the band is drawn apart from the rest
+  };
+  const std::vector<Case> cases = {
+      {"top rows over the clear colour", {item("site/quarry", {57, 0, 0, 15.6f, 0, -4})}, true},
+      {"tall quarry", {item("site/quarry", {57, 0, 0, 15.6f, 0, 0.37f})}, true},
+      {"band too thin to split", {item("site/quarry", {19, 0, 0, 5.2f, 0, 1.1f})}, false},
+      {"upside down", {flipped}, true},
+      {"mirrored", {flippedX}, true},
+      {"under a sprite",
+       {item("site/quarry", {57, 0, 0, 15.6f, 0, -1}),
+        item("trucks/truck6_wheel", {4, 0, 0, 4, 0.5f, 0.5f})},
+       true},
+      {"UI pixels", {ui}, true},
+      {"sheared", {item("site/quarry", {57, 0, 9, 15.6f, 0, 0})}, true},
+      {"inside a mask", {masked}, true},
+      {"rotated", {item("site/quarry", Affine2::trs({0, 0}, 30, {57, 15.6f}))}, false},
+      {"see-through", {item("site/quarry", {57, 0, 0, 15.6f, 0, 0}, {1, 1, 1, 0.5f})}, false},
+      {"tinted", {item("site/quarry", {57, 0, 0, 15.6f, 0, 0}, {1, 0.5f, 0.5f, 1})}, true},
+      {"opaque everywhere", {item("menu/bg_meadow", {9, 0, 0, 7, 1, 0.3f})}, false},
+      // Side by side over the whole view the clear colour cannot show; with a gap it does.
+      {"covering the view",
+       {item("menu/bg_meadow", {6, 0, 0, 10, -2, 0}),
+        item("menu/bg_meadow", {6, 0, 0, 10.5f, 3, 0.2f}),
+        item("trucks/truck6_wheel", {4, 0, 0, 4, 0.5f, 0.5f})},
+       false},
+      {"a gap",
+       {item("menu/bg_meadow", {6, 0, 0, 10, -2, 0}),
+        item("menu/bg_meadow", {6, 0, 0, 10, 4.5f, 0})},
+       false},
+      {"a row short",
+       {item("menu/bg_meadow", {6, 0, 0, 9.9f, -2, 0.1f}),
+        item("menu/bg_meadow", {6, 0, 0, 10, 3, 0})},
+       false},
+  };
+  const ViewBox box{0, 0, 64, 64};
+  for (const Case& c : cases) {
+    list.items = c.items;
+    list.masks.clear();
+    if (c.items[0].quad.mask != MaskInteraction::None)
+      list.masks = {item("ui/btn_play", {6, 0, 0, 6, 0, 0}).quad};
+    std::vector<uint8_t> blended, banded;
+    int calls[2] = {};
+    for (bool bands : {false, true}) {
+      GlRenderer renderer;
+      std::string error;
+      ASSERT_TRUE(renderer.init(error)) << error;
+      renderer.setOpaqueBands(bands);
+      // What the last frame left, wherever this one draws nothing.
+      glClearColor(0, 1, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      renderer.draw(list, 64, 64, box, atlas, text);
+      ASSERT_TRUE(renderer.readView(64, box, bands ? banded : blended));
+      calls[bands] = renderer.drawCalls();
+    }
+    EXPECT_EQ(banded, blended) << c.name;
+    EXPECT_EQ(calls[1] > calls[0], c.split) << c.name << ": " << calls[0] << " and " << calls[1];
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST(SdlRenderGl, DrawingOnlyTheChangedAreaOverTheLastFrameGivesItsPixels) {
+  GlContext gl;
+  if (!gl.ok()) GTEST_SKIP() << "no display (run under tools/xvfb-test)";
+  ASSERT_TRUE(Sprites::loadManifest(HH_SOURCE_ASSET_DIR));
+  ScopedScreen screen(64, 64);
+  SpriteAtlas atlas(HH_SOURCE_ASSET_DIR "/sprites", 32);
+  atlas.setDensity(36);
+  TextCache text(HH_SOURCE_ASSET_DIR "/fonts/Comfortaa-Bold.ttf");
+  GlRenderer renderer;
+  std::string error;
+  ASSERT_TRUE(renderer.init(error)) << error;
+  auto item = [](const char* sprite, Affine2 m) {
+    DrawItem it;
+    it.quad.sprite = sprite;
+    it.quad.transform = m;
+    return it;
+  };
+  DrawItem line;
+  line.kind = DrawItem::Kind::Line;
+  line.line.strip = {{-3, 0}, {-3, 0.5f}, {-1, 0}, {-1, 0.5f}};
+  line.line.colors = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 0.5f}, {1, 1, 1, 0.5f}};
+  DrawList before;
+  before.screenWidth = before.screenHeight = 64;
+  before.view = {-5, -5, 5, 5};
+  before.clear = {0.9f, 0.1f, 0.6f, 1};
+  before.items = {item("site/quarry", {19, 0, 0, 5.2f, 0, 1.1f}),
+                  item("trucks/truck6_wheel", Affine2::trs({-2, 1}, 20, {2, 2})), line,
+                  screenQuad(rectAt(24, 20, 12, 12), {0, 0, 1, 0.5f})};
+  DrawList now = before;
+  now.items[1] = item("trucks/truck6_wheel", Affine2::trs({-1.2f, 1.3f}, 35, {2, 2}));
+  now.items[2].line.colors[0] = {0, 1, 0, 1};
+  now.items[3] = screenQuad(rectAt(25, 21, 12, 12), {0, 0, 1, 0.5f});
+  PixelRect area;
+  ASSERT_TRUE(changedArea(now, before, 64, 64, area));
+  EXPECT_LT((area.x1 - area.x0) * (area.y1 - area.y0), 64 * 64 / 2);
+  const ViewBox box{0, 0, 64, 64};
+  std::vector<uint8_t> part, whole;
+  renderer.draw(before, 64, 64, box, atlas, text);
+  renderer.draw(now, 64, 64, box, atlas, text, &area);
+  ASSERT_TRUE(renderer.readView(64, box, part));
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  renderer.draw(now, 64, 64, box, atlas, text);
+  ASSERT_TRUE(renderer.readView(64, box, whole));
+  EXPECT_EQ(part, whole);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // Counts what the renderer asks of the program cache it goes through.
 class CountingStore : public ProgramStore {
  public:
@@ -949,8 +1181,9 @@ TEST(SdlProgramCache, KeptProgramsDrawTheSameAndDamagedOnesAreCompiledAgain) {
   draw(nullptr, compiled);
   ASSERT_FALSE(compiled.empty());
 
-  // The sprite and the solid-colour programs; the mask program is made at its first use.
-  constexpr int kPrograms = 2;
+  // The tinted-sprite, the plain-sprite and the solid-colour programs; the mask program is made
+  // at its first use.
+  constexpr int kPrograms = 3;
   CountingStore first(cache);
   draw(&first, got);
   EXPECT_EQ(first.loaded, 0);

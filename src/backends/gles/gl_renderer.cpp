@@ -1,8 +1,12 @@
 // OpenGL ES 2.0 renderer of the SDL and web backends:
 // - one dynamic vertex and index buffer, orphaned once a frame and filled batch after batch;
-//   batches break only on texture, pass, mask or space
+//   batches break only on texture, pass, mask, space, blending or scissor rows
 // - premultiplied alpha everywhere: textures are premultiplied on upload, colours when batched
-// - tint and alpha per vertex
+// - tint and alpha per vertex; sprites at their own colours through a program that reads the
+//   texture alone
+// - large sprites (a texture of their own) drawn over the rows that show only, their opaque rows
+//   without blending, through the scissor: the same vertices, so the same pixels
+// - opaque solids without blending; no clear under opaque sprites that cover the view
 // - solid rectangles and lines through a program that samples no texture
 // - stencil masks: every mask shape drawn into the stencil first with an alpha test, then
 //   items test stencil == 1 (visible inside), == 0 (visible outside) or not at all
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "backends/gles/draw_cull.h"
 #include "backends/gles/gl.h"
@@ -56,6 +61,20 @@ varying vec2 v_uv;
 varying vec4 v_color;
 void main() {
   gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
+// Sprites at their own colours (a white, opaque tint): the texture alone.
+const char* kPlainFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+void main() {
+  gl_FragColor = texture2D(u_tex, v_uv);
 }
 )";
 
@@ -170,13 +189,14 @@ uint8_t unit(float v) {
 GlRenderer::~GlRenderer() {
   if (program_) glDeleteProgram(program_);
   if (solidProgram_) glDeleteProgram(solidProgram_);
+  if (plainProgram_) glDeleteProgram(plainProgram_);
   if (maskProgram_) glDeleteProgram(maskProgram_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
 }
 
 void GlRenderer::abandon() {
-  program_ = solidProgram_ = maskProgram_ = vbo_ = ibo_ = 0;
+  program_ = solidProgram_ = plainProgram_ = maskProgram_ = vbo_ = ibo_ = 0;
   vboCapacity_ = iboCapacity_ = 0;
   stateSet_ = false;
 }
@@ -191,6 +211,9 @@ bool GlRenderer::init(std::string& error) {
   solidProgram_ = build(kVertexShader, kSolidFragmentShader, programs_, error);
   if (!solidProgram_) return false;
   solidProjLoc_ = glGetUniformLocation(solidProgram_, "u_proj");
+  plainProgram_ = build(kVertexShader, kPlainFragmentShader, programs_, error);
+  if (!plainProgram_) return false;
+  plainProjLoc_ = glGetUniformLocation(plainProgram_, "u_proj");
   vboCapacity_ = iboCapacity_ = 0;
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
@@ -246,9 +269,11 @@ void GlRenderer::flush() {
     return;
   }
   const bool mask = state_.pass == Pass::MaskWrite, solid = state_.pass == Pass::Solid;
-  glUseProgram(mask ? maskProgram_ : solid ? solidProgram_ : program_);
+  const bool plain = state_.pass == Pass::Plain;
+  glUseProgram(mask ? maskProgram_ : solid ? solidProgram_ : plain ? plainProgram_ : program_);
   glUniform4fv(mask    ? maskProjLoc_
                : solid ? solidProjLoc_
+               : plain ? plainProjLoc_
                        : projLoc_,
                1, state_.screen ? screenProj_ : worldProj_);
   if (mask) {
@@ -265,6 +290,19 @@ void GlRenderer::flush() {
       glEnable(GL_STENCIL_TEST);
       glStencilFunc(GL_EQUAL, state_.mask == MaskInteraction::VisibleInsideMask ? 1 : 0, 0xFF);
     }
+  }
+  if (state_.opaque != blendOff_) {
+    if (state_.opaque)
+      glDisable(GL_BLEND);
+    else
+      glEnable(GL_BLEND);
+    blendOff_ = state_.opaque;
+  }
+  if (!(state_.rows == scissorRows_)) {
+    const int lo = std::max(state_.rows.first, clipY_);
+    const int hi = std::min(state_.rows.last, clipY_ + clipH_);
+    glScissor(clipX_, lo, clipW_, std::max(0, hi - lo));
+    scissorRows_ = state_.rows;
   }
   if (!solid) glBindTexture(GL_TEXTURE_2D, state_.texture);
   const size_t vat = upload(GL_ARRAY_BUFFER, vbo_, vboCapacity_, vboUsed_, verts_.data(),
@@ -301,6 +339,66 @@ void GlRenderer::quad(const Affine2& m, const TexRegion& r, Color c, bool flipX,
   const uint16_t idx[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
                            base, uint16_t(base + 2), uint16_t(base + 3)};
   indices_.insert(indices_.end(), idx, idx + 6);
+}
+
+void GlRenderer::sprite(const DrawQuad& q, const TexRegion& r, State s) {
+  const Affine2& m = q.transform;
+  const float top = q.flipY ? r.v1 : r.v0, bottom = q.flipY ? r.v0 : r.v1;
+  constexpr float kOpen = 1e8f;
+  const bool banded = r.opaqueV0 <= r.opaqueV1 || r.contentV0 > -kOpen || r.contentV1 < kOpen;
+  // Bands are sets of rows only while the quad's rows are the sprite's rows (no rotation).
+  if (!opaqueBands_ || !banded || m.b != 0 || m.d == 0 || top == bottom) {
+    setState(s);
+    quad(m, r, q.color, q.flipX, q.flipY);
+    return;
+  }
+  const float* proj = s.screen ? screenProj_ : worldProj_;
+  // Window y of the quad's local y (its top edge, y = +0.5, shows the texture's row `top`).
+  auto windowY = [&](float ly) {
+    const float ndc = (m.d * ly + m.ty) * proj[1] + proj[3];
+    return float(viewY_) + (ndc + 1) * 0.5f * float(viewH_);
+  };
+  // Window rows from v0 to v1, grown by `grow` pixels at each end; ends open past the sprite's
+  // edges land far outside the view.
+  auto rowsOf = [&](float v0, float v1, float grow) {
+    const float lo = float(viewY_) - 16, hi = float(viewY_ + viewH_) + 16;
+    float ya = std::clamp(windowY((v0 - bottom) / (top - bottom) - 0.5f), lo, hi);
+    float yb = std::clamp(windowY((v1 - bottom) / (top - bottom) - 0.5f), lo, hi);
+    if (ya > yb) std::swap(ya, yb);
+    return Rows{int(std::ceil(ya - grow - 0.5f)), int(std::floor(yb + grow - 0.5f)) + 1};
+  };
+  // Two pixels of margin: the rasteriser's and the sampler's rounding stay on the safe side.
+  constexpr float kMargin = 2;
+  const Rows content = rowsOf(r.contentV0, r.contentV1, kMargin);
+  // Nothing shows through the opaque band only while the quad's colour is opaque.
+  const Rows band = r.opaqueV0 <= r.opaqueV1 && q.color.a >= 1.0f
+                        ? rowsOf(r.opaqueV0, r.opaqueV1, -kMargin)
+                        : Rows{0, 0};
+  float qa = windowY(-0.5f), qb = windowY(0.5f);
+  if (qa > qb) std::swap(qa, qb);
+  const bool below = float(band.first) > qa, above = float(band.last) < qb;
+  // Thin bands are not worth the two extra draws.
+  constexpr int kMinRows = 16;
+  if (band.last - band.first < kMinRows) {
+    s.rows = content;
+  } else if (!below && !above) {
+    s.opaque = true;
+  } else {
+    if (below && band.first > content.first) {
+      s.rows = {content.first, band.first};
+      setState(s);
+      quad(m, r, q.color, q.flipX, q.flipY);
+    }
+    if (above && band.last < content.last) {
+      s.rows = {band.last, content.last};
+      setState(s);
+      quad(m, r, q.color, q.flipX, q.flipY);
+    }
+    s.rows = band;
+    s.opaque = true;
+  }
+  setState(s);
+  quad(m, r, q.color, q.flipX, q.flipY);
 }
 
 void GlRenderer::strip(const DrawLine& line, const TexRegion& white) {
@@ -344,7 +442,7 @@ void GlRenderer::text(const DrawText& t, TextSource& cache) {
 }
 
 void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, SpriteAtlas& atlas,
-                      TextSource& cache) {
+                      TextSource& cache, const PixelRect* area) {
   drawCalls_ = 0;
   stateSet_ = false;
   verts_.clear();
@@ -375,18 +473,31 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   const int glY = dh - box.y - box.h;
   const bool bars = box.x > 0 || box.y > 0 || box.w < dw || box.h < dh;
   glViewport(0, 0, dw, dh);
-  if (bars) {
+  if (bars && !area) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | stencil);
   }
   glViewport(box.x, glY, box.w, box.h);
-  glScissor(box.x, glY, box.w, box.h);
+  viewX_ = box.x, viewY_ = glY, viewW_ = box.w, viewH_ = box.h;
+  clipX_ = box.x, clipY_ = glY, clipW_ = box.w, clipH_ = box.h;
+  if (area) {
+    clipX_ = box.x + std::clamp(area->x0, 0, box.w);
+    clipW_ = std::clamp(area->x1, 0, box.w) - (clipX_ - box.x);
+    clipY_ = glY + box.h - std::clamp(area->y1, 0, box.h);
+    clipH_ = glY + box.h - std::clamp(area->y0, 0, box.h) - clipY_;
+    clipW_ = std::max(0, clipW_), clipH_ = std::max(0, clipH_);
+  }
+  glScissor(clipX_, clipY_, clipW_, clipH_);
+  scissorRows_ = {};
   glEnable(GL_SCISSOR_TEST);
   glClearColor(clear.r, clear.g, clear.b, 1);
-  // Without bars one clear paints the view (and resets the stencil for masks).
-  glClear(bars ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | stencil);
+  // Without bars one clear paints the view (and resets the stencil for masks); none of the clear
+  // colour shows where opaque sprites cover the view.
+  const GLbitfield colour = viewCovered(list, first, atlas) ? 0 : GL_COLOR_BUFFER_BIT;
+  if (const GLbitfield bits = bars && !area ? colour : colour | stencil) glClear(bits);
 
   glEnable(GL_BLEND);
+  blendOff_ = false;
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   // Each frame fills the buffers from their start, into fresh storage.
   vboUsed_ = iboUsed_ = 0;
@@ -431,12 +542,15 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
         if (!masked && m == MaskInteraction::VisibleInsideMask) break;
         const MaskInteraction mm = masked ? m : MaskInteraction::None;
         if (it.quad.sprite.empty()) {
-          setState({0, Pass::Solid, mm, it.screenSpace});
+          State solid{0, Pass::Solid, mm, it.screenSpace};
+          solid.opaque = it.quad.color.a >= 1;
+          setState(solid);
           quad(it.quad.transform, white, it.quad.color, false, false);
         } else {
           const TexRegion& r = atlas.region(it.quad.sprite);
-          setState({r.texture, Pass::Normal, mm, it.screenSpace});
-          quad(it.quad.transform, r, it.quad.color, it.quad.flipX, it.quad.flipY);
+          const Color& c = it.quad.color;
+          const bool own = c.r >= 1 && c.g >= 1 && c.b >= 1 && c.a >= 1;
+          sprite(it.quad, r, {r.texture, own ? Pass::Plain : Pass::Normal, mm, it.screenSpace});
         }
         break;
       }
@@ -451,9 +565,31 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
     }
   }
   flush();
+  if (blendOff_) glEnable(GL_BLEND);
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+bool GlRenderer::viewCovered(const DrawList& list, size_t first, SpriteAtlas& atlas) {
+  if (!opaqueBands_) return false;
+  const Rect& v = list.view;
+  // The view is covered from its left edge up to here, over its whole height.
+  float covered = v.minX;
+  for (size_t i = first; i < list.items.size() && covered < v.maxX; ++i) {
+    const DrawItem& it = list.items[i];
+    const Affine2& m = it.quad.transform;
+    if (it.kind != DrawItem::Kind::Quad || it.screenSpace || it.quad.sprite.empty() ||
+        it.quad.mask != MaskInteraction::None || !(it.quad.color.a >= 1.0f) || m.b != 0 || m.c != 0)
+      return false;
+    const TexRegion& r = atlas.region(it.quad.sprite);
+    // Opaque in every row, and past its edges where the texture clamps.
+    if (!(r.opaqueV0 < -1.0f && r.opaqueV1 > 2.0f)) return false;
+    const float hw = std::fabs(m.a) * 0.5f, hh = std::fabs(m.d) * 0.5f;
+    if (m.ty - hh > v.minY || m.ty + hh < v.maxY || m.tx - hw > covered) return false;
+    covered = std::max(covered, m.tx + hw);
+  }
+  return covered >= v.maxX;
 }
 
 void GlRenderer::loadHidden(const DrawList& list, SpriteAtlas& atlas) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/gles/draw_cull.h"
 #include "backends/gles/viewport.h"
 #include "engine/draw_list.h"
 
@@ -27,29 +28,46 @@ class GlRenderer {
   // Forgets its GL objects without deleting them: their context is gone (lost or destroyed), and
   // in the one that replaces it their names may already mean something else.
   void abandon();
-  // Draws the list into `box` of a drawable `drawableW` x `drawableH`; the bars stay black.
+  // Draws the list into `box` of a drawable `drawableW` x `drawableH`; the bars stay black. With
+  // `area`, only those pixels of the view are drawn (and the bars left as they are): the rest
+  // keeps what the drawable holds.
   void draw(const DrawList& list, int drawableW, int drawableH, const ViewBox& box,
-            SpriteAtlas& atlas, TextSource& text);
+            SpriteAtlas& atlas, TextSource& text, const PixelRect* area = nullptr);
   // Loads, for a few milliseconds at most, sprites of items hidden under a splash, as a draw of
   // the list would; for frames that are not drawn because nothing that shows changed.
   void loadHidden(const DrawList& list, SpriteAtlas& atlas);
   // Draw calls of the last draw().
   int drawCalls() const { return drawCalls_; }
+  // Whether the opaque rows of large sprites are drawn without blending (the default), which
+  // gives the same pixels for less work; off only to compare.
+  void setOpaqueBands(bool on) { opaqueBands_ = on; }
   // The view's pixels as RGBA, rows top down.
   bool readView(int drawableH, const ViewBox& box, std::vector<uint8_t>& rgba) const;
 
  private:
-  // Solid: untextured (solid rectangles and lines); Normal: sprites and text.
-  enum class Pass : uint8_t { MaskWrite, Normal, Solid };
+  // Solid: untextured (solid rectangles and lines); Normal: tinted sprites and text; Plain:
+  // sprites at their own colours.
+  enum class Pass : uint8_t { MaskWrite, Normal, Plain, Solid };
   struct Vertex {
     float x, y, u, v;
     uint8_t r, g, b, a;
   };
+  // Window rows (GL, bottom up) [first, last) that a draw may change; the whole view by default.
+  struct Rows {
+    int first = -(1 << 30), last = 1 << 30;
+    bool operator==(const Rows&) const = default;
+  };
   struct State {
+    State() = default;
+    State(unsigned t, Pass p, MaskInteraction m, bool s)
+        : texture(t), pass(p), mask(m), screen(s) {}
     unsigned texture = 0;
     Pass pass = Pass::Normal;
     MaskInteraction mask = MaskInteraction::None;
     bool screen = false;
+    // Drawn without blending: every pixel it covers is opaque.
+    bool opaque = false;
+    Rows rows;
     bool operator==(const State&) const = default;
   };
 
@@ -60,17 +78,22 @@ class GlRenderer {
   size_t upload(unsigned target, unsigned buffer, size_t& capacity, size_t& used, const void* data,
                 size_t bytes);
   void quad(const Affine2& m, const struct TexRegion& r, Color c, bool flipX, bool flipY);
+  // A sprite quad; the rows of its opaque band, where it has one, drawn without blending.
+  void sprite(const DrawQuad& q, const struct TexRegion& r, State s);
   void strip(const DrawLine& line, const struct TexRegion& white);
   void text(const DrawText& t, TextSource& cache);
+  // Whether opaque sprites side by side from item `first` on cover the whole view, so that no
+  // pixel of the clear colour would show.
+  bool viewCovered(const DrawList& list, size_t first, SpriteAtlas& atlas);
   // Compiles the mask program the first time a frame needs it; false if it does not compile.
   bool maskProgramReady();
   // Loads sprites of items [0, end) not loaded yet, for a few milliseconds at most.
   void loadHidden(const DrawList& list, size_t end, SpriteAtlas& atlas);
 
   ProgramStore* programs_ = nullptr;
-  unsigned program_ = 0, solidProgram_ = 0, maskProgram_ = 0;
+  unsigned program_ = 0, solidProgram_ = 0, plainProgram_ = 0, maskProgram_ = 0;
   bool maskFailed_ = false;
-  int projLoc_ = -1, solidProjLoc_ = -1, maskProjLoc_ = -1;
+  int projLoc_ = -1, solidProjLoc_ = -1, plainProjLoc_ = -1, maskProjLoc_ = -1;
   // One vertex and one index buffer, orphaned once a frame and filled batch after batch.
   unsigned vbo_ = 0, ibo_ = 0;
   size_t vboCapacity_ = 0, iboCapacity_ = 0, vboUsed_ = 0, iboUsed_ = 0;
@@ -78,6 +101,13 @@ class GlRenderer {
   std::vector<uint16_t> indices_;
   State state_;
   bool stateSet_ = false;
+  // What GL was last told of blending and of the scissor's rows this frame.
+  bool blendOff_ = false;
+  Rows scissorRows_;
+  bool opaqueBands_ = true;
+  // The view's box in window pixels (GL, bottom up), and the part of it this frame draws.
+  int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0;
+  int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0;
   float worldProj_[4] = {1, 1, 0, 0};
   float screenProj_[4] = {1, -1, -1, 1};
   int drawCalls_ = 0;

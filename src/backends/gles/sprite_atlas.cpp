@@ -9,6 +9,8 @@
 // sprite or a page stays on the CPU
 // - lazy loading on first use; preloading of the whole catalogue tallest first, into pages cut
 // to the rows they hold
+// - for sprites in a texture of their own, the band of rows that is opaque and the rows that show,
+// read from the rasterised pixels, in texture coordinates the renderer can scissor by
 // - magenta placeholder and one logged error for a missing sprite
 // - a white texel for untextured quads and lines
 
@@ -46,6 +48,36 @@ void premultiply(unsigned char* p, size_t pixels) {
     p[1] = (unsigned char)((p[1] * a + 127) / 255);
     p[2] = (unsigned char)((p[2] * a + 127) / 255);
   }
+}
+
+RowRange opaqueRows(const unsigned char* p, int w, int h) {
+  RowRange best, run;
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = p + size_t(y) * size_t(w) * 4;
+    bool opaque = true;
+    for (int x = 0; x < w && opaque; ++x) opaque = row[size_t(x) * 4 + 3] == 255;
+    if (!opaque) {
+      run = {y + 1, y + 1};
+      continue;
+    }
+    run.last = y + 1;
+    if (run.last - run.first > best.last - best.first) best = run;
+  }
+  return best;
+}
+
+RowRange contentRows(const unsigned char* p, int w, int h) {
+  RowRange r{h, 0};
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = p + size_t(y) * size_t(w) * 4;
+    for (int x = 0; x < w; ++x)
+      if (row[size_t(x) * 4 + 3] != 0) {
+        r.first = std::min(r.first, y);
+        r.last = y + 1;
+        break;
+      }
+  }
+  return r.last > r.first ? r : RowRange{};
 }
 
 SpriteAtlas::SpriteAtlas(std::string spriteDir, int pageSize)
@@ -146,6 +178,17 @@ bool SpriteAtlas::place(const unsigned char* rgba, int w, int h, TexRegion& out)
   const float su = 1.0f / float(page->width), sv = 1.0f / float(page->height);
   out = {page->texture, r.x * su, r.y * sv, (r.x + w) * su, (r.y + h) * sv};
   if (page->dedicated) {
+    // A bilinear sample at texel row t + 0.5 reads rows floor(t) and floor(t) + 1; past an edge
+    // the texture clamps to the edge row, so a band that reaches an edge has no end there.
+    constexpr float kOpen = 1e9f;
+    if (const RowRange o = opaqueRows(rgba, w, h); o.last > o.first) {
+      out.opaqueV0 = o.first == 0 ? -kOpen : (float(o.first) + 0.5f) * sv;
+      out.opaqueV1 = o.last == h ? kOpen : (float(o.last) - 0.5f) * sv;
+    }
+    // Samples past half a texel outside the rows that show read none of them.
+    const RowRange c = contentRows(rgba, w, h);
+    out.contentV0 = c.first == 0 ? -kOpen : (float(c.first) - 0.5f) * sv;
+    out.contentV1 = c.last == h ? kOpen : (float(c.last) + 0.5f) * sv;
     pixels_ += size_t(w) * h;
     return true;
   }

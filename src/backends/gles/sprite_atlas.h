@@ -20,7 +20,22 @@ struct SpriteInfo;
 struct TexRegion {
   unsigned texture = 0;
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  // Filtered samples at any v in [opaqueV0, opaqueV1] read opaque texels only, across the whole
+  // width (sprites in a texture of their own, which clamps at its edges); empty when opaqueV0 >
+  // opaqueV1. A band open to the sprite's top or bottom edge runs on past it.
+  float opaqueV0 = 1, opaqueV1 = 0;
+  // Filtered samples outside [contentV0, contentV1] read transparent texels only (same sprites).
+  float contentV0 = -1e9f, contentV1 = 1e9f;
 };
+
+// Rows [first, last) of the longest run of rows whose every pixel is opaque, in straight or
+// premultiplied RGBA rows top down; first == last when there is none.
+struct RowRange {
+  int first = 0, last = 0;
+};
+RowRange opaqueRows(const unsigned char* rgba, int w, int h);
+// Rows [first, last) from the first to the last one with a pixel that is not transparent.
+RowRange contentRows(const unsigned char* rgba, int w, int h);
 
 // Turns an image file into straight-alpha RGBA pixels, rows top down and packed tight.
 class SpriteRasteriser {
@@ -89,7 +104,8 @@ class SpriteAtlas {
   Page& newPage(int w, int h, bool dedicated);
   // Where a w x h sprite goes: a shared page (opened if none has room) or a texture of its own.
   bool reserve(int w, int h, Page*& page, PackedRect& r);
-  // Uploads w x h premultiplied RGBA pixels (rows top down) into a page.
+  // Uploads w x h premultiplied RGBA pixels (rows top down) into a page; a sprite given a texture
+  // of its own gets its bands of opaque and of not transparent rows.
   bool place(const unsigned char* rgba, int w, int h, TexRegion& out);
   // Pixel size a sprite is rasterised at: full-screen art at a lower density than the rest.
   void rasterSize(const SpriteInfo& info, int& w, int& h) const;

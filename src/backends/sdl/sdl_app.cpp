@@ -84,6 +84,33 @@ namespace hh {
 
 namespace {
 
+// Asks EGL to keep the drawable's pixels across a swap, so a frame can draw only what changed;
+// true when the surface says it does. Only for contexts made through EGL: elsewhere an unknown
+// name may come back as a pointer that is not EGL's.
+bool keepPixelsAcrossSwaps() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* forced = SDL_GetHint(SDL_HINT_VIDEO_X11_FORCE_EGL);
+  const bool egl = driver && (std::strcmp(driver, "wayland") == 0 ||
+                              (std::strcmp(driver, "x11") == 0 && forced && forced[0] == '1'));
+  if (!egl) return false;
+  using GetDisplay = void* (*)();
+  using GetSurface = void* (*)(int32_t);
+  using SetAttrib = unsigned (*)(void*, void*, int32_t, int32_t);
+  using QuerySurface = unsigned (*)(void*, void*, int32_t, int32_t*);
+  constexpr int32_t kDraw = 0x3059, kSwapBehavior = 0x3093, kBufferPreserved = 0x3094;
+  auto getDisplay = reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
+  auto getSurface = reinterpret_cast<GetSurface>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
+  auto setAttrib = reinterpret_cast<SetAttrib>(SDL_GL_GetProcAddress("eglSurfaceAttrib"));
+  auto query = reinterpret_cast<QuerySurface>(SDL_GL_GetProcAddress("eglQuerySurface"));
+  if (!getDisplay || !getSurface || !setAttrib || !query) return false;
+  void* display = getDisplay();
+  void* surface = getSurface(kDraw);
+  if (!display || !surface) return false;
+  int32_t behavior = 0;
+  return setAttrib(display, surface, kSwapBehavior, kBufferPreserved) &&
+         query(display, surface, kSwapBehavior, &behavior) && behavior == kBufferPreserved;
+}
+
 #if HH_PIN_LIBRARIES
 // Under the leak checker, libraries loaded for the window (GL driver, X11, audio) stay loaded at
 // exit, so what they keep for their whole life is still reachable and not reported as leaked.
@@ -270,6 +297,8 @@ class SdlApp {
   // What is on screen, so an unchanged frame is not drawn again; cleared to force a draw.
   DrawList shown_;
   bool redraw_ = true;
+  // The drawable keeps its pixels across swaps: a frame draws only where it differs from shown_.
+  bool keepsPixels_ = false;
   long loopFrames_ = 0, drawnFrames_ = 0;
   double loopStartCpuMs_ = -1, loopStartMs_ = 0;
   std::string overlayText_;
@@ -368,6 +397,7 @@ bool SdlApp::open() {
   }
   if (!gl_) return false;
   SDL_SetWindowMinimumSize(window_, 320, 180);
+  keepsPixels_ = opt_.screenshot.empty() && keepPixelsAcrossSwaps();
   phase("gl-context");
   int stencil = 0;
   SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencil);
@@ -445,6 +475,7 @@ void SdlApp::loseContext() {
     return;
   }
   SDL_GL_SetSwapInterval(swapInterval_);
+  keepsPixels_ = opt_.screenshot.empty() && keepPixelsAcrossSwaps();
   if (remakeGraphics()) Log::info("sdl: the GL context was made again");
 }
 
@@ -690,6 +721,8 @@ int SdlApp::run() {
     buildDrawList(list_);
     engine_.drawOverlays(list_);
     renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
+    // The drawable now holds this frame, not the one on screen.
+    redraw_ = true;
     std::vector<uint8_t> px;
     return renderer_->readView(drawableH_, box_, px) && writePng(file, px, box_.w, box_.h);
   };
@@ -740,7 +773,11 @@ int SdlApp::run() {
     // A shot reads back this frame's own drawing.
     const bool draw = !contextLost_ && (redraw_ || shooting || !looksSame(list_, shown_));
     if (draw) {
-      renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
+      PixelRect changed;
+      const bool part =
+          keepsPixels_ && !redraw_ && changedArea(list_, shown_, box_.w, box_.h, changed);
+      renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_,
+                      part ? &changed : nullptr);
       ++drawnFrames_;
     } else if (!contextLost_) {
       renderer_->loadHidden(list_, *atlas_);
