@@ -569,6 +569,58 @@ TEST(SdlDrawCull, ChangedAreaHoldsWhereAnItemWasAndIs) {
   }
 }
 
+TEST(SdlDrawCull, ChangedAreasKeepThingsFarApartInPartsOfTheirOwn) {
+  auto world = [](float x, float y) {
+    DrawItem it;
+    it.quad.sprite = "ui/btn_play";
+    it.quad.transform = {1, 0, 0, 1, x, y};
+    return it;
+  };
+  DrawList before;
+  before.screenWidth = 1280, before.screenHeight = 720;
+  before.view = {-8, -4.5f, 8, 4.5f};  // 80 view pixels a unit
+  for (int i = 0; i < 6; ++i) before.items.push_back(world(-7 + 2.5f * float(i), 3.5f - float(i)));
+  auto inside = [](const PixelRect& outer, const PixelRect& r) {
+    return outer.x0 <= r.x0 && outer.y0 <= r.y0 && r.x1 <= outer.x1 && r.y1 <= outer.y1;
+  };
+  struct Case {
+    const char* name;
+    std::vector<int> moved;  // items nudged right by a tenth of a unit
+    int parts;
+  };
+  const std::vector<Case> cases = {
+      {"two far apart", {0, 5}, 2},
+      {"three", {0, 2, 5}, 3},
+      {"more than the parts: the closest joined", {0, 1, 2, 3, 4, 5}, PixelRects::kMax},
+  };
+  for (const Case& c : cases) {
+    DrawList now = before;
+    for (int i : c.moved) now.items[size_t(i)].quad.transform.tx += 0.1f;
+    PixelRects parts;
+    ASSERT_TRUE(changedAreas(now, before, 1280, 720, parts)) << c.name;
+    EXPECT_EQ(parts.count, c.parts) << c.name;
+    PixelRect whole;
+    ASSERT_TRUE(changedArea(now, before, 1280, 720, whole));
+    long area = 0;
+    for (int k = 0; k < parts.count; ++k) {
+      const PixelRect& r = parts.rect[size_t(k)];
+      EXPECT_TRUE(inside(whole, r)) << c.name;
+      area += long(r.x1 - r.x0) * (r.y1 - r.y0);
+    }
+    // Every moved item lies wholly in one part, and the parts are far less than their hull.
+    for (int i : c.moved) {
+      PixelRect one;
+      DrawList single = before;
+      single.items[size_t(i)] = now.items[size_t(i)];
+      ASSERT_TRUE(changedArea(single, before, 1280, 720, one));
+      EXPECT_TRUE(std::any_of(parts.rect.begin(), parts.rect.begin() + parts.count,
+                              [&](const PixelRect& r) { return inside(r, one); }))
+          << c.name << ": item " << i;
+    }
+    EXPECT_LT(area * 2, long(whole.x1 - whole.x0) * (whole.y1 - whole.y0)) << c.name;
+  }
+}
+
 class TempDir {
  public:
   TempDir()
@@ -1126,6 +1178,21 @@ TEST(SdlRenderGl, DrawingOnlyTheChangedAreaOverTheLastFrameGivesItsPixels) {
   glClear(GL_COLOR_BUFFER_BIT);
   renderer.draw(now, 64, 64, box, atlas, text);
   ASSERT_TRUE(renderer.readView(64, box, whole));
+  EXPECT_EQ(part, whole);
+  // With the screen-space square moved off to a corner, the frame is drawn part by part over
+  // the last one.
+  before.items[3] = screenQuad(rectAt(48, 48, 12, 12), {0, 0, 1, 0.5f});
+  now.items[3] = screenQuad(rectAt(49, 49, 12, 12), {0, 0, 1, 0.5f});
+  PixelRects parts;
+  ASSERT_TRUE(changedAreas(now, before, 64, 64, parts));
+  EXPECT_GT(parts.count, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  renderer.draw(now, 64, 64, box, atlas, text);
+  ASSERT_TRUE(renderer.readView(64, box, whole));
+  renderer.draw(before, 64, 64, box, atlas, text);
+  for (int k = 0; k < parts.count; ++k)
+    renderer.draw(now, 64, 64, box, atlas, text, &parts.rect[size_t(k)]);
+  ASSERT_TRUE(renderer.readView(64, box, part));
   EXPECT_EQ(part, whole);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

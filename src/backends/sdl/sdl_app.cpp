@@ -301,6 +301,11 @@ class SdlApp {
   bool keepsPixels_ = false;
   long loopFrames_ = 0, drawnFrames_ = 0;
   double loopStartCpuMs_ = -1, loopStartMs_ = 0;
+  // HH_LOOP_REPORT_FROM: the loop's figures count from that many seconds of play on, so a
+  // measurement can skip what a scene does first; frames before then are subtracted.
+  double reportFrom_ = 0;
+  long framesBeforeFrom_ = 0;
+  bool fromReached_ = false;
   std::string overlayText_;
   int overlayAge_ = 0;
   bool mouseHeld_ = false;
@@ -692,12 +697,13 @@ void SdlApp::report() {
   // The loop's own cost: CPU per frame and per second of play, from the first frame on.
   const double loopMs = msSince(kProcessStart) - loopStartMs_;
   const double loopCpu = cpuMs() - loopStartCpuMs_;
-  const long frames = loopFrames_;
+  const long frames = loopFrames_ - framesBeforeFrom_;
   std::printf(
       "hh-loop frames=%ld drawn=%ld paced=%d seconds=%.2f cpu_ms=%.1f cpu_ms_per_frame=%.3f "
-      "cores=%.3f\n",
+      "cores=%.3f from=%.2f\n",
       frames, drawnFrames_, paceFrames_ ? 1 : 0, loopMs / 1000.0, loopCpu,
-      frames > 0 ? loopCpu / double(frames) : 0.0, loopMs > 0 ? loopCpu / loopMs : 0.0);
+      frames > 0 ? loopCpu / double(frames) : 0.0, loopMs > 0 ? loopCpu / loopMs : 0.0,
+      fromReached_ ? reportFrom_ : 0.0);
   std::fflush(stdout);
 }
 
@@ -735,6 +741,10 @@ int SdlApp::run() {
   const double freq = double(SDL_GetPerformanceFrequency());
   loopStartCpuMs_ = cpuMs();
   loopStartMs_ = msSince(kProcessStart);
+  if (const char* from = std::getenv("HH_LOOP_REPORT_FROM")) {
+    const double s = std::strtod(from, nullptr);
+    reportFrom_ = std::isfinite(s) && s > 0 ? s : 0;
+  }
 
   while (running_) {
     SDL_Event e;
@@ -773,11 +783,15 @@ int SdlApp::run() {
     // A shot reads back this frame's own drawing.
     const bool draw = !contextLost_ && (redraw_ || shooting || !looksSame(list_, shown_));
     if (draw) {
-      PixelRect changed;
-      const bool part =
-          keepsPixels_ && !redraw_ && changedArea(list_, shown_, box_.w, box_.h, changed);
-      renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_,
-                      part ? &changed : nullptr);
+      PixelRects changed;
+      if (keepsPixels_ && !redraw_ && changedAreas(list_, shown_, box_.w, box_.h, changed)) {
+        // Each part is drawn on its own, so two things far apart don't redraw all between them.
+        for (int k = 0; k < changed.count; ++k)
+          renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_,
+                          &changed.rect[size_t(k)]);
+      } else {
+        renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
+      }
       ++drawnFrames_;
     } else if (!contextLost_) {
       renderer_->loadHidden(list_, *atlas_);
@@ -826,6 +840,13 @@ int SdlApp::run() {
     if (!shooting && opt_.seconds > 0 && engine_.time().unscaledTime >= opt_.seconds)
       running_ = false;
     if (running_ && between_ && !between_()) running_ = false;
+    if (reportFrom_ > 0 && !fromReached_ && engine_.time().unscaledTime >= reportFrom_) {
+      fromReached_ = true;
+      framesBeforeFrom_ = loopFrames_;
+      drawnFrames_ = 0;
+      loopStartCpuMs_ = cpuMs();
+      loopStartMs_ = msSince(kProcessStart);
+    }
   }
   engine_.screenshotHandler = nullptr;
   if (envFlag("HH_STARTUP_REPORT")) report();

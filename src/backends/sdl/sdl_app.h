@@ -25,6 +25,7 @@ struct SdlRunOptions {
 // process exit code.
 //
 // Environment: HH_STARTUP_REPORT=1 prints start-up time, draw calls and peak memory at exit;
+// HH_LOOP_REPORT_FROM=S makes that report's loop figures count from S seconds of play on;
 // HH_PRELOAD_SPRITES=1 rasterises every catalogued sprite before the first frame;
 // HH_FRAME_OVERLAY=1 starts with the F3 frame-time overlay shown; HH_ASSET_DIR overrides where
 // assets are read from.
