@@ -125,13 +125,7 @@ void SpriteAtlas::setDensity(float ppu) {
 
 SpriteAtlas::Page& SpriteAtlas::newPage(int w, int h, bool dedicated) {
   auto page = std::make_unique<Page>(Page{0, w, h, dedicated, ShelfPacker(w, h, kGutter)});
-  glGenTextures(1, &page->texture);
-  glBindTexture(GL_TEXTURE_2D, page->texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  page->texture = newRgbaTexture(w, h, nullptr);
   pages_.push_back(std::move(page));
   return *pages_.back();
 }

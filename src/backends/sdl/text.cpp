@@ -101,14 +101,7 @@ const TextTexture* TextCache::upload(Key key, const unsigned char* rgba, int w, 
   e.tex.width = w;
   e.tex.height = h;
   e.lastUsed = frame_;
-  glGenTextures(1, &e.tex.texture);
-  glBindTexture(GL_TEXTURE_2D, e.tex.texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  e.tex.texture = newRgbaTexture(w, h, rgba);
   return &entries_.emplace(std::move(key), e).first->second.tex;
 }
 

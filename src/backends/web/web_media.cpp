@@ -94,14 +94,7 @@ const TextTexture* WebText::get(const std::string& text, int pixelSize, int wrap
   if (!px) return nullptr;
   premultiply(px, size_t(w) * h);
   TextTexture tex{0, w, h};
-  glGenTextures(1, &tex.texture);
-  glBindTexture(GL_TEXTURE_2D, tex.texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  tex.texture = newRgbaTexture(w, h, px);
   std::free(px);
   auto& e = entries_[key];
   e.tex = tex;
