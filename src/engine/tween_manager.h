@@ -248,8 +248,10 @@ class TweenManager {
   // The tweens, dense and in the order the pass runs them: parallel arrays.
   std::vector<Hot> hot_;
   std::vector<Ends> ends_;
-  // One to a line, so a completion reads one.
-  static_assert(kLine % sizeof(Callback) == 0);
+  // One to a line on 64-bit targets, so a completion reads one; narrower pointers (the browser's
+  // 32-bit build) make them smaller than a line, and some then straddle two.
+  static_assert(sizeof(Callback) <= kLine);
+  static_assert(sizeof(void*) < 8 || sizeof(Callback) == kLine);
   std::vector<Callback, LineAllocator<Callback>> onComplete_;
   std::vector<uint32_t> slotOf_;
   // Each tween's target placement: the world never moves nor frees one, and the generation the
