@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -178,6 +179,8 @@ constexpr uint8_t ownBody(size_t kind, size_t ease, bool unscaled) {
   return uint8_t(3 + 2 * (kind * kPassEaseCount + ease) + unscaled);
 }
 static_assert(ownBody(std::size(kPassKinds), 0, false) <= 256 >> kBodyShift);
+// The pass's switch names the bodies from here up to the top of the byte as unused.
+static_assert(ownBody(std::size(kPassKinds), 0, false) == 51 && 256 >> kBodyShift == 64);
 // Where a root code stands in kPassKinds and an ease in kPassEases, or 0xff; made at compile time
 // so that making a tween does not search.
 template <typename T, size_t N>
@@ -430,6 +433,9 @@ void TweenManager::apply(size_t i, GameObject* o, float e) {
 }
 
 namespace {
+// Four floats worked on together.
+using Lanes = float __attribute__((vector_size(16)));
+
 // What applyAs does for a root, straight into its placement: world and local values agree.
 template <uint8_t Bits>
 inline void placeAs(float elapsed, const float* from, const float* to, float duration,
@@ -443,6 +449,21 @@ inline void placeAs(float elapsed, const float* from, const float* to, float dur
   } else {
     static_assert(property < TweenProperty::Color);
     Vec3& now = property == TweenProperty::Scale ? pl.scale : pl.position;
+    if constexpr (axes == kAxesXYZ) {
+      // All three axes at once, each lane the same sum as at() makes.
+      Lanes f, t;
+      std::memcpy(&f, from, sizeof f);
+      std::memcpy(&t, to, sizeof t);
+      const Lanes v = f + (t - f) * e;
+      now.x = v[0];
+      if constexpr (property == TweenProperty::Jump) {
+        now.y = v[1] + jumpLift(elapsed, duration, invDuration, from[3], to[3]);
+      } else {
+        now.y = v[1];
+      }
+      now.z = v[2];
+      return;
+    }
     if constexpr (axes & kAxisX) now.x = at(0);
     if constexpr (property == TweenProperty::Jump) {
       now.y = at(1) + jumpLift(elapsed, duration, invDuration, from[3], to[3]);
@@ -537,8 +558,32 @@ template <uint8_t Code, Ease E, bool Reversed>
 #undef HH_KIND
 #undef HH_EASE
 #undef HH_BODY
+    // Every other value of the byte is named too, so the jump needs no test of its range.
+#define HH_SHARED(b)                     \
+  case (b) << kBodyShift:                \
+  case (b) << kBodyShift | kYoyo:        \
+  case (b) << kBodyShift | kOdd:         \
+  case (b) << kBodyShift | kYoyo | kOdd: \
+    break
+    HH_SHARED(0);
+    HH_SHARED(kSharedBody);
+    HH_SHARED(kSharedBody + 1);
+    HH_SHARED(51);
+    HH_SHARED(52);
+    HH_SHARED(53);
+    HH_SHARED(54);
+    HH_SHARED(55);
+    HH_SHARED(56);
+    HH_SHARED(57);
+    HH_SHARED(58);
+    HH_SHARED(59);
+    HH_SHARED(60);
+    HH_SHARED(61);
+    HH_SHARED(62);
+    HH_SHARED(63);
+#undef HH_SHARED
     default:
-      break;
+      __builtin_unreachable();
   }
   const double e = t.elapsed + ((t.flags & kUnscaled) ? unscaled : scaled);
   if (!(e + kSlack < t.duration)) return false;
