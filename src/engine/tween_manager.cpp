@@ -240,14 +240,23 @@ Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to
   if (!(seconds >= 0 && seconds <= std::numeric_limits<float>::max())) seconds = 0;
   const Handle th = target->handle();
   if (th.index >= perTarget_.size()) perTarget_.resize(size_t(th.index) + 1, 0);
+  uint32_t& ofTarget = perTarget_[th.index];
+  detail::Placement& pl = world_.placement(th.index);
   size_t i;
+  // Among many tweens these arrays are far from cache, so a place taken over keeps what it holds
+  // already: the slot just freed, which the pool hands out again, and the placement of the same
+  // target, named unless the kind writes none.
+  bool sameSlot = false, samePlace = false;
+  const uint8_t body = bodyOf(kind, kDefaultEase, false, seconds);
   // The next tween of a target whose completion is running takes the place it leaves, unless
   // that could change what it runs after or before: another tween of the target, or a parent or
   // child whose placement its own depends on or feeds. A live root says so in its placement.
-  if (reuse_ != kNone && hot_[reuse_].target == th && perTarget_[th.index] == 0 &&
-      world_.placement(th.index).rootGen == th.gen && target->childCount() == 0) {
+  if (reuse_ != kNone && hot_[reuse_].target == th && ofTarget == 0 && pl.rootGen == th.gen &&
+      target->childCount() == 0) {
     i = reuse_;
     --dead_;
+    sameSlot = true;
+    samePlace = ((hot_[i].loop >> kBodyShift) != 0) == (body != 0);
   } else {
     i = hot_.size();
     hot_.emplace_back();
@@ -257,20 +266,20 @@ Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to
     placeOf_.push_back(nullptr);
   }
   reuse_ = kNone;
-  ++perTarget_[th.index];
+  ++ofTarget;
   const Handle h = slots_.add();
   slots_.at(h.index).dense = uint32_t(i);
-  slotOf_[i] = h.index;
-  placeOf_[i] =
-      bodyOf(kind, kDefaultEase, false, seconds) != 0 ? &world_.placement(th.index) : &gNoPlacement;
+  if (!sameSlot || h.index != reuseSlot_) slotOf_[i] = h.index;
   hot_[i] = Hot{.target = th,
                 .duration = seconds,
                 .invDuration = seconds > 0 ? 1 / seconds : 0,
                 .kind = kind,
-                .loop = uint8_t(bodyOf(kind, kDefaultEase, false, seconds) << kBodyShift)};
+                .loop = uint8_t(body << kBodyShift)};
   // A jump makes one hop unless told otherwise.
   const float fourth = kind.property() == TweenProperty::Jump ? 1 : to[3];
   ends_[i] = Ends{.from = {0, 0, 0, 0}, .to = {to[0], to[1], to[2], fourth}};
+  // Last: a store of a pointer makes the compiler read every array's start again.
+  if (!samePlace) placeOf_[i] = body != 0 ? &pl : &gNoPlacement;
   return h;
 }
 
@@ -596,20 +605,27 @@ template <uint8_t Code, Ease E, bool Reversed>
 
 // Every completion runs it: inline, so the frame's completion loop makes no calls of its own.
 [[gnu::always_inline]] inline void TweenManager::freeSlot(size_t i) {
-  Hot& t = hot_[i];
-  t.flags |= kKilled;
+  freeSlot(i, hot_[i].target.index, slotOf_[i]);
+}
+
+[[gnu::always_inline]] inline void TweenManager::freeSlot(size_t i, uint32_t target,
+                                                          uint32_t slot) {
+  hot_[i].flags |= kKilled;
   ++dead_;
-  --perTarget_[t.target.index];
+  --perTarget_[target];
   onComplete_[i] = nullptr;
-  const uint32_t slot = slotOf_[i];
   const Handle x = slots_.at(slot).extra;
   slots_.release(slot);
   if (!x.null()) extras_.remove(x);
 }
 
 [[gnu::always_inline]] inline Callback TweenManager::takeCompletion(size_t i) {
+  return takeCompletion(i, slotOf_[i]);
+}
+
+[[gnu::always_inline]] inline Callback TweenManager::takeCompletion(size_t i, uint32_t slot) {
   Callback& fn = onComplete_[i];
-  if (!fn || !ownerAlive(slots_.at(slotOf_[i]).completionOwner)) return {};
+  if (!fn || !ownerAlive(slots_.at(slot).completionOwner)) return {};
   return std::move(fn);
 }
 
@@ -748,14 +764,16 @@ void TweenManager::runCompletions(bool fetchAhead) {
     }
     if (fetchAhead && k + kAheadObject < done)
       world_.prefetchObject(finished_[k + kAheadObject].target);
-    const size_t i = finished_[k].dense;
+    const Finished f = finished_[k];
+    const size_t i = f.dense;
     if (hot_[i].flags & kKilled) continue;
     // Out of the array before it runs: what it starts may take this place or move the array.
-    const Callback fn = takeCompletion(i);
-    freeSlot(i);
+    const Callback fn = takeCompletion(i, f.slot);
+    freeSlot(i, f.target, f.slot);
     if (!fn) continue;
     // "When done, start again": the tween the completion starts on its target takes this place.
     reuse_ = i;
+    reuseSlot_ = f.slot;
     fn();
     reuse_ = kNone;
   }
