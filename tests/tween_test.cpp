@@ -703,6 +703,64 @@ TEST_F(TweenTest, CompletionsThatRestartKillDestroyOrMakeTweensLeaveTheOthersRun
   for (const Tween& t : madeTweens) EXPECT_FALSE(t.active());
 }
 
+TEST_F(TweenTest, ARestartInTheOldPlaceRunsAsItsOwnKindWithItsOwnSlot) {
+  // A completion's next tween on a lone root takes the place the first leaves; what it keeps of
+  // that place must still fit a kind that writes no placement, or a slot another kill freed.
+  struct Restart {
+    const char* name;
+    std::function<Tween(GameObject*)> first, next;
+    // Whether the completion kills a tween elsewhere before it starts the next.
+    bool killFirst;
+    Vec3 pos;
+    float alpha;
+  };
+  const Restart cases[] = {
+      {"move, then a fade",
+       [](GameObject* o) { return Tweens::moveX(o, 3, 0.05f); },
+       [](GameObject* o) { return Tweens::fade(o, 0, 0.1f); },
+       false,
+       {3, 0, 0},
+       0},
+      {"fade, then a move",
+       [](GameObject* o) { return Tweens::fade(o, 0.5f, 0.05f); },
+       [](GameObject* o) { return Tweens::moveX(o, 3, 0.1f); },
+       false,
+       {3, 0, 0},
+       0.5f},
+      {"a kill, then a move",
+       [](GameObject* o) { return Tweens::moveX(o, 1, 0.05f); },
+       [](GameObject* o) { return Tweens::moveY(o, 2, 0.1f).ease(Ease::Linear); },
+       true,
+       {1, 2, 0},
+       1},
+  };
+  for (const Restart& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* o = createObject("o");
+    auto* tint = o->addComponent<Tint>();
+    GameObject* other = createObject("other");
+    Tween victim = Tweens::moveY(other, 5, 2);
+    int nextRuns = 0;
+    Tween next;
+    c.first(o).onComplete([&, o] {
+      if (c.killFirst) victim.kill(false);
+      next = c.next(o).onComplete([&] { ++nextRuns; });
+    });
+    frames(6);
+    EXPECT_TRUE(next.active());
+    EXPECT_EQ(victim.active(), !c.killFirst);
+    frames(10);
+    EXPECT_EQ(nextRuns, 1);
+    EXPECT_FALSE(next.active());
+    EXPECT_NEAR(o->position().x, c.pos.x, 1e-4);
+    EXPECT_NEAR(o->position().y, c.pos.y, 1e-4);
+    EXPECT_NEAR(tint->c.a, c.alpha, 1e-4);
+    destroy(o);
+    destroy(other);
+    frames(1);
+  }
+}
+
 class SequenceTest : public TweenTest {
  protected:
   // Frames since the test began, as seen from inside a step.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -178,6 +179,8 @@ constexpr uint8_t ownBody(size_t kind, size_t ease, bool unscaled) {
   return uint8_t(3 + 2 * (kind * kPassEaseCount + ease) + unscaled);
 }
 static_assert(ownBody(std::size(kPassKinds), 0, false) <= 256 >> kBodyShift);
+// The pass's switch names the bodies from here up to the top of the byte as unused.
+static_assert(ownBody(std::size(kPassKinds), 0, false) == 51 && 256 >> kBodyShift == 64);
 // Where a root code stands in kPassKinds and an ease in kPassEases, or 0xff; made at compile time
 // so that making a tween does not search.
 template <typename T, size_t N>
@@ -237,14 +240,23 @@ Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to
   if (!(seconds >= 0 && seconds <= std::numeric_limits<float>::max())) seconds = 0;
   const Handle th = target->handle();
   if (th.index >= perTarget_.size()) perTarget_.resize(size_t(th.index) + 1, 0);
+  uint32_t& ofTarget = perTarget_[th.index];
+  detail::Placement& pl = world_.placement(th.index);
   size_t i;
+  // Among many tweens these arrays are far from cache, so a place taken over keeps what it holds
+  // already: the slot just freed, which the pool hands out again, and the placement of the same
+  // target, named unless the kind writes none.
+  bool sameSlot = false, samePlace = false;
+  const uint8_t body = bodyOf(kind, kDefaultEase, false, seconds);
   // The next tween of a target whose completion is running takes the place it leaves, unless
   // that could change what it runs after or before: another tween of the target, or a parent or
   // child whose placement its own depends on or feeds. A live root says so in its placement.
-  if (reuse_ != kNone && hot_[reuse_].target == th && perTarget_[th.index] == 0 &&
-      world_.placement(th.index).rootGen == th.gen && target->childCount() == 0) {
+  if (reuse_ != kNone && hot_[reuse_].target == th && ofTarget == 0 && pl.rootGen == th.gen &&
+      target->childCount() == 0) {
     i = reuse_;
     --dead_;
+    sameSlot = true;
+    samePlace = ((hot_[i].loop >> kBodyShift) != 0) == (body != 0);
   } else {
     i = hot_.size();
     hot_.emplace_back();
@@ -254,20 +266,20 @@ Handle TweenManager::create(TweenKind kind, GameObject* target, const float (&to
     placeOf_.push_back(nullptr);
   }
   reuse_ = kNone;
-  ++perTarget_[th.index];
+  ++ofTarget;
   const Handle h = slots_.add();
   slots_.at(h.index).dense = uint32_t(i);
-  slotOf_[i] = h.index;
-  placeOf_[i] =
-      bodyOf(kind, kDefaultEase, false, seconds) != 0 ? &world_.placement(th.index) : &gNoPlacement;
+  if (!sameSlot || h.index != reuseSlot_) slotOf_[i] = h.index;
   hot_[i] = Hot{.target = th,
                 .duration = seconds,
                 .invDuration = seconds > 0 ? 1 / seconds : 0,
                 .kind = kind,
-                .loop = uint8_t(bodyOf(kind, kDefaultEase, false, seconds) << kBodyShift)};
+                .loop = uint8_t(body << kBodyShift)};
   // A jump makes one hop unless told otherwise.
   const float fourth = kind.property() == TweenProperty::Jump ? 1 : to[3];
   ends_[i] = Ends{.from = {0, 0, 0, 0}, .to = {to[0], to[1], to[2], fourth}};
+  // Last: a store of a pointer makes the compiler read every array's start again.
+  if (!samePlace) placeOf_[i] = body != 0 ? &pl : &gNoPlacement;
   return h;
 }
 
@@ -430,6 +442,9 @@ void TweenManager::apply(size_t i, GameObject* o, float e) {
 }
 
 namespace {
+// Four floats worked on together.
+using Lanes = float __attribute__((vector_size(16)));
+
 // What applyAs does for a root, straight into its placement: world and local values agree.
 template <uint8_t Bits>
 inline void placeAs(float elapsed, const float* from, const float* to, float duration,
@@ -443,6 +458,21 @@ inline void placeAs(float elapsed, const float* from, const float* to, float dur
   } else {
     static_assert(property < TweenProperty::Color);
     Vec3& now = property == TweenProperty::Scale ? pl.scale : pl.position;
+    if constexpr (axes == kAxesXYZ) {
+      // All three axes at once, each lane the same sum as at() makes.
+      Lanes f, t;
+      std::memcpy(&f, from, sizeof f);
+      std::memcpy(&t, to, sizeof t);
+      const Lanes v = f + (t - f) * e;
+      now.x = v[0];
+      if constexpr (property == TweenProperty::Jump) {
+        now.y = v[1] + jumpLift(elapsed, duration, invDuration, from[3], to[3]);
+      } else {
+        now.y = v[1];
+      }
+      now.z = v[2];
+      return;
+    }
     if constexpr (axes & kAxisX) now.x = at(0);
     if constexpr (property == TweenProperty::Jump) {
       now.y = at(1) + jumpLift(elapsed, duration, invDuration, from[3], to[3]);
@@ -537,8 +567,32 @@ template <uint8_t Code, Ease E, bool Reversed>
 #undef HH_KIND
 #undef HH_EASE
 #undef HH_BODY
+    // Every other value of the byte is named too, so the jump needs no test of its range.
+#define HH_SHARED(b)                     \
+  case (b) << kBodyShift:                \
+  case (b) << kBodyShift | kYoyo:        \
+  case (b) << kBodyShift | kOdd:         \
+  case (b) << kBodyShift | kYoyo | kOdd: \
+    break
+    HH_SHARED(0);
+    HH_SHARED(kSharedBody);
+    HH_SHARED(kSharedBody + 1);
+    HH_SHARED(51);
+    HH_SHARED(52);
+    HH_SHARED(53);
+    HH_SHARED(54);
+    HH_SHARED(55);
+    HH_SHARED(56);
+    HH_SHARED(57);
+    HH_SHARED(58);
+    HH_SHARED(59);
+    HH_SHARED(60);
+    HH_SHARED(61);
+    HH_SHARED(62);
+    HH_SHARED(63);
+#undef HH_SHARED
     default:
-      break;
+      __builtin_unreachable();
   }
   const double e = t.elapsed + ((t.flags & kUnscaled) ? unscaled : scaled);
   if (!(e + kSlack < t.duration)) return false;
@@ -551,20 +605,27 @@ template <uint8_t Code, Ease E, bool Reversed>
 
 // Every completion runs it: inline, so the frame's completion loop makes no calls of its own.
 [[gnu::always_inline]] inline void TweenManager::freeSlot(size_t i) {
-  Hot& t = hot_[i];
-  t.flags |= kKilled;
+  freeSlot(i, hot_[i].target.index, slotOf_[i]);
+}
+
+[[gnu::always_inline]] inline void TweenManager::freeSlot(size_t i, uint32_t target,
+                                                          uint32_t slot) {
+  hot_[i].flags |= kKilled;
   ++dead_;
-  --perTarget_[t.target.index];
+  --perTarget_[target];
   onComplete_[i] = nullptr;
-  const uint32_t slot = slotOf_[i];
   const Handle x = slots_.at(slot).extra;
   slots_.release(slot);
   if (!x.null()) extras_.remove(x);
 }
 
 [[gnu::always_inline]] inline Callback TweenManager::takeCompletion(size_t i) {
+  return takeCompletion(i, slotOf_[i]);
+}
+
+[[gnu::always_inline]] inline Callback TweenManager::takeCompletion(size_t i, uint32_t slot) {
   Callback& fn = onComplete_[i];
-  if (!fn || !ownerAlive(slots_.at(slotOf_[i]).completionOwner)) return {};
+  if (!fn || !ownerAlive(slots_.at(slot).completionOwner)) return {};
   return std::move(fn);
 }
 
@@ -703,14 +764,16 @@ void TweenManager::runCompletions(bool fetchAhead) {
     }
     if (fetchAhead && k + kAheadObject < done)
       world_.prefetchObject(finished_[k + kAheadObject].target);
-    const size_t i = finished_[k].dense;
+    const Finished f = finished_[k];
+    const size_t i = f.dense;
     if (hot_[i].flags & kKilled) continue;
     // Out of the array before it runs: what it starts may take this place or move the array.
-    const Callback fn = takeCompletion(i);
-    freeSlot(i);
+    const Callback fn = takeCompletion(i, f.slot);
+    freeSlot(i, f.target, f.slot);
     if (!fn) continue;
     // "When done, start again": the tween the completion starts on its target takes this place.
     reuse_ = i;
+    reuseSlot_ = f.slot;
     fn();
     reuse_ = kNone;
   }

@@ -231,8 +231,11 @@ class TweenManager {
   // fetched ahead.
   [[gnu::noinline]] void runCompletions(bool fetchAhead);
   void freeSlot(size_t i);
+  // The same, given its target's and its own slot.
+  void freeSlot(size_t i, uint32_t target, uint32_t slot);
   // The completion of tween i, moved out, when it has one whose owner lives.
   Callback takeCompletion(size_t i);
+  Callback takeCompletion(size_t i, uint32_t slot);
   void drop(size_t i);
   void complete(size_t i);
   void finish(size_t i, bool complete);
@@ -262,8 +265,10 @@ class TweenManager {
   // Live tweens by target object slot: a completion may hand its place to the next tween of its
   // target only when no other tween of that target could be overtaken.
   std::vector<uint32_t> perTarget_;
-  // During the completions, the place a completed tween leaves to the next tween of its target.
+  // During the completions, the place a completed tween leaves to the next tween of its target,
+  // and the slot it held.
   size_t reuse_ = kNone;
+  uint32_t reuseSlot_ = 0;
   // Tweens whose last cycle ended in the pass, with what their completions read first.
   struct Finished {
     uint32_t dense;
