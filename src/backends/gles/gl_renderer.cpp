@@ -50,13 +50,12 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
-uniform sampler2D u_tex;
+// Every fragment shader's first lines: high precision where the GPU has it.
+#define HH_FRAGMENT_PRECISION                                                                      \
+  "\n#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\nprecision mediump float;\n" \
+  "#endif\n"
+
+const char* kFragmentShader = HH_FRAGMENT_PRECISION R"(uniform sampler2D u_tex;
 varying vec2 v_uv;
 varying vec4 v_color;
 void main() {
@@ -65,39 +64,21 @@ void main() {
 )";
 
 // Sprites at their own colours (a white, opaque tint): the texture alone.
-const char* kPlainFragmentShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
-uniform sampler2D u_tex;
+const char* kPlainFragmentShader = HH_FRAGMENT_PRECISION R"(uniform sampler2D u_tex;
 varying vec2 v_uv;
 void main() {
   gl_FragColor = texture2D(u_tex, v_uv);
 }
 )";
 
-const char* kSolidFragmentShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
-varying vec4 v_color;
+const char* kSolidFragmentShader = HH_FRAGMENT_PRECISION R"(varying vec4 v_color;
 void main() {
   gl_FragColor = v_color;
 }
 )";
 
 // Mask shapes: texels below the cutoff are not part of the mask.
-const char* kMaskFragmentShader = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
-uniform sampler2D u_tex;
+const char* kMaskFragmentShader = HH_FRAGMENT_PRECISION R"(uniform sampler2D u_tex;
 varying vec2 v_uv;
 varying vec4 v_color;
 void main() {
@@ -106,6 +87,7 @@ void main() {
   gl_FragColor = c;
 }
 )";
+#undef HH_FRAGMENT_PRECISION
 
 constexpr int kPos = 0, kUV = 1, kColor = 2;
 constexpr size_t kMaxVertices = 65535;
