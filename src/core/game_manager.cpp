@@ -27,6 +27,7 @@ const std::vector<GameManager::Field>& GameManager::Fields() {
       {"ForUI", &G::ForUI},
       {"ForPause", &G::ForPause},
       {"ForEscape", &G::ForEscape},
+      {"SceneChanging", &G::SceneChanging},
       {"Tutorial", &G::Tutorial},
       {"Started", &G::Started},
       {"Working", &G::Working},

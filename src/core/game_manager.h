@@ -22,6 +22,9 @@ class GameManager {
   bool ForPause = false;
   // Set with ForPause by the settings panel, cleared with it; nothing reads it.
   bool ForEscape = false;
+  // A scene change is under way: from the step that starts it (a curtain closing, a pick, a
+  // navigation step) until the next scene is built. The settings panel stays shut meanwhile.
+  bool SceneChanging = false;
   // Not used.
   bool Tutorial = false;
   // Not used.

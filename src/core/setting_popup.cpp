@@ -52,6 +52,11 @@ void click(bool second) {
 
 void SettingPopup::awake() {
   BGSound = findObject("BgS");
+  // Whatever was pressed while the last scene was leaving, this one starts unpaused.
+  GameManager::Instance()->SceneChanging = false;
+  clearFlags();
+  GameManager::Instance()->ForUI = false;
+  leavePaused();
 }
 
 AudioSource* SettingPopup::music() const {
@@ -114,7 +119,7 @@ void SettingPopup::applyStoredVolumes() {
 
 // After update(), so that an open pop-up or parents' gate answers the back key first.
 void SettingPopup::lateUpdate() {
-  if (!Input::takeBack()) return;
+  if (!Input::takeBack() || GameManager::Instance()->SceneChanging) return;
   GameObject* panel = SettingPanelPopup.get();
   if (!panel) return;
   if (panel->activeSelf()) {
@@ -127,7 +132,7 @@ void SettingPopup::lateUpdate() {
 
 void SettingPopup::settingPanelOpen() {
   GameManager* gm = GameManager::Instance();
-  if (gm->ForUI) return;
+  if (gm->ForUI || gm->SceneChanging) return;
   click(true);
   if (GameObject* p = SettingPanelPopup.get()) p->setActive(true);
   gm->ForUI = true;
@@ -204,9 +209,14 @@ void SettingPopup::clearFlags() {
   gm->ForEscape = false;
 }
 
+void SettingPopup::leaveScene() {
+  clearFlags();
+  GameManager::Instance()->SceneChanging = true;
+}
+
 void SettingPopup::nextforload() {
   Tweens::killAll();
-  clearFlags();
+  leaveScene();
   // Real time: the open panel holds the game's clock at 0.
   invokeRealtime(&SettingPopup::waitingforSound2, 0.15f);
 }
@@ -227,7 +237,7 @@ void SettingPopup::leavePaused() {
 
 void SettingPopup::HomeBtn() {
   GameManager* gm = GameManager::Instance();
-  clearFlags();
+  leaveScene();
   gm->ForTutorial = false;
   click(true);
   gm->loading = kMainMenuScene;
@@ -242,7 +252,7 @@ void SettingPopup::final_home_btn() {
 
 void SettingPopup::SelectionScene() {
   GameManager* gm = GameManager::Instance();
-  clearFlags();
+  leaveScene();
   gm->ForTutorial = false;
   gm->loading = kTruckSelectionScene;
   Tweens::killAll();
@@ -258,7 +268,7 @@ void SettingPopup::waitingforSound() {
 void SettingPopup::next() {
   Tweens::killAll();
   if (GameObject* b = set_btn_main.get()) b->setActive(false);
-  clearFlags();
+  leaveScene();
   leavePaused();
   click(false);
   Scenes::load(kHouseSelectionScene);
@@ -270,7 +280,7 @@ void SettingPopup::re() {
   gm->re++;
   if (gm->re == 2) gm->re = 0;
   Time::setTimeScale(1);
-  clearFlags();
+  leaveScene();
   Scenes::load(Scenes::activeIndex());
 }
 
