@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -54,9 +56,21 @@ bool buildListFor(const std::string& demo, std::vector<hh::SceneDef>& out) {
   return true;
 }
 
+// Ends the services when main returns, before the exit handlers of the libraries they loaded run: a
+// remote-config request still under way is cancelled and its worker joined while libcurl and its
+// TLS library are whole, so what the request holds is freed.
+struct ServicesInstalled {
+  ServicesInstalled() = default;
+  ServicesInstalled(const ServicesInstalled&) = delete;
+  ServicesInstalled& operator=(const ServicesInstalled&) = delete;
+  ~ServicesInstalled() { hh::uninstallServices(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A save past a file-size limit fails with an error the store logs, instead of killing the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   hh::Options opt;
   std::string err;
   if (!hh::parseOptions(argc, argv, opt, err)) {
@@ -95,6 +109,8 @@ int main(int argc, char** argv) {
 #endif
 
   hh::Engine engine;
+  // Gone before the engine, as in the tests' fixtures.
+  const ServicesInstalled services;
   hh::Random::seed(opt.seed);
   // Made before anything logs (a corrupt store, the first scene), so the driver's log has it all.
   std::unique_ptr<hh::DriverPump> pump;

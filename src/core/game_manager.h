@@ -2,6 +2,7 @@
 // The state of the current run, shared by every scene. A plain object, created on first use and
 // kept for the life of the process; scenes read and write its fields directly.
 
+#include <climits>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -88,6 +89,8 @@ class GameManager {
   struct Field {
     std::string_view name;
     std::variant<bool GameManager::*, int GameManager::*> member;
+    // The values an int field may take: the indices index arrays.
+    int lo = INT_MIN, hi = INT_MAX;
   };
   static const std::vector<Field>& Fields();
 };
