@@ -83,7 +83,12 @@ void SettingPopup::start() {
              scene == kFuelStationScene ||
              (scene >= kTrainAssemblyScene && scene <= kRustGrindingScene)) {
     if (scene == kTruckWashScene && Prefs::getInt("Isplayed") == 1) gm->rate++;
-    if (GameObject* p = SettingPanelPopup.get()) p->setActive(false);
+    // A panel opened before this first frame goes, and the pause it set goes with it.
+    if (GameObject* p = SettingPanelPopup.get(); p && p->activeSelf()) {
+      p->setActive(false);
+      clearFlags();
+      leavePaused();
+    }
     startMusic(Bg1);
   }
   applyStoredVolumes();
