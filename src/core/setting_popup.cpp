@@ -138,6 +138,9 @@ void SettingPopup::lateUpdate() {
 void SettingPopup::settingPanelOpen() {
   GameManager* gm = GameManager::Instance();
   if (gm->ForUI || gm->SceneChanging) return;
+  // A tool, load or part held when the game pauses is dropped where it is, before the pause: it
+  // goes back to its place as any drop that misses does, and is not left held through the pause.
+  Input::letGo();
   click(true);
   if (GameObject* p = SettingPanelPopup.get()) p->setActive(true);
   gm->ForUI = true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "components/keep_in_view.h"
 #include "core/game_manager.h"
 #include "core/loading.h"
 #include "core/setting_popup.h"
@@ -216,7 +217,7 @@ void SawDrag::onPointerDrag() {
   if (paused() || IsPlaced) return;
   const Vec2 p = Input::pointerWorld();
   const Vec3 to = Vec3{p.x, p.y, 0} + offset;
-  gameObject()->setPosition({to.x, to.y, 0});
+  gameObject()->setPosition(belowBanner(*gameObject(), {to.x, to.y, 0}));
 }
 
 void SawDrag::onPointerUp() {
