@@ -74,6 +74,7 @@ void SettingPopup::startMusic(const std::string& clip) {
 }
 
 void SettingPopup::start() {
+  started_ = true;
   GameManager* gm = GameManager::Instance();
   const int scene = Scenes::activeIndex();
   if (scene == kConstructionSiteScene) {
@@ -137,7 +138,9 @@ void SettingPopup::lateUpdate() {
 
 void SettingPopup::settingPanelOpen() {
   GameManager* gm = GameManager::Instance();
-  if (gm->ForUI || gm->SceneChanging) return;
+  // Before the first frame the curtain has not closed over the scene yet: a panel opened then
+  // would be left under it.
+  if (!started_ || gm->ForUI || gm->SceneChanging) return;
   // A tool, load or part held when the game pauses is dropped where it is, before the pause: it
   // goes back to its place as any drop that misses does, and is not left held through the pause.
   Input::letGo();

@@ -59,6 +59,7 @@ class SettingPopup : public Component {
   void applyStoredVolumes();
   void leavePaused();
 
+  bool started_ = false;
   [[maybe_unused]] int buildIndex = 0;
   ObjectRef BGSound;
   ObjectRef Rateus;
