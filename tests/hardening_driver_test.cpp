@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -114,9 +115,12 @@ TEST(HardeningDriver, QuittingWhileARemoteConfigRequestHangsEndsCleanly) {
     ::setenv("HONKHAUL_REMOTE_CONFIG_URL", url.c_str(), 1);
     DriverProcess g({"--seed", "5"});
     ::unsetenv("HONKHAUL_REMOTE_CONFIG_URL");
-    // The request starts a second into the menu and waits for an answer that never comes.
-    for (int i = 0; i < 100 && server.accepted() == before; ++i)
-      g.ok({{"cmd", "advance"}, {"seconds", 0.1}});
+    // The request starts a second into the menu, on a thread of its own, and waits for an
+    // answer that never comes: game time passes until the server has the connection.
+    for (int i = 0; i < 1000 && server.accepted() == before; ++i) {
+      g.ok({{"cmd", "advance"}, {"seconds", i < 60 ? 0.1 : 0.0}});
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_GT(server.accepted(), before) << "the request reached the server";
     if (byQuit)
       g.ok({{"cmd", "quit"}});
