@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/driver.h"
 #include "app/options.h"
@@ -30,19 +31,32 @@ std::string section(const std::string& text, const std::string& heading) {
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-std::set<std::string> matches(const std::string& text, const std::regex& re) {
-  std::set<std::string> found;
-  for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
-    found.insert((*it)[1]);
-  return found;
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The option that a line names right after `prefix` ("--seed" of "- `--seed N`: ..."), if any.
+std::string optionAfter(const std::string& line, const std::string& prefix) {
+  if (line.rfind(prefix + "--", 0) != 0) return {};
+  size_t end = prefix.size() + 2;
+  while (end < line.size() &&
+         (std::islower(static_cast<unsigned char>(line[end])) || line[end] == '-'))
+    ++end;
+  return line.substr(prefix.size(), end - prefix.size());
 }
 
 TEST(DocsTest, ReadmePlayListsEveryOptionOfHelp) {
   // --help prints an option a line, two spaces in; README's Play section has a list item each.
-  const std::set<std::string> help = matches(hh::usage(), std::regex(R"(\n  (--[a-z-]+))"));
+  std::set<std::string> help, readme;
+  for (const std::string& l : lines(hh::usage()))
+    if (std::string o = optionAfter(l, "  "); !o.empty()) help.insert(o);
   const std::string play = section(readSourceFile("README.md"), "## Play");
   ASSERT_FALSE(play.empty()) << "README.md has no \"## Play\" section";
-  const std::set<std::string> readme = matches(play, std::regex(R"(\n- `(--[a-z-]+))"));
+  for (const std::string& l : lines(play))
+    if (std::string o = optionAfter(l, "- `"); !o.empty()) readme.insert(o);
   EXPECT_GE(help.size(), 10u) << "usage() no longer has an option a line";
   EXPECT_EQ(help, readme) << "README.md's Play section and honkhaul --help list other options";
 }
@@ -51,15 +65,16 @@ TEST(DocsTest, AutomationDocumentsEveryDriverCommand) {
   const std::string commands = section(readSourceFile("docs/automation.md"), "## Commands");
   ASSERT_FALSE(commands.empty()) << "docs/automation.md has no \"## Commands\" section";
   // A command's section is a "### " heading that names it, alone or among others.
-  const std::set<std::string> headings = matches(commands, std::regex(R"(\n### ([^\n]*))"));
-  ASSERT_FALSE(headings.empty());
-  for (const std::string& name : hh::Driver::commandNames()) {
-    const std::regex named("(^|, )" + name + "(,|$)");
-    bool found = false;
-    for (const std::string& h : headings) found = found || std::regex_search(h, named);
-    EXPECT_TRUE(found) << "the driver command \"" << name
-                       << "\" has no section in docs/automation.md";
+  std::set<std::string> documented;
+  for (const std::string& l : lines(commands)) {
+    if (l.rfind("### ", 0) != 0) continue;
+    std::istringstream names(l.substr(4));
+    for (std::string n; std::getline(names, n, ',');)
+      documented.insert(n.substr(n.find_first_not_of(' ')));
   }
+  for (const std::string& name : hh::Driver::commandNames())
+    EXPECT_TRUE(documented.count(name))
+        << "the driver command \"" << name << "\" has no section in docs/automation.md";
 }
 
 }  // namespace
