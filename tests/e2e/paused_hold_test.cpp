@@ -14,17 +14,23 @@
 namespace hh::test {
 namespace {
 
+class HeldChild;
+
 struct Held {
   const char* what;
   int scene;
   // Set before the scene is loaded.
-  std::vector<std::pair<const char*, int>> fields;
+  std::vector<std::pair<const char*, json>> fields;
   // The object held, by name; or the first active object with `component` under `under`.
   const char* name;
   const char* component;
   const char* under;
   // Where the finger holds it, from its centre.
   P grip;
+  // The play that comes before it can be picked up, if any, and the play that ends the job when
+  // the scene's own does not fit.
+  void (HeldChild::*before)() = nullptr;
+  void (HeldChild::*finish)() = nullptr;
 };
 
 // The band the top banner covers: its lower edge is 1.5 world units below the top of the view.
@@ -33,6 +39,35 @@ constexpr double kHalfView = 5;
 
 class HeldChild : public Child {
  public:
+  // The bird house's parts onto their slots: then the paint gun comes.
+  void placeBirdHouseParts() {
+    wait(1);
+    birdHouse = shownBirdHouse(*this);
+    const std::string prefix = "BirdHouse" + std::to_string(birdHouse + 1);
+    for (const json& p : active("HouseAssembleDtag")) {
+      const std::string name = p["name"];
+      ok({{"cmd", "drag"},
+          {"object", prefix + "/Parts/" + name},
+          {"to", prefix + "/Slots/" + name},
+          {"seconds", 0.5}});
+      wait(0.6);
+    }
+  }
+  // With its parts in place, the bird house is painted.
+  void paintBirdHouse() {
+    buildAndPaintHouse(*this, birdHouse, waiting());
+    EXPECT_TRUE(leave(10)) << "the bird house is done";
+  }
+  int birdHouse = 0;
+  // The sand onto the truck at the quarry: then the stones may be picked up.
+  void deliverSand() {
+    std::string path;
+    const Held sand{"", 5, {}, "sand", nullptr, nullptr, {0, 0}};
+    ASSERT_TRUE(ready(sand, path));
+    ok({{"cmd", "drag"}, {"object", "sand"}, {"to", "Truck2"}, {"seconds", 0.6}});
+    wait(1);
+  }
+
   // Lets the scene come to the moment the thing can be picked up.
   bool ready(const Held& h, std::string& path) {
     for (double t = 0; t < 90; t += 0.25) {
@@ -70,9 +105,25 @@ TEST(PausedHold, EveryDraggableHeldThroughAPauseGoesBackAndTheJobStillEnds) {
       {"a truck part", 3, {{"TruckChoosed", 0}}, nullptr, "dragassem", "Pieces1/", {0, 0}},
       {"the fuel nozzle", 4, {{"TruckChoosed", 0}}, "Nozzle", nullptr, nullptr, {0, 0}},
       {"the sand", 5, {{"TruckChoosed", 1}}, "sand", nullptr, nullptr, {0, 0}},
+      {"the stones",
+       5,
+       {{"TruckChoosed", 1}},
+       "stones",
+       nullptr,
+       nullptr,
+       {0, 0},
+       &HeldChild::deliverSand},
+      {"the cement", 5, {{"TruckChoosed", 5}}, "Cement", nullptr, nullptr, {0, 0}},
       {"the foam gun", 6, {{"TruckChoosed", 1}}, "Foamer", nullptr, nullptr, kFoamerGrip},
       {"the grinder", 12, {{"TruckChoosed", 0}}, "Grinder", nullptr, nullptr, kGrinderGrip},
       {"the rock shovel", 11, {{"TruckChoosed", 1}}, "Shovel", nullptr, nullptr, {0, 0}},
+      {"the mud shovel",
+       11,
+       {{"TruckChoosed", 1}, {"miningrock", false}},
+       "shovel2",
+       nullptr,
+       nullptr,
+       {0, 0}},
       {"the saw", 9, {{"TruckChoosed", 5}}, "Saw", nullptr, nullptr, {0, 0}},
       {"a bird-house part",
        10,
@@ -81,6 +132,15 @@ TEST(PausedHold, EveryDraggableHeldThroughAPauseGoesBackAndTheJobStillEnds) {
        "HouseAssembleDtag",
        "BirdHouse1/Parts/",
        {0, 0}},
+      {"the bird-house paint gun",
+       10,
+       {{"BirdHouseChoosed", 0}},
+       "PaintGun",
+       nullptr,
+       nullptr,
+       kPaintGrip,
+       &HeldChild::placeBirdHouseParts,
+       &HeldChild::paintBirdHouse},
   };
   for (const Held& h : cases) {
     SCOPED_TRACE(h.what);
@@ -90,6 +150,7 @@ TEST(PausedHold, EveryDraggableHeldThroughAPauseGoesBackAndTheJobStillEnds) {
       c.ok({{"cmd", "set"}, {"field", field}, {"value", value}});
     c.ok({{"cmd", "load"}, {"scene", h.scene}});
     c.wait(0.5);
+    if (h.before) (c.*h.before)();
     const double camY = c.at(c.object("Main Camera")).y;
     const double bannerLine = camY + kHalfView - kBannerBand;
     for (const bool gear : {false, true}) {
@@ -130,7 +191,10 @@ TEST(PausedHold, EveryDraggableHeldThroughAPauseGoesBackAndTheJobStillEnds) {
         if (::testing::Test::HasFailure()) return;
       }
     }
-    c.playScene(h.scene);
+    if (h.finish)
+      (c.*h.finish)();
+    else
+      c.playScene(h.scene);
   }
 }
 
