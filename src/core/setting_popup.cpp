@@ -55,7 +55,6 @@ void SettingPopup::awake() {
   // Whatever was pressed while the last scene was leaving, this one starts unpaused.
   GameManager::Instance()->SceneChanging = false;
   clearFlags();
-  GameManager::Instance()->ForUI = false;
   leavePaused();
 }
 
