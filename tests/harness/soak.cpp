@@ -438,6 +438,8 @@ class Soak {
       return "answering the consent form";
     }
     if (s.gate) return tapIf("GateClose");
+    // "No video right now", above everything else.
+    if (anyActive("NoVideo")) return tapIf("AdServices/NoVideo/OkButton");
     for (const char* close : {"RateClose", "NoButton", "SkinClose"})
       if (anyActive(close)) return tapIf(close);
     // The selection scenes' offers to watch a video.
