@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/clock.h"
+
 namespace hh {
 
 namespace {
@@ -21,7 +23,7 @@ bool toDouble(const char* s, double& out) {
 const char* usage() {
   return "usage: honkhaul [--headless] [--drive] [--seed N] [--data-dir DIR] [--offline]\n"
          "                [--scene I] [--seconds S] [--screenshot FILE --after SECONDS]\n"
-         "                [--demo driver|render|machines]\n"
+         "                [--demo driver|render|machines] [--clock YYYY-MM-DDTHH:MM:SS]\n"
          "  --drive  read JSON commands on stdin, answer on stdout (docs/automation.md)\n";
 }
 
@@ -74,6 +76,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         error = "--seconds takes seconds";
         return false;
       }
+    } else if (a == "--clock") {
+      std::int64_t at = 0;
+      if (!value(v) || !LocalClock::parse(v, at)) {
+        error = "--clock takes a local time such as 2027-01-04T09:00:00";
+        return false;
+      }
+      o.clock = v;
     } else if (a == "--scene") {
       double d = 0;
       if (!value(v) || !toDouble(v, d) || d != std::floor(d) || d > 1000) {

@@ -21,6 +21,10 @@ void GameManager::ResetForTests() {
   slot().reset();
 }
 
+void GameManager::StartAgain() {
+  *Instance() = GameManager{};
+}
+
 const std::vector<GameManager::Field>& GameManager::Fields() {
   using G = GameManager;
   static const std::vector<Field> fields = {
