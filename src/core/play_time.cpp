@@ -45,73 +45,88 @@ void PlayTime::setLimitMinutes(int minutes) {
   if (std::find(std::begin(kLimitChoices), std::end(kLimitChoices), minutes) ==
       std::end(kLimitChoices))
     return;
+  refresh();
   Prefs::setInt(keys::kLimit, minutes);
+  store();
 }
 
 double PlayTime::usedSeconds() const {
-  return double(Prefs::getInt(keys::kUsed)) + fraction_;
+  return used_;
 }
 
 double PlayTime::allowedSeconds() const {
   const int limit = limitMinutes();
-  if (limit <= 0 || Prefs::getInt(keys::kFree) == 1) return -1;
-  return std::max(double(limit) * 60, double(Prefs::getInt(keys::kAllowed)));
+  if (limit <= 0 || free_) return -1;
+  return std::max(double(limit) * 60, double(allowed_));
 }
 
 bool PlayTime::timeUp() const {
   const double allowed = allowedSeconds();
-  return allowed >= 0 && usedSeconds() >= allowed;
+  return allowed >= 0 && used_ >= allowed;
 }
 
 bool PlayTime::graceOver() const {
   const double allowed = allowedSeconds();
-  return allowed >= 0 && usedSeconds() >= allowed + kGraceSeconds;
+  return allowed >= 0 && used_ >= allowed + kGraceSeconds;
 }
 
-int PlayTime::day() const {
-  return Prefs::getInt(keys::kDay);
+// The count lives here and reaches the store only while a limit is set, so a game without one
+// writes nothing new.
+void PlayTime::store() const {
+  if (limitMinutes() <= 0) return;
+  Prefs::setInt(keys::kDay, day_);
+  Prefs::setInt(keys::kUsed, int(std::floor(used_)));
+  Prefs::setInt(keys::kAllowed, allowed_);
+  Prefs::setInt(keys::kFree, free_ ? 1 : 0);
 }
 
 void PlayTime::refresh() {
   const int today = LocalClock::today();
-  if (!Prefs::hasKey(keys::kDay) || today > Prefs::getInt(keys::kDay)) {
-    if (Prefs::hasKey(keys::kDay)) Log::info("play time: a new day begins");
-    Prefs::setInt(keys::kDay, today);
-    Prefs::setInt(keys::kUsed, 0);
-    Prefs::setInt(keys::kAllowed, 0);
-    Prefs::setInt(keys::kFree, 0);
-    fraction_ = 0;
-    resting_ = false;
-  }
   if (!seen_) {
     seen_ = true;
-    if (timeUp()) resting_ = true;
+    day_ = Prefs::hasKey(keys::kDay) ? Prefs::getInt(keys::kDay) : today;
+    used_ = Prefs::getInt(keys::kUsed);
+    allowed_ = Prefs::getInt(keys::kAllowed);
+    free_ = Prefs::getInt(keys::kFree) == 1;
+    if (today <= day_ && timeUp()) resting_ = true;
   }
+  // A calendar set back keeps the later day, and its count.
+  if (today > day_) {
+    Log::info("play time: a new day begins");
+    day_ = today;
+    used_ = 0;
+    allowed_ = 0;
+    free_ = false;
+    resting_ = false;
+  }
+  store();
 }
 
 void PlayTime::count(double seconds) {
   refresh();
   if (!(seconds > 0) || !std::isfinite(seconds)) return;
-  fraction_ += seconds;
-  if (fraction_ >= 1) {
-    const double whole = std::floor(fraction_);
-    fraction_ -= whole;
-    Prefs::setInt(keys::kUsed, Prefs::getInt(keys::kUsed) + int(whole));
-  }
+  used_ += seconds;
+  store();
 }
 
 void PlayTime::moreTime() {
   refresh();
-  Prefs::setInt(keys::kAllowed, int(std::ceil(usedSeconds() + kMoreSeconds)));
+  allowed_ = int(std::ceil(used_ + kMoreSeconds));
   resting_ = false;
+  store();
   Log::info("play time: 10 more minutes today");
 }
 
 void PlayTime::noLimitToday() {
   refresh();
-  Prefs::setInt(keys::kFree, 1);
+  free_ = true;
   resting_ = false;
+  store();
   Log::info("play time: no limit today");
+}
+
+bool PlayTime::noLimitTodayChosen() const {
+  return free_;
 }
 
 void PlayTime::startResting() {

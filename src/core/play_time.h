@@ -13,7 +13,7 @@
 
 namespace hh {
 
-// The stored keys of the limit, written only by PlayTime.
+// The stored keys of the limit, written only by PlayTime and only while a limit is set.
 namespace playtime_keys {
 // Minutes a day, one of PlayTime::kLimitChoices; 0 (or no key): no limit. A setting: a progress
 // reset keeps it.
@@ -54,12 +54,15 @@ class PlayTime {
   // The break is on: the game shows the break scene and nothing else.
   bool resting() const { return resting_; }
   // Today's local day as the count sees it (never earlier than a day it has seen).
-  int day() const;
+  int day() const { return day_; }
+  // A grown-up chose "no limit today".
+  bool noLimitTodayChosen() const;
 
   // Counts `seconds` of foreground play, first starting a new day if the calendar moved on.
   void count(double seconds);
   // Reads the calendar: a new day starts a fresh count and ends the break. The first call of a
-  // process starts the break when today's time was already up (a relaunch).
+  // process reads the stored count, and starts the break when today's time was already up (a
+  // relaunch).
   void refresh();
   void moreTime();
   void noLimitToday();
@@ -69,7 +72,12 @@ class PlayTime {
   int redirect(int asked) const;
 
  private:
-  double fraction_ = 0;
+  void store() const;
+
+  int day_ = 0;
+  double used_ = 0;
+  int allowed_ = 0;
+  bool free_ = false;
   bool resting_ = false;
   bool seen_ = false;
 };

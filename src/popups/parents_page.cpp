@@ -145,7 +145,7 @@ void ParentsPage::refresh() {
   if (UIText* t = playedText.get()) {
     std::string s = "Played today: " + minutesText(pt.usedSeconds()) + ".";
     const double allowed = pt.allowedSeconds();
-    if (Prefs::getInt(playtime_keys::kFree) == 1 && limit > 0)
+    if (pt.noLimitTodayChosen() && limit > 0)
       s += " No limit today.";
     else if (allowed >= 0 && pt.timeUp())
       s += " Today's time is up.";
