@@ -109,12 +109,28 @@ class Game : public DriverProcess {
   }
 };
 
+// The play button on the menu, and the scene it leads to.
+int pressPlay(Game& g) {
+  g.tap("PlayButton");
+  EXPECT_TRUE(g.leave(kMenu));
+  return g.scene();
+}
+
 std::filesystem::path freshDir(const std::string& name) {
   auto d = std::filesystem::temp_directory_path() /
            ("hh_playtime_" + std::to_string(::getpid()) + "_" + name);
   std::filesystem::remove_all(d);
   std::filesystem::create_directories(d);
   return d;
+}
+
+// A copy of a game's data, so each case starts from the same store.
+std::filesystem::path copyOf(const std::filesystem::path& dir) {
+  const auto copy = freshDir("copy");
+  std::filesystem::copy(
+      dir, copy,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  return copy;
 }
 
 // A game that reached the break on Monday, its data kept in `dir`.
@@ -124,9 +140,7 @@ void restOnMonday(const std::filesystem::path& dir) {
   g.setLimit(10);
   g.playUntil(601);
   ASSERT_EQ(g.scene(), kMenu) << "the menu is no mini-game: nothing moves until the next scene";
-  g.tap("PlayButton");
-  ASSERT_TRUE(g.leave(kMenu));
-  ASSERT_EQ(g.scene(), kBreak);
+  ASSERT_EQ(pressPlay(g), kBreak);
   g.ok({{"cmd", "quit"}});
 }
 
@@ -225,10 +239,7 @@ TEST(PlayTimeDriver, TheBreakHoldsAcrossARelaunchTheSameDayAndAClockSetBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto copy = freshDir("copy");
-    std::filesystem::copy(dir, copy,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+    const auto copy = copyOf(dir);
     Game g(copy, c.live ? "2027-01-04T18:30:00" : c.clock);
     g.advance(1);
     if (c.live) {
@@ -248,9 +259,7 @@ TEST(PlayTimeDriver, TheBreakHoldsAcrossARelaunchTheSameDayAndAClockSetBack) {
       // A fresh count, and the game plays on.
       EXPECT_LT(pt["usedSeconds"].get<double>(), 5);
       g.advance(3.5);
-      g.tap("PlayButton");
-      ASSERT_TRUE(g.leave(kMenu));
-      EXPECT_EQ(g.scene(), kHouseMap);
+      EXPECT_EQ(pressPlay(g), kHouseMap);
     }
     g.ok({{"cmd", "quit"}});
     std::filesystem::remove_all(copy);
@@ -267,10 +276,7 @@ TEST(PlayTimeDriver, AGrownUpLetsTheBreakGoOnForTenMinutesOrForTheRestOfTheDay) 
   } cases[] = {{"MoreTimeButton", true}, {"NoLimitButton", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
-    const auto copy = freshDir("copy");
-    std::filesystem::copy(dir, copy,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+    const auto copy = copyOf(dir);
     Game g(copy, "2027-01-04T18:30:00");
     g.advance(4);
     ASSERT_EQ(g.scene(), kBreak);
@@ -294,16 +300,12 @@ TEST(PlayTimeDriver, AGrownUpLetsTheBreakGoOnForTenMinutesOrForTheRestOfTheDay) 
       EXPECT_EQ(g.playTime()["timeUp"], false);
       g.playUntil(from + 602);
       EXPECT_EQ(g.playTime()["timeUp"], true);
-      g.tap("PlayButton");
-      ASSERT_TRUE(g.leave(kMenu));
-      EXPECT_EQ(g.scene(), kBreak);
+      EXPECT_EQ(pressPlay(g), kBreak);
     } else {
       EXPECT_LT(pt["allowedSeconds"].get<double>(), 0);
       g.playUntil(from + 3600);
       EXPECT_EQ(g.playTime()["timeUp"], false);
-      g.tap("PlayButton");
-      ASSERT_TRUE(g.leave(kMenu));
-      EXPECT_EQ(g.scene(), kHouseMap);
+      EXPECT_EQ(pressPlay(g), kHouseMap);
     }
     g.ok({{"cmd", "quit"}});
     std::filesystem::remove_all(copy);

@@ -18,6 +18,7 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "popups/parents_gate.h"
+#include "selection/coins.h"
 
 namespace hh {
 

@@ -21,6 +21,13 @@ constexpr Vec2 kContentSize{1300, 720};
 
 using Section = ParentsPage::Section;
 
+// A control's action: `op` on the page while it lives.
+Callback action(Ref<ParentsPage> page, void (ParentsPage::*op)()) {
+  return [page, op] {
+    if (ParentsPage* p = page.get()) (p->*op)();
+  };
+}
+
 GameObject* text(GameObject* parent, std::string name, Vec2 at, Vec2 size, std::string words,
                  float fontSize) {
   return makeText(parent, std::move(name), {.position = at, .size = size, .tint = kInk},
@@ -55,19 +62,15 @@ void buildPlayTime(ParentsPage* page, GameObject* s, const Callback& more, const
   makeLabelledButton(s, "NoLimitButton",
                      {.position = {320, -160}, .size = {600, 140}, .sprite = "parents/btn_wide"},
                      "No limit today", 46, free);
-  text(s, "Note", {0, -290}, {1250, 110},
+  text(s, "Note", {0, -275}, {1250, 100},
        "When the time is up, the game being played finishes (at most 3 more minutes), then the "
        "trucks go to sleep until a grown-up lets them go on, or until tomorrow.",
-       34);
+       32);
 }
 
 void buildSound(ParentsPage* page, GameObject* s) {
   Ref<ParentsPage> ref(page);
-  auto call = [ref](void (ParentsPage::*op)()) {
-    return [ref, op] {
-      if (ParentsPage* p = ref.get()) (p->*op)();
-    };
-  };
+  auto call = [ref](void (ParentsPage::*op)()) { return action(ref, op); };
   auto step = [ref](void (ParentsPage::*op)(int), int delta) {
     return [ref, op, delta] {
       if (ParentsPage* p = ref.get()) (p->*op)(delta);
@@ -122,18 +125,12 @@ void buildAds(ParentsPage* page, GameObject* s) {
        "Ads cannot be bought away in this version: the game sells nothing.", 40);
   makeLabelledButton(s, "ConsentButton",
                      {.position = {0, -180}, .size = {760, 140}, .sprite = "parents/btn_wide"},
-                     "Ask the ads question again", 46, [ref] {
-                       if (ParentsPage* p = ref.get()) p->ReopenConsent();
-                     });
+                     "Ask the ads question again", 46, action(ref, &ParentsPage::ReopenConsent));
 }
 
 void buildProgress(ParentsPage* page, GameObject* s) {
   Ref<ParentsPage> ref(page);
-  auto call = [ref](void (ParentsPage::*op)()) {
-    return [ref, op] {
-      if (ParentsPage* p = ref.get()) (p->*op)();
-    };
-  };
+  auto call = [ref](void (ParentsPage::*op)()) { return action(ref, op); };
   heading(s, "Progress");
   text(s, "CoinsInfo", {0, 175}, {1250, 160},
        "Coins come from finishing trucks, and a new game starts with 10,000 of them. Coins are "
@@ -162,19 +159,13 @@ void buildAbout(ParentsPage* page, GameObject* s) {
        36);
   makeLabelledButton(s, "PrivacyLink",
                      {.position = {0, -200}, .size = {600, 140}, .sprite = "parents/btn_wide"},
-                     "Privacy policy", 46, [ref] {
-                       if (ParentsPage* p = ref.get()) p->OpenPrivacyPolicy();
-                     });
+                     "Privacy policy", 46, action(ref, &ParentsPage::OpenPrivacyPolicy));
 }
 
 // The second ask of the reset, over the whole page.
 GameObject* buildResetQuestion(ParentsPage* page, GameObject* panel) {
   Ref<ParentsPage> ref(page);
-  auto call = [ref](void (ParentsPage::*op)()) {
-    return [ref, op] {
-      if (ParentsPage* p = ref.get()) (p->*op)();
-    };
-  };
+  auto call = [ref](void (ParentsPage::*op)()) { return action(ref, op); };
   GameObject* dim = makeImage(
       panel, "ResetQuestion",
       {.size = {kUIReferenceWidth, kUIReferenceHeight}, .tint = {0.05f, 0.08f, 0.18f, 0.55f}});
@@ -217,9 +208,8 @@ ParentsPage* buildParentsPage() {
       root, "Panel", {.position = {0, -85}, .size = {1840, 890}, .sprite = "parents/page"});
   text(panel, "Title", {-560, 385}, {700, 90}, "For grown-ups", 60);
   makeButton(panel, "PageClose",
-             {.position = {855, 380}, .size = {120, 120}, .sprite = "ui/btn_close"}, [ref] {
-               if (ParentsPage* p = ref.get()) p->Close();
-             });
+             {.position = {855, 380}, .size = {120, 120}, .sprite = "ui/btn_close"},
+             action(ref, &ParentsPage::Close));
 
   const char* labels[] = {"Play time", "Sound", "Ads", "Progress", "About"};
   const char* names[] = {"PlayTimeTab", "SoundTab", "AdsTab", "ProgressTab", "AboutTab"};
@@ -237,14 +227,8 @@ ParentsPage* buildParentsPage() {
     r->size = kContentSize;
     page->sections.push_back(section);
   }
-  buildPlayTime(
-      page, page->sections[0].get(),
-      [ref] {
-        if (ParentsPage* p = ref.get()) p->MoreTime();
-      },
-      [ref] {
-        if (ParentsPage* p = ref.get()) p->NoLimitToday();
-      });
+  buildPlayTime(page, page->sections[0].get(), action(ref, &ParentsPage::MoreTime),
+                action(ref, &ParentsPage::NoLimitToday));
   buildSound(page, page->sections[1].get());
   buildAds(page, page->sections[2].get());
   buildProgress(page, page->sections[3].get());
