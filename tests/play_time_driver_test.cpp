@@ -267,13 +267,13 @@ TEST(PlayTimeDriver, TheBreakHoldsAcrossARelaunchTheSameDayAndAClockSetBack) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(PlayTimeDriver, AGrownUpLetsTheBreakGoOnForTenMinutesOrForTheRestOfTheDay) {
+TEST(PlayTimeDriver, AGrownUpLetsTheBreakGoOnForTenMinutesForTheDayOrWithoutALimit) {
   const auto dir = freshDir("more");
   restOnMonday(dir);
   const struct {
     const char* button;
     bool tenMore;
-  } cases[] = {{"MoreTimeButton", true}, {"NoLimitButton", false}};
+  } cases[] = {{"MoreTimeButton", true}, {"NoLimitButton", false}, {"Limit0", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     const auto copy = copyOf(dir);
@@ -302,6 +302,7 @@ TEST(PlayTimeDriver, AGrownUpLetsTheBreakGoOnForTenMinutesOrForTheRestOfTheDay) 
       EXPECT_EQ(g.playTime()["timeUp"], true);
       EXPECT_EQ(pressPlay(g), kBreak);
     } else {
+      // No limit for the rest of the day, or none at all.
       EXPECT_LT(pt["allowedSeconds"].get<double>(), 0);
       g.playUntil(from + 3600);
       EXPECT_EQ(g.playTime()["timeUp"], false);

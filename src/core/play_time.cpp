@@ -47,6 +47,8 @@ void PlayTime::setLimitMinutes(int minutes) {
     return;
   refresh();
   Prefs::setInt(keys::kLimit, minutes);
+  // A grown-up who turns the limit off, or raises it past today's play, ends the break.
+  if (!timeUp()) resting_ = false;
   store();
 }
 

@@ -41,7 +41,8 @@ class PlayTime {
   static void ResetForTests();
 
   int limitMinutes() const;
-  // One of kLimitChoices; any other value is ignored.
+  // One of kLimitChoices; any other value is ignored. A limit that today's play has not reached
+  // ends the break.
   void setLimitMinutes(int minutes);
   // Today's play, in seconds.
   double usedSeconds() const;
