@@ -490,6 +490,11 @@ TEST(PlayTimeDriver, ThePagesSoundSwitchesAndTheSettingsPanelsAgreeBothWays) {
   EXPECT_NEAR(knobLeft() - knobAt5, 2.0 / 10 * 560 * view / 1080, 2);
   g.tap("CloseButton");
   EXPECT_EQ(g.prefs().at("VolumeF"), 7) << "closing the panel keeps the page's step";
+  // The back key closes the page itself, not the settings panel behind it.
+  g.openPage();
+  g.ok({{"cmd", "app"}, {"event", "back"}});
+  EXPECT_EQ(g.page()["open"], false);
+  EXPECT_EQ(g.state()["timeScale"], 1.0) << "the settings panel stays shut";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/sound_manager.h"
 #include "platform/app.h"
 #include "platform/consent.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
@@ -132,6 +133,10 @@ void ParentsPage::Show(Section s) {
 void ParentsPage::Close() {
   click();
   if (GameObject* p = panel.get()) p->setActive(false);
+}
+
+void ParentsPage::update() {
+  if (isOpen() && !ParentsGate::anyOpen() && Input::takeBack()) Close();
 }
 
 void ParentsPage::lateUpdate() {

@@ -59,6 +59,8 @@ class ParentsPage : public Component {
   std::string privacyPolicyLink;
 
   void awake() override;
+  // The back key closes the open page (before the settings panel would see it).
+  void update() override;
   void lateUpdate() override;
 
  private:
