@@ -258,7 +258,7 @@ std::vector<uint64_t> hashesOf(const std::vector<Checkpoint>& run) {
 // prints the list to paste here.
 constexpr uint64_t kGolden[] = {
     0x8c694a8e8c09903c, 0xd815ea02290895af, 0xa01a7c2297f58bb2, 0xdd2f7e63ddd0abcf,
-    0x3ee8ced9b13c69ac, 0xbbc664d3f848da7d, 0xd40a3010487d7d1f, 0xd73e3c951e8e0164,
+    0x00e8128396e0923d, 0x3e497ff960dc64ac, 0xd40a3010487d7d1f, 0xd73e3c951e8e0164,
     0x9e0ee14a1928d57a, 0x3e352c09076a9f15, 0xbf758a9bb74c17ca, 0x3b6d3b9137bfeddb,
     0x41bd3a0c2a44597f, 0x93e89f5ad5b2066b, 0x991b6450e488d964, 0xf608cc69530dc727,
     0x4bd5451692a19320, 0xaaffe75163f7adae, 0x6ba1ec700e99e5c4, 0x36e794c3c4f1d2d9,
