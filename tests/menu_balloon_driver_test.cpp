@@ -41,22 +41,8 @@ class Game : public DriverProcess {
   }
 };
 
-class DataDir {
- public:
-  DataDir()
-      : path(std::filesystem::temp_directory_path() / ("hh_menu_" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~DataDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
-
 TEST(MenuDriver, FirstLaunchKeysOnceAndBackgroundsStartOverAfterARestart) {
-  DataDir dir;
+  KeptDataDir dir("menu");
   json expected = json::object();
   for (const char* k : {"FirstTime", "house1unlocked", "house1expand", "Sounds1", "IsFirstTime",
                         "Music", "Volume", "vibration"})
@@ -92,7 +78,7 @@ TEST(MenuDriver, FirstLaunchKeysOnceAndBackgroundsStartOverAfterARestart) {
 }
 
 TEST(BalloonDriver, PoppingTheTargetGoesOnToTheStoredScene) {
-  DataDir dir;
+  KeptDataDir dir("menu");
   Game g(dir.path);
   // The menu starts first and writes its own choice; the wash scene's comes after it.
   g.ok({{"cmd", "advance"}, {"seconds", 0.1}});
