@@ -1,3 +1,6 @@
+// Making tweens, their settings, and ending them: killed, completed at once, or squeezed out of
+// the arrays once dead.
+
 #include "engine/tween_manager.h"
 
 #include <algorithm>
