@@ -133,9 +133,10 @@ void buildProgress(ParentsPage* page, GameObject* s) {
   auto call = [ref](void (ParentsPage::*op)()) { return action(ref, op); };
   heading(s, "Progress");
   text(s, "CoinsInfo", {0, 175}, {1250, 160},
-       "Coins come from finishing trucks, and a new game starts with 10,000 of them. Coins are "
-       "never bought with money.",
-       40);
+       "A new game starts with 10,000 coins, and a wallet too short for a colour offers a free "
+       "top-up of 7,500. Finishing trucks opens more trucks and houses. Coins are never bought "
+       "with money.",
+       38);
   page->coinsText = text(s, "Coins", {0, 55}, {1250, 80}, "", 44)->getComponent<UIText>();
   makeLabelledButton(s, "ResetButton",
                      {.position = {0, -110}, .size = {860, 150}, .sprite = "parents/btn_danger"},
