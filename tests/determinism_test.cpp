@@ -1,11 +1,16 @@
-// Determinism: one seed and one list of driver commands, played twice from a fresh start of the
-// game, leave the same world. The hash covers every object's placement, activity and tint, the
-// tweens and delayed calls still running, the game state, the stored keys and the clock.
+// Determinism: one seed and one list of driver commands, played from a fresh start of the game,
+// leave the same world every time, and the world this build leaves is pinned: every command's
+// hash is written below, several of them taken while trucks, the camera and balloons still move,
+// so a changed ease, duration, delay or layout anywhere on the way changes a hash. The hash
+// covers every object's placement, activity and tint, the tweens and delayed calls still running,
+// the game state, the stored keys and the clock.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,7 +97,16 @@ class Player {
       }
       frame();
     } else if (what == "advance") {
-      loop_.runSeconds(cmd.at("seconds").get<double>());
+      const double seconds = cmd.at("seconds").get<double>();
+      // Whole frames until the time has passed, as the driver runs them; the object named
+      // "moving" is looked at before the last one.
+      const std::string watched = cmd.value("moving", "");
+      moved_ = false;
+      for (double done = 0; done + 1e-6 < seconds; done += 1.0 / 60) {
+        const Pose before = poseOf(watched);
+        frame();
+        moved_ = !watched.empty() && !(poseOf(watched) == before);
+      }
     } else if (what == "tap") {
       const Vec2 at = pointOf(cmd.at("object"));
       engine_.pointerEvent(PointerPhase::Down, at);
@@ -115,6 +129,8 @@ class Player {
       ADD_FAILURE() << "no command " << what;
     }
   }
+  // Whether the object an advance names as "moving" moved, turned or grew in its last frame.
+  bool moved() const { return moved_; }
 
  private:
   void frame() { loop_.runFrames(1); }
@@ -137,15 +153,29 @@ class Player {
     return cam->worldToScreen(o->position().xy());
   }
 
+  struct Pose {
+    Vec3 position;
+    float rotation = 0;
+    Vec3 scale;
+    bool operator==(const Pose&) const = default;
+  };
+  Pose poseOf(const std::string& name) {
+    const GameObject* o = name.empty() ? nullptr : findObject(name);
+    return o ? Pose{o->position(), o->rotation(), o->localScale()} : Pose{};
+  }
+
   Engine& engine_;
   HeadlessLoop& loop_;
+  bool moved_ = false;
 };
 
 // A child's session: the menu, the map, truck selection, the assembly of truck 1 (one part
 // dropped beside its place first), the fuel station, the wash and the balloons, with the scenes'
-// own timers running in between.
-const json kSession = json::parse(R"([
-  {"cmd": "advance", "seconds": 3.5},
+// own timers running in between. An advance that names an object as "moving" ends while that
+// object is on its way: the menu's camera following the train, the fuel truck driving in, the
+// nozzle settling into the tank.
+const json kSession = json::parse(R"json([
+  {"cmd": "advance", "seconds": 3.5, "moving": "Main Camera"},
   {"cmd": "tap", "object": "PlayButton"},
   {"cmd": "advance", "seconds": 2.5},
   {"cmd": "tap", "object": "house1"},
@@ -162,9 +192,11 @@ const json kSession = json::parse(R"([
    "to": "Truck1/Outlines/truck1_wheel_rear"},
   {"cmd": "advance", "seconds": 8},
   {"cmd": "load", "scene": 4},
-  {"cmd": "advance", "seconds": 6},
-  {"cmd": "drag", "object": "Nozzle", "to": "Truck1/Cap", "seconds": 1},
+  {"cmd": "advance", "seconds": 4, "moving": "Truck1"},
   {"cmd": "advance", "seconds": 2},
+  {"cmd": "drag", "object": "Nozzle", "to": "Truck1/Cap", "seconds": 1},
+  {"cmd": "advance", "seconds": 0.5, "moving": "Nozzle"},
+  {"cmd": "advance", "seconds": 1.5},
   {"cmd": "load", "scene": 6},
   {"cmd": "advance", "seconds": 5},
   {"cmd": "drag", "object": "Foamer", "to": [2, 0], "seconds": 2},
@@ -176,10 +208,16 @@ const json kSession = json::parse(R"([
   {"cmd": "advance", "seconds": 3},
   {"cmd": "tap", "object": [3, -1]},
   {"cmd": "advance", "seconds": 2}
-])");
+])json");
 
-// Plays `session` from a fresh start of the game; returns the world's hash after each command.
-std::vector<uint64_t> play(const json& session, uint64_t seed) {
+struct Checkpoint {
+  uint64_t hash;
+  // The object the command names as "moving" moved in its last frame.
+  bool moved;
+};
+
+// Plays `session` from a fresh start of the game; returns the world after each command.
+std::vector<Checkpoint> play(const json& session, uint64_t seed) {
   // What a new process starts with.
   GameManager::ResetForTests();
   mainemenu::forbg = 0;
@@ -188,7 +226,7 @@ std::vector<uint64_t> play(const json& session, uint64_t seed) {
   AudioClips::loadManifest(HH_SOURCE_ASSET_DIR);
   Sprites::loadManifest(HH_SOURCE_ASSET_DIR);
   App::install(std::make_unique<HeadlessAppServices>());
-  std::vector<uint64_t> hashes;
+  std::vector<Checkpoint> seen;
   {
     // The services as the game wires them, so the same ads meet the same taps.
     WiredServices services;
@@ -200,29 +238,74 @@ std::vector<uint64_t> play(const json& session, uint64_t seed) {
     Player player(engine, loop);
     for (const json& cmd : session) {
       player.run(cmd);
-      hashes.push_back(hashWorld(engine));
+      seen.push_back({hashWorld(engine), player.moved()});
     }
   }
   App::install(nullptr);
   GameManager::ResetForTests();
   mainemenu::forbg = 0;
-  return hashes;
+  return seen;
 }
 
-TEST(Determinism, OneSeedAndOneSessionGiveTheSameWorldTwice) {
+std::vector<uint64_t> hashesOf(const std::vector<Checkpoint>& run) {
+  std::vector<uint64_t> h;
+  for (const Checkpoint& c : run) h.push_back(c.hash);
+  return h;
+}
+
+// The world after each command of kSession with seed 7, as this build leaves it. A change to any
+// timeline, layout or stored key on the way changes them; when that change is meant, the failure
+// prints the list to paste here.
+constexpr uint64_t kGolden[] = {
+    0x8028ad4212da86a5, 0xa107dd47264cdfc8, 0x36c4684a26554eb6, 0xca405e9f8c86d8c6,
+    0x317786e87fbde4a4, 0xa5f3f0e1679cdc8e, 0x790c56fd9fd04790, 0xe77ab9084acf4135,
+    0x5b740588c9a06d7b, 0x2070a73923bd5eab, 0x9a9dbee1ecb5e9b4, 0xd523093363518a2e,
+    0xec51bb7102ca7680, 0xba1a729655a0af73, 0xee9127e8ef2ac802, 0xa44bf5ebc7e4fc73,
+    0xc093e41594598005, 0xe4b62226696abd61, 0x5e58da72962ab943, 0x32734b9b682105d0,
+    0xea00839991e1e044, 0x45212c2340871764, 0xf0b1ecb92acb196d, 0x048c8b13887c0939,
+    0x40f5a0230491bcfa, 0x19bef825b11ea2ba, 0xebd5246a638302c0, 0x5fc294e98e199abc,
+    0xb2ad0b7d033c073c, 0x67e9cf9d5c591005, 0x8462650c8b813ad2, 0xecee515f824aba33,
+};
+
+std::string asList(const std::vector<uint64_t>& hashes) {
+  std::string s;
+  char buf[32];
+  for (uint64_t h : hashes) {
+    std::snprintf(buf, sizeof buf, "    0x%016llx,\n", static_cast<unsigned long long>(h));
+    s += buf;
+  }
+  return s;
+}
+
+TEST(Determinism, OneSeedAndOneSessionGiveThePinnedWorldEveryTime) {
   Log::setEcho(false);
-  const std::vector<uint64_t> first = play(kSession, 7);
-  const std::vector<uint64_t> second = play(kSession, 7);
+  const std::vector<Checkpoint> first = play(kSession, 7);
+  const std::vector<Checkpoint> second = play(kSession, 7);
   ASSERT_EQ(first.size(), kSession.size());
   ASSERT_EQ(second.size(), first.size());
   for (size_t i = 0; i < first.size(); ++i)
-    ASSERT_EQ(first[i], second[i]) << "the runs part at command " << i << ": " << kSession[i];
+    ASSERT_EQ(first[i].hash, second[i].hash)
+        << "the runs part at command " << i << ": " << kSession[i];
+
+  // The checkpoints in mid-motion are where a changed ease or duration shows.
+  for (size_t i = 0; i < first.size(); ++i) {
+    if (kSession[i].contains("moving")) {
+      EXPECT_TRUE(first[i].moved) << "it stands still at the end of command " << i << ": "
+                                  << kSession[i];
+    }
+  }
+
+  const std::vector<uint64_t> hashes = hashesOf(first);
+  const std::vector<uint64_t> golden(std::begin(kGolden), std::end(kGolden));
+  for (size_t i = 0; i < std::min(hashes.size(), golden.size()); ++i)
+    EXPECT_EQ(hashes[i], golden[i]) << "the world changed at command " << i << ": " << kSession[i];
+  EXPECT_EQ(hashes, golden) << "if the change is meant, kGolden is now:\n" << asList(hashes);
 
   // The hash sees what the seed decides (the balloons), and what the child does.
-  EXPECT_NE(play(kSession, 8).back(), first.back());
+  EXPECT_NE(play(kSession, 8).back().hash, first.back().hash);
   json other = kSession;
   other[11]["to"] = json::array({-2, -3});
-  EXPECT_NE(play(other, 7)[11], first[11]);
+  EXPECT_NE(play(other, 7)[11].hash, first[11].hash);
   Log::setEcho(true);
 }
 

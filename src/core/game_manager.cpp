@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/play_time.h"
 #include "core/scene_index.h"
 
 namespace hh {
@@ -21,6 +22,11 @@ GameManager* GameManager::Instance() {
 
 void GameManager::ResetForTests() {
   slot().reset();
+  PlayTime::ResetForTests();
+}
+
+void GameManager::StartAgain() {
+  *Instance() = GameManager{};
 }
 
 const std::vector<GameManager::Field>& GameManager::Fields() {

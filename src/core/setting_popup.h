@@ -48,6 +48,8 @@ class SettingPopup : public Component {
   void next_active();
 
   AudioSource* music() const;
+  // Plays at the stored volume steps and shows them on the sliders.
+  void applyStoredVolumes();
 
  private:
   void waitingforSound2();
@@ -56,7 +58,6 @@ class SettingPopup : public Component {
   // The flags cleared and the panel kept shut until the next scene is built.
   void leaveScene();
   void startMusic(const std::string& clip);
-  void applyStoredVolumes();
   void leavePaused();
 
   bool started_ = false;

@@ -11,7 +11,7 @@
 // pop-up) showing; or a scene that a player who means to get on cannot leave within 120
 // game-seconds. That player comes after every burst of --burst random events: it closes what
 // stands in the way and does what the scene asks (Play, an open house, an open truck; in a
-// mini-game, the settings panel's next button).
+// mini-game, the settings panel's next button; in the break, what a grown-up does).
 //
 // Each seed plays in its own process and data directory; seeds run in parallel. A failing seed
 // keeps its directory (commands.jsonl has every line sent, stderr.txt the game's log).
@@ -39,6 +39,9 @@
 #include "harness/store_check.h"
 
 namespace {
+
+// The break at the end of the day's play time (core/scene_index.h).
+constexpr int kBreakScene = 13;
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -437,7 +440,12 @@ class Soak {
       ask({{"cmd", "consent"}, {"action", "answer"}, {"allow", false}});
       return "answering the consent form";
     }
+    const json game = state.value("game", json::object());
+    // The break at the end of the day's play time lasts until a grown-up lets the game go on.
+    if (scene == kBreakScene) return grownUpLetsGo(game, s);
     if (s.gate) return tapIf("GateClose");
+    if (game.contains("parentsPage") && game["parentsPage"].value("open", false))
+      return tapIf("PageClose");
     // "No video right now", above everything else.
     if (anyActive("NoVideo")) return tapIf("AdServices/NoVideo/OkButton");
     for (const char* close : {"RateClose", "NoButton", "SkinClose"})
@@ -455,6 +463,22 @@ class Soak {
     if (anyActive("SettingsButton")) return tapIf("SettingsCanvas/SettingsButton");
     ask({{"cmd", "app"}, {"event", "back"}});
     return "the back key";
+  }
+
+  // The grown-ups' button, the gate passed as a grown-up does, then ten more minutes.
+  std::string grownUpLetsGo(const json& game, const Shown& s) {
+    if (game.contains("parentsPage") && game["parentsPage"].value("open", false))
+      return tapIf("MoreTimeButton");
+    if (!s.gate) return tapIf("GrownUpsButton");
+    const json gate = game["parentsGate"];
+    if (gate.value("stage", "") == "task" && gate.contains("answer") &&
+        gate["answer"].is_number_integer()) {
+      for (char d : std::to_string(gate["answer"].get<int>()))
+        ask({{"cmd", "tap"}, {"object", std::string("GateKey") + d}});
+      return "answering the gate";
+    }
+    ask({{"cmd", "drag"}, {"object", "GateHold"}, {"to", "GateHold"}, {"seconds", 3.2}});
+    return "holding the gate's button";
   }
 
   std::string tapIf(const std::string& object) {
