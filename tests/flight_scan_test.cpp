@@ -127,11 +127,17 @@ class FlightScanTest : public EngineTest {
   void run(double seconds) {
     for (long n = long(seconds * 60 + 0.5); n > 0; --n) frame();
   }
+  // Looks only while the scene it was set for runs: what it looks at goes with that scene.
   void frame() {
     frames(1);
-    if (!look) return;
+    if (!look || Scenes::activeIndex() != lookScene) return;
     gear_ = gear();
     look();
+  }
+  void load(int scene) {
+    lookScene = scene;
+    engine.loadNow(scene);
+    frames(1);
   }
   void finger(PointerPhase phase, Vec2 world) {
     fingerDown = phase != PointerPhase::Up;
@@ -164,6 +170,7 @@ class FlightScanTest : public EngineTest {
   }
 
   std::function<void()> look;
+  int lookScene = -1;
   std::map<std::string, std::string> faults_;
   // The settings button at this frame.
   Rect gear_{};
@@ -179,8 +186,7 @@ class SiteScan : public FlightScanTest {
   void enter(int truck, int house) {
     gm()->TruckChoosed = truck;
     gm()->HouseChoosed = house;
-    engine.loadNow(5);
-    frames(1);
+    load(5);
     site = WorkingMain::current();
     ASSERT_NE(site, nullptr);
     cement = findObject("Cement");
@@ -316,8 +322,7 @@ TEST_F(FlightScanTest, BalloonsPassBelowTheBoardAndTheGearAndATapOnOneNeverOpens
     GameManager::ResetForTests();
     faults_.clear();
     gm()->mini = mini;
-    engine.loadNow(8);
-    frames(1);
+    load(8);
     const Rect board = uiToWorld(findObject("Board")->getComponent<UIRect>());
     // The board and its counts sit below the banner.
     for (const char* name : {"Board", "Target", "Popped"})
@@ -364,8 +369,7 @@ TEST_F(FlightScanTest, BalloonsPassBelowTheBoardAndTheGearAndATapOnOneNeverOpens
 // ------------------------------------------------------------------ the mining
 
 TEST_F(FlightScanTest, RocksShovelsAndHintsStayOffTheGearAndNoHintHidesItsRock) {
-  engine.loadNow(11);
-  frames(1);
+  load(11);
   auto* mine = Camera::main()->gameObject()->getComponent<MiningMain>();
   ASSERT_NE(mine, nullptr);
   std::map<std::string, Vec3> lastAt;
@@ -432,8 +436,7 @@ TEST_F(FlightScanTest, SawnPartsLeapBelowTheBanner) {
     GameManager::ResetForTests();
     faults_.clear();
     gm()->BirdHouseChoosed = house;
-    engine.loadNow(9);
-    frames(1);
+    load(9);
     look = [&] {
       for (GameObject* o : engine.world().allObjects())
         if (o->activeInHierarchy() && (o->getComponent<mainpart>() || o->name() == "Saw"))

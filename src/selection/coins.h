@@ -31,7 +31,7 @@ class Coins : public Component {
   void NotEnough();
   // Seconds the shake lasts, and how far it swings (UI reference pixels).
   static constexpr float kShakeSeconds = 0.5f;
-  static constexpr float kShakeSwing = 24;
+  static constexpr float kShakeSwing = 40;
 
  private:
   void show(int value);
