@@ -71,6 +71,17 @@ class FlightScanTest : public EngineTest {
   ~FlightScanTest() override { GameManager::ResetForTests(); }
 
   GameManager* gm() { return GameManager::Instance(); }
+  // A fresh game state and no faults seen, for the next case.
+  void startOver() {
+    GameManager::ResetForTests();
+    faults_.clear();
+  }
+  // The same, then `scene` loaded with one game field set.
+  void startOver(int scene, int GameManager::*field, int value) {
+    startOver();
+    gm()->*field = value;
+    load(scene);
+  }
 
   // ---- the view ----
 
@@ -240,11 +251,12 @@ class SiteScan : public FlightScanTest {
   void playJob() {
     look = [this] { lookAtTheSite(); };
     for (int guard = 0; guard < 200 && Scenes::activeIndex() == 5; ++guard) {
+      // The site goes with its scene: once the hand-over has loaded the next one, stop.
       auto waiting = [&] {
-        return shown(site->MainBtn) || draggable(site->sand) || draggable(site->rocks) ||
-               draggable(cement);
+        return Scenes::activeIndex() != 5 || shown(site->MainBtn) || draggable(site->sand) ||
+               draggable(site->rocks) || draggable(cement);
       };
-      if (!until(waiting, 30)) break;
+      if (!until(waiting, 30) || Scenes::activeIndex() != 5) break;
       // Any truck that shows at all while the job waits shows whole.
       for (const ObjectRef& v : vehicles) {
         const std::vector<Rect> parts = drawn(v.get());
@@ -278,8 +290,7 @@ TEST_F(SiteScan, EveryJobsPiecesStayInSightAndItsTrucksWaitInView) {
                         {5, 2}, {5, 3}, {5, 4}, {5, 5}, {5, 6}, {5, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE("truck " + std::to_string(c.truck) + ", house " + std::to_string(c.house));
-    GameManager::ResetForTests();
-    faults_.clear();
+    startOver();
     enter(c.truck, c.house);
     playJob();
   }
@@ -319,10 +330,7 @@ TEST_F(SiteScan, TheRailsOfTheRailJobAndTheLaterJobsLieAtOneHeight) {
 TEST_F(FlightScanTest, BalloonsPassBelowTheBoardAndTheGearAndATapOnOneNeverOpensThePanel) {
   for (int mini = 0; mini < 6; ++mini) {
     SCOPED_TRACE("level " + std::to_string(mini));
-    GameManager::ResetForTests();
-    faults_.clear();
-    gm()->mini = mini;
-    load(8);
+    startOver(8, &GameManager::mini, mini);
     const Rect board = uiToWorld(findObject("Board")->getComponent<UIRect>());
     // The board and its counts sit below the banner.
     for (const char* name : {"Board", "Target", "Popped"})
@@ -433,10 +441,7 @@ TEST_F(FlightScanTest, RocksShovelsAndHintsStayOffTheGearAndNoHintHidesItsRock) 
 TEST_F(FlightScanTest, SawnPartsLeapBelowTheBanner) {
   for (int house = 0; house < 4; ++house) {
     SCOPED_TRACE("bird house " + std::to_string(house));
-    GameManager::ResetForTests();
-    faults_.clear();
-    gm()->BirdHouseChoosed = house;
-    load(9);
+    startOver(9, &GameManager::BirdHouseChoosed, house);
     look = [&] {
       for (GameObject* o : engine.world().allObjects())
         if (o->activeInHierarchy() && (o->getComponent<mainpart>() || o->name() == "Saw"))
