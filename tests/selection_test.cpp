@@ -639,6 +639,16 @@ TEST_F(SelectionTest, WithExactlyThePriceOnlyThePopUpSellsAndItTakesTheCoins) {
   tap("SkinBuyButton");
   EXPECT_TRUE(shown(popup));
   EXPECT_TRUE(shown(find("NotEnough")));
+  {
+    // The words, their top-up and the ads' count each stand clear of the others.
+    const Rect words = find("NotEnough")->getComponent<UIRect>()->screenRect();
+    const Rect topUp = find("TopUpButton")->getComponent<UIRect>()->screenRect();
+    const Rect count = find("Times")->getComponent<UIRect>()->screenRect();
+    const Rect colour = find("SkinImage")->getComponent<UIRect>()->screenRect();
+    EXPECT_FALSE(words.overlaps(topUp));
+    EXPECT_FALSE(words.overlaps(colour));
+    EXPECT_FALSE(topUp.overlaps(count));
+  }
   EXPECT_EQ(Prefs::getInt("TruckPaintSkinSky"), 0);
   EXPECT_EQ(std::count(clips->begin(), clips->end(), "fail"), 1);
   float left = 0, right = 0;
