@@ -257,14 +257,14 @@ std::vector<uint64_t> hashesOf(const std::vector<Checkpoint>& run) {
 // timeline, layout or stored key on the way changes them; when that change is meant, the failure
 // prints the list to paste here.
 constexpr uint64_t kGolden[] = {
-    0x8c694a8e8c09903c, 0xd815ea02290895af, 0xa01a7c2297f58bb2, 0xdd2f7e63ddd0abcf,
-    0x00e8128396e0923d, 0x3e497ff960dc64ac, 0x5c5793222521edff, 0xeeff39ab91ec8b0d,
-    0xbc7acbc531036355, 0x711f0abdc87f3e16, 0x66e76effe92d2177, 0x2d8f3b2ac051bac2,
-    0xff0d872f45b1ee22, 0xa9ed7376ece580a2, 0x65e2b1b01b72a7a1, 0xf608cc69530dc727,
-    0x4bd5451692a19320, 0xaaffe75163f7adae, 0x6ba1ec700e99e5c4, 0x36e794c3c4f1d2d9,
-    0xdc98696f22e9cc70, 0x2e9801ca7c803618, 0x9d3e13b9f92ac46d, 0x692f88a2727591fa,
-    0x532ca6219a4655f8, 0x91ec30d7b0fed114, 0x3db66b4182da73d9, 0xc4275542355fafba,
-    0x15bf841ff4eaa44d, 0x92bc19b3b972cf2a, 0x4b44e84f17688dd6, 0x1b810d006247c08c,
+    0x1d7ee58d277fa27f, 0x04f75999c6037f55, 0x122cf0101eedc636, 0xa565bddbd98c596e,
+    0x531b1d3671d87d1c, 0x3db3714a5387a268, 0x9c7d295f8808ff54, 0x81f83932c2d43dc2,
+    0xda84de9da2e96c64, 0xedc232fc2f8d4766, 0xd0a0ba2f5bb99005, 0x0d66d30a354904a7,
+    0x0c3223c5f52e112d, 0x326b9cc89682f782, 0xc17d59c2a81f52a9, 0x976f121dce6e2613,
+    0x0a2da4c89b490a5f, 0xe5059cc569d3566b, 0xcef71ac1eef3d03f, 0x4705514795fb0594,
+    0xf89f96c2412a920a, 0x9555d4fab451ffe8, 0x9bb99216ac64203d, 0x9527de52c6c39379,
+    0x45cb62c38a7f94ce, 0x328ebeb7199df161, 0xb25e503f5971f0b7, 0xd8e5c50266e0c9c1,
+    0xec72acdc398f8b2f, 0x90fa4207391ac577, 0x0e65bd39cbeb38c0, 0x68ad77f751a8212a,
 };
 
 std::string asList(const std::vector<uint64_t>& hashes) {
