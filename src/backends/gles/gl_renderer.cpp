@@ -321,6 +321,34 @@ void GlRenderer::quad(const Affine2& m, const TexRegion& r, Color c, bool flipX,
   const uint16_t idx[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
                            base, uint16_t(base + 2), uint16_t(base + 3)};
   indices_.insert(indices_.end(), idx, idx + 6);
+  countFragments(base, 4, true);
+}
+
+void GlRenderer::countFragments(size_t first, size_t n, bool fan) {
+  const float* proj = state_.screen ? screenProj_ : worldProj_;
+  const float sx = proj[0] * 0.5f * float(viewW_),
+              ox = float(viewX_) + (proj[2] + 1) * 0.5f * float(viewW_);
+  const float sy = proj[1] * 0.5f * float(viewH_),
+              oy = float(viewY_) + (proj[3] + 1) * 0.5f * float(viewH_);
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f, area = 0;
+  auto at = [&](size_t i) { return Vec2{verts_[i].x * sx + ox, verts_[i].y * sy + oy}; };
+  for (size_t i = first; i < first + n; ++i) {
+    const Vec2 p = at(i);
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  // A fan's triangles share its first vertex; a strip's each take the two before.
+  for (size_t i = first + 2; i < first + n; ++i) {
+    const Vec2 a = at(fan ? first : i - 2), b = at(i - 1), c = at(i);
+    area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+  }
+  // The share of its bounds inside the drawn part stands for the share of its area.
+  const float bw = x1 - x0, bh = y1 - y0;
+  if (!(bw > 0 && bh > 0)) return;
+  const float lo = float(std::max(state_.rows.first, clipY_));
+  const float hi = float(std::min(state_.rows.last, clipY_ + clipH_));
+  const float iw = std::min(x1, float(clipX_ + clipW_)) - std::max(x0, float(clipX_));
+  const float ih = std::min(y1, hi) - std::max(y0, lo);
+  if (iw > 0 && ih > 0) fragments_ += double(area * (iw / bw) * (ih / bh));
 }
 
 void GlRenderer::sprite(const DrawQuad& q, const TexRegion& r, State s) {
@@ -402,6 +430,7 @@ void GlRenderer::strip(const DrawLine& line, const TexRegion& white) {
       indices_.push_back(uint16_t(base + i + 1));
       indices_.push_back(uint16_t(base + i + 2));
     }
+    countFragments(base, end - start, false);
     if (end == n) break;
   }
 }
@@ -426,6 +455,7 @@ void GlRenderer::text(const DrawText& t, TextSource& cache) {
 void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, SpriteAtlas& atlas,
                       TextSource& cache, const PixelRect* area) {
   drawCalls_ = 0;
+  fragments_ = 0;
   stateSet_ = false;
   verts_.clear();
   indices_.clear();
@@ -477,6 +507,7 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   // colour shows where opaque sprites cover the view.
   const GLbitfield colour = viewCovered(list, first, atlas) ? 0 : GL_COLOR_BUFFER_BIT;
   if (const GLbitfield bits = bars && !area ? colour : colour | stencil) glClear(bits);
+  if (colour) fragments_ += pixelsDrawn();
 
   glEnable(GL_BLEND);
   blendOff_ = false;

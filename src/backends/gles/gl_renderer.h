@@ -38,6 +38,11 @@ class GlRenderer {
   void loadHidden(const DrawList& list, SpriteAtlas& atlas);
   // Draw calls of the last draw().
   int drawCalls() const { return drawCalls_; }
+  // A debug count of the last draw(): the pixels it painted, one for each pixel each clear and
+  // each triangle covers (the area of its corners' shape inside the drawn part), and the pixels
+  // of that part. Their ratio is how many times each pixel drawn was painted.
+  double fragments() const { return fragments_; }
+  double pixelsDrawn() const { return double(clipW_) * double(clipH_); }
   // Whether the opaque rows of large sprites are drawn without blending (the default), which
   // gives the same pixels for less work; off only to compare.
   void setOpaqueBands(bool on) { opaqueBands_ = on; }
@@ -81,6 +86,9 @@ class GlRenderer {
   // A sprite quad; the rows of its opaque band, where it has one, drawn without blending.
   void sprite(const DrawQuad& q, const struct TexRegion& r, State s);
   void strip(const DrawLine& line, const struct TexRegion& white);
+  // Adds to fragments_ the pixels a triangle fan of `n` vertices from `first` on covers, inside
+  // the drawn part and the rows of the state it is drawn in.
+  void countFragments(size_t first, size_t n, bool fan);
   void text(const DrawText& t, TextSource& cache);
   // Whether opaque sprites side by side from item `first` on cover the whole view, so that no
   // pixel of the clear colour would show.
@@ -111,6 +119,7 @@ class GlRenderer {
   float worldProj_[4] = {1, 1, 0, 0};
   float screenProj_[4] = {1, -1, -1, 1};
   int drawCalls_ = 0;
+  double fragments_ = 0;
   long drawsDone_ = 0;
 };
 
