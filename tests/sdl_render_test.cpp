@@ -1107,6 +1107,25 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
        {item("menu/bg_meadow", {6, 0, 0, 9.9f, -2, 0.1f}),
         item("menu/bg_meadow", {6, 0, 0, 10, 3, 0})},
        false},
+      // Rows an opaque bar or band paints over across the view are not drawn before it.
+      {"under a bar across the view",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("trucks/truck6_wheel", {4, 0, 0, 4, 0.5f, 0.5f}), item("", {12, 0, 0, 3, 0, 0.5f})},
+       true},
+      {"under a band across the view",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("trucks/truck6_wheel", {3, 0, 0, 3, 0.5f, -3.5f}),
+        item("site/quarry", {57, 0, 0, 15.6f, 0, 0.37f})},
+       true},
+      {"under a bar short of the view's width",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("trucks/truck6_wheel", {4, 0, 0, 4, 0.5f, 0.5f}),
+        item("", {9.5f, 0, 0, 3, 0, 0.5f}, {0.2f, 0.3f, 0.9f, 1})},
+       false},
+      {"under a see-through bar",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("", {12, 0, 0, 3, 0, 0.5f}, {0.2f, 0.3f, 0.9f, 0.9f})},
+       false},
   };
   const ViewBox box{0, 0, 64, 64};
   for (const Case& c : cases) {
@@ -1116,19 +1135,25 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
       list.masks = {item("ui/btn_play", {6, 0, 0, 6, 0, 0}).quad};
     std::vector<uint8_t> blended, banded;
     int calls[2] = {};
+    double fragments[2] = {};
     for (bool bands : {false, true}) {
       GlRenderer renderer;
       std::string error;
       ASSERT_TRUE(renderer.init(error)) << error;
-      renderer.setOpaqueBands(bands);
+      renderer.setSavings(bands);
       // What the last frame left, wherever this one draws nothing.
       glClearColor(0, 1, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT);
       renderer.draw(list, 64, 64, box, atlas, text);
       ASSERT_TRUE(renderer.readView(64, box, bands ? banded : blended));
       calls[bands] = renderer.drawCalls();
+      fragments[bands] = renderer.fragments();
     }
     EXPECT_EQ(banded, blended) << c.name;
+    EXPECT_LE(fragments[1], fragments[0] * 1.001) << c.name;
+    if (std::string_view(c.name).find("across the view") != std::string_view::npos) {
+      EXPECT_LT(fragments[1], fragments[0] - 64 * 8) << c.name << ": the hidden rows are drawn";
+    }
     EXPECT_EQ(calls[1] > calls[0], c.split) << c.name << ": " << calls[0] << " and " << calls[1];
   }
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

@@ -22,6 +22,7 @@
 #include "backends/gles/gl_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -304,16 +305,31 @@ void GlRenderer::flush() {
   indices_.clear();
 }
 
-void GlRenderer::quad(const Affine2& m, const TexRegion& r, Color c, bool flipX, bool flipY) {
+void GlRenderer::quad(const Affine2& m, const TexRegion& region, Color c, bool flipX, bool flipY) {
   reserve(4);
-  const float u0 = flipX ? r.u1 : r.u0, u1 = flipX ? r.u0 : r.u1;
+  TexRegion whole;
+  if (!savings_) whole = {region.texture, region.u0, region.v0, region.u1, region.v1};
+  const TexRegion& r = savings_ ? region : whole;
+  // Only the sprite's trimmed part: its left and right edges in local x (a mirrored image shows
+  // its right edge on the left) and the u they show.
+  // Untrimmed edges keep the region's own coordinates, to the bit.
+  auto along = [](float from, float to, float t) {
+    return t <= 0 ? from : t >= 1 ? to : from + (to - from) * t;
+  };
+  const float left = flipX ? 0.5f - r.trimX1 : r.trimX0 - 0.5f;
+  const float right = flipX ? 0.5f - r.trimX0 : r.trimX1 - 0.5f;
+  const float u0 = along(r.u0, r.u1, flipX ? r.trimX1 : r.trimX0);
+  const float u1 = along(r.u0, r.u1, flipX ? r.trimX0 : r.trimX1);
   // Local y up: the top edge (y = +0.5) shows the image's first row (v0).
-  const float top = flipY ? r.v1 : r.v0, bottom = flipY ? r.v0 : r.v1;
+  const float low = flipY ? r.trimY0 - 0.5f : 0.5f - r.trimY1;
+  const float high = flipY ? r.trimY1 - 0.5f : 0.5f - r.trimY0;
+  const float bottom = along(r.v0, r.v1, flipY ? r.trimY0 : r.trimY1);
+  const float top = along(r.v0, r.v1, flipY ? r.trimY1 : r.trimY0);
   const uint8_t a = unit(c.a);
   const uint8_t cr = unit(c.r * c.a), cg = unit(c.g * c.a), cb = unit(c.b * c.a);
   const auto base = uint16_t(verts_.size());
-  const Vec2 p0 = m.apply({-0.5f, -0.5f}), p1 = m.apply({0.5f, -0.5f});
-  const Vec2 p2 = m.apply({0.5f, 0.5f}), p3 = m.apply({-0.5f, 0.5f});
+  const Vec2 p0 = m.apply({left, low}), p1 = m.apply({right, low});
+  const Vec2 p2 = m.apply({right, high}), p3 = m.apply({left, high});
   verts_.push_back({p0.x, p0.y, u0, bottom, cr, cg, cb, a});
   verts_.push_back({p1.x, p1.y, u1, bottom, cr, cg, cb, a});
   verts_.push_back({p2.x, p2.y, u1, top, cr, cg, cb, a});
@@ -324,32 +340,70 @@ void GlRenderer::quad(const Affine2& m, const TexRegion& r, Color c, bool flipX,
   countFragments(base, 4, true);
 }
 
-void GlRenderer::countFragments(size_t first, size_t n, bool fan) {
-  const float* proj = state_.screen ? screenProj_ : worldProj_;
-  const float sx = proj[0] * 0.5f * float(viewW_),
-              ox = float(viewX_) + (proj[2] + 1) * 0.5f * float(viewW_);
-  const float sy = proj[1] * 0.5f * float(viewH_),
-              oy = float(viewY_) + (proj[3] + 1) * 0.5f * float(viewH_);
-  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f, area = 0;
-  auto at = [&](size_t i) { return Vec2{verts_[i].x * sx + ox, verts_[i].y * sy + oy}; };
-  for (size_t i = first; i < first + n; ++i) {
-    const Vec2 p = at(i);
-    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+namespace {
+
+// Area of the convex polygon `p` (n corners, room for 4 more) inside [x0, x1) x [y0, y1).
+float areaInside(std::array<Vec2, 8>& p, size_t n, float x0, float y0, float x1, float y1) {
+  std::array<Vec2, 8> q{};
+  // Each edge of the rectangle keeps the part of the polygon on its inner side.
+  auto cut = [&](auto inside, auto cross) {
+    size_t m = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const Vec2 a = p[i], b = p[(i + 1) % n];
+      if (inside(a)) q[m++] = a;
+      if (inside(a) != inside(b)) q[m++] = cross(a, b);
+    }
+    p = q;
+    n = m;
+  };
+  auto atX = [](float x) {
+    return [x](Vec2 a, Vec2 b) { return Vec2{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+  };
+  auto atY = [](float y) {
+    return [y](Vec2 a, Vec2 b) { return Vec2{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+  };
+  cut([&](Vec2 v) { return v.x >= x0; }, atX(x0));
+  cut([&](Vec2 v) { return v.x <= x1; }, atX(x1));
+  cut([&](Vec2 v) { return v.y >= y0; }, atY(y0));
+  cut([&](Vec2 v) { return v.y <= y1; }, atY(y1));
+  float twice = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 a = p[i], b = p[(i + 1) % n];
+    twice += a.x * b.y - b.x * a.y;
   }
-  // A fan's triangles share its first vertex; a strip's each take the two before.
-  for (size_t i = first + 2; i < first + n; ++i) {
-    const Vec2 a = at(fan ? first : i - 2), b = at(i - 1), c = at(i);
-    area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
-  }
-  // The share of its bounds inside the drawn part stands for the share of its area.
-  const float bw = x1 - x0, bh = y1 - y0;
-  if (!(bw > 0 && bh > 0)) return;
-  const float lo = float(std::max(state_.rows.first, clipY_));
-  const float hi = float(std::min(state_.rows.last, clipY_ + clipH_));
-  const float iw = std::min(x1, float(clipX_ + clipW_)) - std::max(x0, float(clipX_));
-  const float ih = std::min(y1, hi) - std::max(y0, lo);
-  if (iw > 0 && ih > 0) fragments_ += double(area * (iw / bw) * (ih / bh));
+  return std::fabs(twice) * 0.5f;
 }
+
+}  // namespace
+
+void GlRenderer::countFragments(size_t first, size_t n, bool quad) {
+  const float* proj = state_.screen ? screenProj_ : worldProj_;
+  const float sx = proj[0] * 0.5f * float(viewW_);
+  const float ox = float(viewX_) + (proj[2] + 1) * 0.5f * float(viewW_);
+  const float sy = proj[1] * 0.5f * float(viewH_);
+  const float oy = float(viewY_) + (proj[3] + 1) * 0.5f * float(viewH_);
+  auto at = [&](size_t i) { return Vec2{verts_[i].x * sx + ox, verts_[i].y * sy + oy}; };
+  const float x0 = float(clipX_), x1 = float(clipX_ + clipW_);
+  const float y0 = float(std::max(state_.rows.first, clipY_));
+  const float y1 = float(std::min(state_.rows.last, clipY_ + clipH_));
+  if (!(x1 > x0 && y1 > y0)) return;
+  std::array<Vec2, 8> p{};
+  if (quad) {
+    for (size_t i = 0; i < 4; ++i) p[i] = at(first + i);
+    fragments_ += double(areaInside(p, 4, x0, y0, x1, y1));
+    return;
+  }
+  // A strip's triangles each take the two vertices before their last.
+  for (size_t i = first + 2; i < first + n; ++i) {
+    p[0] = at(i - 2), p[1] = at(i - 1), p[2] = at(i);
+    fragments_ += double(areaInside(p, 3, x0, y0, x1, y1));
+  }
+}
+
+namespace {
+// Two pixels of margin: the rasteriser's and the sampler's rounding stay on the safe side.
+constexpr float kMargin = 2;
+}  // namespace
 
 void GlRenderer::sprite(const DrawQuad& q, const TexRegion& r, State s) {
   const Affine2& m = q.transform;
@@ -357,28 +411,19 @@ void GlRenderer::sprite(const DrawQuad& q, const TexRegion& r, State s) {
   constexpr float kOpen = 1e8f;
   const bool banded = r.opaqueV0 <= r.opaqueV1 || r.contentV0 > -kOpen || r.contentV1 < kOpen;
   // Bands are sets of rows only while the quad's rows are the sprite's rows (no rotation).
-  if (!opaqueBands_ || !banded || m.b != 0 || m.d == 0 || top == bottom) {
-    setState(s);
-    quad(m, r, q.color, q.flipX, q.flipY);
+  if (!savings_ || !banded || m.b != 0 || m.d == 0 || top == bottom) {
+    visibleQuad(s, m, r, q.color, q.flipX, q.flipY);
     return;
   }
   const float* proj = s.screen ? screenProj_ : worldProj_;
-  // Window y of the quad's local y (its top edge, y = +0.5, shows the texture's row `top`).
+  // Window y of the quad's local y.
   auto windowY = [&](float ly) {
     const float ndc = (m.d * ly + m.ty) * proj[1] + proj[3];
     return float(viewY_) + (ndc + 1) * 0.5f * float(viewH_);
   };
-  // Window rows from v0 to v1, grown by `grow` pixels at each end; ends open past the sprite's
-  // edges land far outside the view.
   auto rowsOf = [&](float v0, float v1, float grow) {
-    const float lo = float(viewY_) - 16, hi = float(viewY_ + viewH_) + 16;
-    float ya = std::clamp(windowY((v0 - bottom) / (top - bottom) - 0.5f), lo, hi);
-    float yb = std::clamp(windowY((v1 - bottom) / (top - bottom) - 0.5f), lo, hi);
-    if (ya > yb) std::swap(ya, yb);
-    return Rows{int(std::ceil(ya - grow - 0.5f)), int(std::floor(yb + grow - 0.5f)) + 1};
+    return textureRows(m, r, q.flipY, s.screen, v0, v1, grow);
   };
-  // Two pixels of margin: the rasteriser's and the sampler's rounding stay on the safe side.
-  constexpr float kMargin = 2;
   const Rows content = rowsOf(r.contentV0, r.contentV1, kMargin);
   // Nothing shows through the opaque band only while the quad's colour is opaque.
   const Rows band = r.opaqueV0 <= r.opaqueV1 && q.color.a >= 1.0f
@@ -396,19 +441,78 @@ void GlRenderer::sprite(const DrawQuad& q, const TexRegion& r, State s) {
   } else {
     if (below && band.first > content.first) {
       s.rows = {content.first, band.first};
-      setState(s);
-      quad(m, r, q.color, q.flipX, q.flipY);
+      visibleQuad(s, m, r, q.color, q.flipX, q.flipY);
     }
     if (above && band.last < content.last) {
       s.rows = {band.last, content.last};
-      setState(s);
-      quad(m, r, q.color, q.flipX, q.flipY);
+      visibleQuad(s, m, r, q.color, q.flipX, q.flipY);
     }
     s.rows = band;
     s.opaque = true;
   }
-  setState(s);
-  quad(m, r, q.color, q.flipX, q.flipY);
+  visibleQuad(s, m, r, q.color, q.flipX, q.flipY);
+}
+
+GlRenderer::Rows GlRenderer::textureRows(const Affine2& m, const TexRegion& r, bool flipY,
+                                         bool screen, float v0, float v1, float grow) const {
+  const float* proj = screen ? screenProj_ : worldProj_;
+  const float top = flipY ? r.v1 : r.v0, bottom = flipY ? r.v0 : r.v1;
+  // Window y of the quad's local y (its top edge, y = +0.5, shows the texture's row `top`).
+  auto windowY = [&](float ly) {
+    const float ndc = (m.d * ly + m.ty) * proj[1] + proj[3];
+    return float(viewY_) + (ndc + 1) * 0.5f * float(viewH_);
+  };
+  const float lo = float(viewY_) - 16, hi = float(viewY_ + viewH_) + 16;
+  float ya = std::clamp(windowY((v0 - bottom) / (top - bottom) - 0.5f), lo, hi);
+  float yb = std::clamp(windowY((v1 - bottom) / (top - bottom) - 0.5f), lo, hi);
+  if (ya > yb) std::swap(ya, yb);
+  return Rows{int(std::ceil(ya - grow - 0.5f)), int(std::floor(yb + grow - 0.5f)) + 1};
+}
+
+GlRenderer::Rows GlRenderer::opaqueCover(const DrawItem& it, SpriteAtlas& atlas) const {
+  const Rows none{0, 0};
+  if (!savings_) return none;
+  const DrawQuad& q = it.quad;
+  const Affine2& m = q.transform;
+  if (it.kind != DrawItem::Kind::Quad || (!it.screenSpace && q.mask != MaskInteraction::None) ||
+      !(q.color.a >= 1.0f) || m.b != 0 || m.c != 0 || m.a == 0 || m.d == 0)
+    return none;
+  const float* proj = it.screenSpace ? screenProj_ : worldProj_;
+  auto windowX = [&](float lx) {
+    return float(viewX_) + ((m.a * lx + m.tx) * proj[0] + proj[2] + 1) * 0.5f * float(viewW_);
+  };
+  // Pixels whose centres the quad covers, less the margin.
+  const float xa = std::min(windowX(-0.5f), windowX(0.5f)) + kMargin;
+  const float xb = std::max(windowX(-0.5f), windowX(0.5f)) - kMargin;
+  if (xa > float(clipX_) + 0.5f || xb < float(clipX_ + clipW_) - 0.5f) return none;
+  if (q.sprite.empty()) return textureRows(m, TexRegion{0, 0, 0, 1, 1}, false, it.screenSpace, 0, 1,
+                                           -kMargin);
+  const TexRegion& r = atlas.region(q.sprite);
+  if (!(r.opaqueV0 <= r.opaqueV1) || r.v0 == r.v1) return none;
+  // The band reads opaque texels over the whole width of the sprite; a trimmed quad covers all
+  // of its rows still, as they hold no transparent texel.
+  return textureRows(m, r, q.flipY, it.screenSpace, r.opaqueV0, r.opaqueV1, -kMargin);
+}
+
+void GlRenderer::visibleQuad(State s, const Affine2& m, const TexRegion& r, Color c, bool flipX,
+                             bool flipY) {
+  const Rows h = hiddenNow_, rows = s.rows;
+  if (h.empty() || rows.last <= h.first || rows.first >= h.last) {
+    setState(s);
+    quad(m, r, c, flipX, flipY);
+    return;
+  }
+  // What shows below the hidden rows and what shows above them.
+  if (rows.first < h.first) {
+    s.rows = {rows.first, h.first};
+    setState(s);
+    quad(m, r, c, flipX, flipY);
+  }
+  if (rows.last > h.last) {
+    s.rows = {h.last, rows.last};
+    setState(s);
+    quad(m, r, c, flipX, flipY);
+  }
 }
 
 void GlRenderer::strip(const DrawLine& line, const TexRegion& white) {
@@ -455,7 +559,7 @@ void GlRenderer::text(const DrawText& t, TextSource& cache) {
 void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, SpriteAtlas& atlas,
                       TextSource& cache, const PixelRect* area) {
   drawCalls_ = 0;
-  fragments_ = 0;
+  fragments_ = cleared_ = 0;
   stateSet_ = false;
   verts_.clear();
   indices_.clear();
@@ -503,22 +607,6 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   scissorRows_ = {};
   glEnable(GL_SCISSOR_TEST);
   glClearColor(clear.r, clear.g, clear.b, 1);
-  // Without bars one clear paints the view (and resets the stencil for masks); none of the clear
-  // colour shows where opaque sprites cover the view.
-  const GLbitfield colour = viewCovered(list, first, atlas) ? 0 : GL_COLOR_BUFFER_BIT;
-  if (const GLbitfield bits = bars && !area ? colour : colour | stencil) glClear(bits);
-  if (colour) fragments_ += pixelsDrawn();
-
-  glEnable(GL_BLEND);
-  blendOff_ = false;
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  // Each frame fills the buffers from their start, into fresh storage.
-  vboUsed_ = iboUsed_ = 0;
-  glActiveTexture(GL_TEXTURE0);
-  glEnableVertexAttribArray(kPos);
-  glEnableVertexAttribArray(kUV);
-  glEnableVertexAttribArray(kColor);
-
   const float vw = std::max(1e-6f, list.view.maxX - list.view.minX);
   const float vh = std::max(1e-6f, list.view.maxY - list.view.minY);
   worldProj_[0] = 2 / vw;
@@ -530,6 +618,41 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   screenProj_[1] = -2 / sh;
   screenProj_[2] = -1;
   screenProj_[3] = 1;
+  // From the last item back: the rows of the drawn part that opaque items across all of it paint
+  // over, kept as one run (the one that hides more of the part when two don't touch).
+  const size_t count = list.items.size() - std::min(first, list.items.size());
+  hidden_.resize(count);
+  Rows hidden{0, 0};
+  const Rows part{clipY_, clipY_ + clipH_};
+  auto within = [&](Rows r) {
+    return std::max(0, std::min(r.last, part.last) - std::max(r.first, part.first));
+  };
+  for (size_t k = count; k-- > 0;) {
+    hidden_[k] = hidden;
+    const Rows c = opaqueCover(list.items[first + k], atlas);
+    if (c.empty()) continue;
+    if (hidden.empty() || (c.first <= hidden.last && hidden.first <= c.last))
+      hidden = hidden.empty() ? c : Rows{std::min(c.first, hidden.first), std::max(c.last, hidden.last)};
+    else if (within(c) > within(hidden))
+      hidden = c;
+  }
+  // Without bars one clear paints the view (and resets the stencil for masks); none of the clear
+  // colour shows where opaque sprites cover the view or every row of the part drawn.
+  const bool covered = hidden.first <= part.first && hidden.last >= part.last;
+  const GLbitfield colour = covered || viewCovered(list, first, atlas) ? 0 : GL_COLOR_BUFFER_BIT;
+  if (const GLbitfield bits = bars && !area ? colour : colour | stencil) glClear(bits);
+  if (colour) cleared_ = pixelsDrawn();
+
+  glEnable(GL_BLEND);
+  blendOff_ = false;
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  // Each frame fills the buffers from their start, into fresh storage.
+  vboUsed_ = iboUsed_ = 0;
+  glActiveTexture(GL_TEXTURE0);
+  glEnableVertexAttribArray(kPos);
+  glEnableVertexAttribArray(kUV);
+  glEnableVertexAttribArray(kColor);
+
 
   const TexRegion& white = atlas.white();
   auto regionOf = [&](const std::string& sprite) -> const TexRegion& {
@@ -548,6 +671,7 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
 
   for (size_t i = first; i < list.items.size(); ++i) {
     const DrawItem& it = list.items[i];
+    hiddenNow_ = hidden_[i - first];
     switch (it.kind) {
       case DrawItem::Kind::Quad: {
         const MaskInteraction m = it.screenSpace ? MaskInteraction::None : it.quad.mask;
@@ -557,8 +681,7 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
         if (it.quad.sprite.empty()) {
           State solid{0, Pass::Solid, mm, it.screenSpace};
           solid.opaque = it.quad.color.a >= 1;
-          setState(solid);
-          quad(it.quad.transform, white, it.quad.color, false, false);
+          visibleQuad(solid, it.quad.transform, white, it.quad.color, false, false);
         } else {
           const TexRegion& r = atlas.region(it.quad.sprite);
           const Color& c = it.quad.color;
@@ -578,6 +701,7 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
     }
   }
   flush();
+  hiddenNow_ = {0, 0};
   if (blendOff_) glEnable(GL_BLEND);
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_SCISSOR_TEST);
@@ -585,7 +709,7 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
 }
 
 bool GlRenderer::viewCovered(const DrawList& list, size_t first, SpriteAtlas& atlas) {
-  if (!opaqueBands_) return false;
+  if (!savings_) return false;
   const Rect& v = list.view;
   // The view is covered from its left edge up to here, over its whole height.
   float covered = v.minX;

@@ -80,6 +80,24 @@ RowRange contentRows(const unsigned char* p, int w, int h) {
   return r.last > r.first ? r : RowRange{};
 }
 
+RowRange contentColumns(const unsigned char* p, int w, int h) {
+  RowRange c{w, 0};
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = p + size_t(y) * size_t(w) * 4;
+    for (int x = 0; x < c.first; ++x)
+      if (row[size_t(x) * 4 + 3] != 0) {
+        c.first = x;
+        break;
+      }
+    for (int x = w; x-- > std::max(c.last, c.first);)
+      if (row[size_t(x) * 4 + 3] != 0) {
+        c.last = x + 1;
+        break;
+      }
+  }
+  return c.last > c.first ? c : RowRange{};
+}
+
 SpriteAtlas::SpriteAtlas(std::string spriteDir, int pageSize)
     : dir_(std::move(spriteDir)), raster_(makeSpriteRasteriser()), pageSize_(pageSize) {}
 
@@ -171,6 +189,16 @@ bool SpriteAtlas::place(const unsigned char* rgba, int w, int h, TexRegion& out)
   const int gw = w + 2 * kGutter;
   const float su = 1.0f / float(page->width), sv = 1.0f / float(page->height);
   out = {page->texture, r.x * su, r.y * sv, (r.x + w) * su, (r.y + h) * sv};
+  // A bilinear sample reads the texels within one of it: past two texels outside the content
+  // (where gutters or the clamped edge take over) it reads transparent ones only.
+  const RowRange rows = contentRows(rgba, w, h), cols = contentColumns(rgba, w, h);
+  if (rows.last > rows.first) {
+    constexpr int kReach = 2;
+    out.trimX0 = float(std::max(0, cols.first - kReach)) / float(w);
+    out.trimX1 = float(std::min(w, cols.last + kReach)) / float(w);
+    out.trimY0 = float(std::max(0, rows.first - kReach)) / float(h);
+    out.trimY1 = float(std::min(h, rows.last + kReach)) / float(h);
+  }
   if (page->dedicated) {
     // A bilinear sample at texel row t + 0.5 reads rows floor(t) and floor(t) + 1; past an edge
     // the texture clamps to the edge row, so a band that reaches an edge has no end there.
@@ -180,7 +208,7 @@ bool SpriteAtlas::place(const unsigned char* rgba, int w, int h, TexRegion& out)
       out.opaqueV1 = o.last == h ? kOpen : (float(o.last) - 0.5f) * sv;
     }
     // Samples past half a texel outside the rows that show read none of them.
-    const RowRange c = contentRows(rgba, w, h);
+    const RowRange& c = rows;
     out.contentV0 = c.first == 0 ? -kOpen : (float(c.first) - 0.5f) * sv;
     out.contentV1 = c.last == h ? kOpen : (float(c.last) + 0.5f) * sv;
     pixels_ += size_t(w) * h;

@@ -26,6 +26,10 @@ struct TexRegion {
   float opaqueV0 = 1, opaqueV1 = 0;
   // Filtered samples outside [contentV0, contentV1] read transparent texels only (same sprites).
   float contentV0 = -1e9f, contentV1 = 1e9f;
+  // The part of the sprite, as fractions of its width from the left and of its height from the
+  // top, outside which filtered samples read transparent texels only: quads are drawn over it
+  // alone, which paints the same pixels.
+  float trimX0 = 0, trimY0 = 0, trimX1 = 1, trimY1 = 1;
 };
 
 // Rows [first, last) of the longest run of rows whose every pixel is opaque, in straight or
@@ -36,6 +40,8 @@ struct RowRange {
 RowRange opaqueRows(const unsigned char* rgba, int w, int h);
 // Rows [first, last) from the first to the last one with a pixel that is not transparent.
 RowRange contentRows(const unsigned char* rgba, int w, int h);
+// The same of columns.
+RowRange contentColumns(const unsigned char* rgba, int w, int h);
 
 // Turns an image file into straight-alpha RGBA pixels, rows top down and packed tight.
 class SpriteRasteriser {

@@ -305,6 +305,7 @@ class SdlApp {
   // The renderer's count of pixels painted and of pixels drawn, over the last drawn frame and
   // over the loop's figures.
   double frameFragments_ = 0, framePixels_ = 0, loopFragments_ = 0, loopPixels_ = 0;
+  double loopCleared_ = 0;
   double loopStartCpuMs_ = -1, loopStartMs_ = 0;
   // HH_LOOP_REPORT_FROM: the loop's figures count from that many seconds of play on, so a
   // measurement can skip what a scene does first; frames before then are subtracted.
@@ -717,10 +718,11 @@ void SdlApp::report() {
   const long frames = loopFrames_ - framesBeforeFrom_;
   std::printf(
       "hh-loop frames=%ld drawn=%ld paced=%d seconds=%.2f cpu_ms=%.1f cpu_ms_per_frame=%.3f "
-      "cores=%.3f from=%.2f fragments_per_pixel=%.3f\n",
+      "cores=%.3f from=%.2f fragments_per_pixel=%.3f cleared_per_pixel=%.3f\n",
       frames, drawnFrames_, paceFrames_ ? 1 : 0, loopMs / 1000.0, loopCpu,
       frames > 0 ? loopCpu / double(frames) : 0.0, loopMs > 0 ? loopCpu / loopMs : 0.0,
-      fromReached_ ? reportFrom_ : 0.0, loopPixels_ > 0 ? loopFragments_ / loopPixels_ : 0.0);
+      fromReached_ ? reportFrom_ : 0.0, loopPixels_ > 0 ? loopFragments_ / loopPixels_ : 0.0,
+      loopPixels_ > 0 ? loopCleared_ / loopPixels_ : 0.0);
   std::fflush(stdout);
 }
 
@@ -806,6 +808,7 @@ int SdlApp::run() {
       auto counted = [&] {
         frameFragments_ += renderer_->fragments();
         framePixels_ += renderer_->pixelsDrawn();
+        loopCleared_ += renderer_->pixelsCleared();
       };
       if (keepsPixels_ && !redraw_ && changedAreas(list_, shown_, box_.w, box_.h, changed)) {
         // Each part is drawn on its own, so two things far apart don't redraw all between them.
@@ -876,7 +879,7 @@ int SdlApp::run() {
       fromReached_ = true;
       framesBeforeFrom_ = loopFrames_;
       drawnFrames_ = 0;
-      loopFragments_ = loopPixels_ = 0;
+      loopFragments_ = loopPixels_ = loopCleared_ = 0;
       loopStartCpuMs_ = cpuMs();
       loopStartMs_ = msSince(kProcessStart);
     }
