@@ -469,29 +469,29 @@ GlRenderer::Rows GlRenderer::textureRows(const Affine2& m, const TexRegion& r, b
   return Rows{int(std::ceil(ya - grow - 0.5f)), int(std::floor(yb + grow - 0.5f)) + 1};
 }
 
-GlRenderer::Rows GlRenderer::opaqueCover(const DrawItem& it, SpriteAtlas& atlas) const {
-  const Rows none{0, 0};
-  if (!savings_) return none;
+GlRenderer::Cover GlRenderer::opaqueCover(const DrawItem& it, SpriteAtlas& atlas) const {
   const DrawQuad& q = it.quad;
   const Affine2& m = q.transform;
-  if (it.kind != DrawItem::Kind::Quad || (!it.screenSpace && q.mask != MaskInteraction::None) ||
-      !(q.color.a >= 1.0f) || m.b != 0 || m.c != 0 || m.a == 0 || m.d == 0)
-    return none;
+  if (!savings_ || it.kind != DrawItem::Kind::Quad ||
+      (!it.screenSpace && q.mask != MaskInteraction::None) || !(q.color.a >= 1.0f) || m.b != 0 ||
+      m.c != 0 || m.a == 0 || m.d == 0)
+    return {};
   const float* proj = it.screenSpace ? screenProj_ : worldProj_;
   auto windowX = [&](float lx) {
     return float(viewX_) + ((m.a * lx + m.tx) * proj[0] + proj[2] + 1) * 0.5f * float(viewW_);
   };
-  // Pixels whose centres the quad covers, less the margin.
-  const float xa = std::min(windowX(-0.5f), windowX(0.5f)) + kMargin;
-  const float xb = std::max(windowX(-0.5f), windowX(0.5f)) - kMargin;
-  if (xa > float(clipX_) + 0.5f || xb < float(clipX_ + clipW_) - 0.5f) return none;
-  if (q.sprite.empty()) return textureRows(m, TexRegion{0, 0, 0, 1, 1}, false, it.screenSpace, 0, 1,
-                                           -kMargin);
+  Cover c{{0, 0}, std::min(windowX(-0.5f), windowX(0.5f)), std::max(windowX(-0.5f), windowX(0.5f))};
+  // The quad's own rows.
+  c.rows = textureRows(m, TexRegion{0, 0, 0, 1, 1}, false, it.screenSpace, 0, 1, -kMargin);
+  if (q.sprite.empty()) return c;
   const TexRegion& r = atlas.region(q.sprite);
-  if (!(r.opaqueV0 <= r.opaqueV1) || r.v0 == r.v1) return none;
-  // The band reads opaque texels over the whole width of the sprite; a trimmed quad covers all
-  // of its rows still, as they hold no transparent texel.
-  return textureRows(m, r, q.flipY, it.screenSpace, r.opaqueV0, r.opaqueV1, -kMargin);
+  if (!(r.opaqueV0 <= r.opaqueV1) || r.v0 == r.v1) return {};
+  // The band reads opaque texels over the whole width of the sprite (a trimmed quad covers all
+  // of its rows still, as they hold no transparent texel); one open to an edge runs on past it,
+  // but the quad ends there.
+  const Rows band = textureRows(m, r, q.flipY, it.screenSpace, r.opaqueV0, r.opaqueV1, -kMargin);
+  c.rows = {std::max(c.rows.first, band.first), std::min(c.rows.last, band.last)};
+  return c;
 }
 
 void GlRenderer::visibleQuad(State s, const Affine2& m, const TexRegion& r, Color c, bool flipX,
@@ -627,14 +627,37 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   auto within = [&](Rows r) {
     return std::max(0, std::min(r.last, part.last) - std::max(r.first, part.first));
   };
+  // Covers not across all of the part yet, which others beside them may join.
+  constexpr size_t kPieces = 4;
+  std::array<Cover, kPieces> pieces;
+  size_t pieceCount = 0;
   for (size_t k = count; k-- > 0;) {
     hidden_[k] = hidden;
-    const Rows c = opaqueCover(list.items[first + k], atlas);
-    if (c.empty()) continue;
-    if (hidden.empty() || (c.first <= hidden.last && hidden.first <= c.last))
-      hidden = hidden.empty() ? c : Rows{std::min(c.first, hidden.first), std::max(c.last, hidden.last)};
-    else if (within(c) > within(hidden))
-      hidden = c;
+    Cover c = opaqueCover(list.items[first + k], atlas);
+    if (within(c.rows) == 0) continue;
+    // Covers that touch side by side cover the rows they share across both.
+    for (size_t p = 0; p < pieceCount; ++p) {
+      const Cover& o = pieces[p];
+      const Rows shared{std::max(c.rows.first, o.rows.first), std::min(c.rows.last, o.rows.last)};
+      if (c.x0 <= o.x1 && o.x0 <= c.x1 && within(shared) > 0)
+        c = {shared, std::min(c.x0, o.x0), std::max(c.x1, o.x1)};
+    }
+    // Across the part: over the centres of its first and last columns, with room for rounding.
+    constexpr float kCentre = 0.5f, kRounding = 0.25f;
+    if (c.x0 > float(clipX_) + kCentre - kRounding ||
+        c.x1 < float(clipX_ + clipW_) - kCentre + kRounding) {
+      if (pieceCount < kPieces)
+        pieces[pieceCount++] = c;
+      else
+        pieces[k % kPieces] = c;
+      continue;
+    }
+    if (hidden.empty() || (c.rows.first <= hidden.last && hidden.first <= c.rows.last))
+      hidden = hidden.empty()
+                   ? c.rows
+                   : Rows{std::min(c.rows.first, hidden.first), std::max(c.rows.last, hidden.last)};
+    else if (within(c.rows) > within(hidden))
+      hidden = c.rows;
   }
   // Without bars one clear paints the view (and resets the stencil for masks); none of the clear
   // colour shows where opaque sprites cover the view or every row of the part drawn.
@@ -652,7 +675,6 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   glEnableVertexAttribArray(kPos);
   glEnableVertexAttribArray(kUV);
   glEnableVertexAttribArray(kColor);
-
 
   const TexRegion& white = atlas.white();
   auto regionOf = [&](const std::string& sprite) -> const TexRegion& {
@@ -672,8 +694,15 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   for (size_t i = first; i < list.items.size(); ++i) {
     const DrawItem& it = list.items[i];
     hiddenNow_ = hidden_[i - first];
+    // Under items that paint over all of the part, nothing shows; a sprite loads all the same.
+    if (hiddenNow_.first <= clipY_ && hiddenNow_.last >= clipY_ + clipH_) {
+      if (it.kind == DrawItem::Kind::Quad && !it.quad.sprite.empty()) atlas.region(it.quad.sprite);
+      continue;
+    }
     switch (it.kind) {
       case DrawItem::Kind::Quad: {
+        // A quad of no alpha paints nothing (colours are premultiplied).
+        if (!(it.quad.color.a > 0)) break;
         const MaskInteraction m = it.screenSpace ? MaskInteraction::None : it.quad.mask;
         // With no mask drawn, inside a mask is nowhere and outside one is everywhere.
         if (!masked && m == MaskInteraction::VisibleInsideMask) break;

@@ -86,9 +86,13 @@ class GlRenderer {
   // outside the view. For quads whose rows are the sprite's rows (no rotation).
   Rows textureRows(const Affine2& m, const struct TexRegion& r, bool flipY, bool screen, float v0,
                    float v1, float grow) const;
-  // The window rows an item paints opaque over the whole width of the drawn part, whatever
-  // lies under it; empty when it has none.
-  Rows opaqueCover(const DrawItem& it, SpriteAtlas& atlas) const;
+  // Window rows, and the columns [x0, x1) between which an item paints them opaque whatever lies
+  // under it (an edge column may be covered only in part); rows empty when it has none.
+  struct Cover {
+    Rows rows{0, 0};
+    float x0 = 0, x1 = 0;
+  };
+  Cover opaqueCover(const DrawItem& it, SpriteAtlas& atlas) const;
   // A quad in state `s`, but not over the rows that items after the current one hide.
   void visibleQuad(State s, const Affine2& m, const struct TexRegion& r, Color c, bool flipX,
                    bool flipY);
