@@ -1093,12 +1093,13 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
       {"see-through", {item("site/quarry", {57, 0, 0, 15.6f, 0, 0}, {1, 1, 1, 0.5f})}, false},
       {"tinted", {item("site/quarry", {57, 0, 0, 15.6f, 0, 0}, {1, 0.5f, 0.5f, 1})}, true},
       {"opaque everywhere", {item("menu/bg_meadow", {9, 0, 0, 7, 1, 0.3f})}, false},
-      // Side by side over the whole view the clear colour cannot show; with a gap it does.
+      // Side by side over the whole view the clear colour cannot show; with a gap it does. Where
+      // they overlap, the first is drawn around what the second paints over.
       {"covering the view",
        {item("menu/bg_meadow", {6, 0, 0, 10, -2, 0}),
         item("menu/bg_meadow", {6, 0, 0, 10.5f, 3, 0.2f}),
         item("trucks/truck6_wheel", {4, 0, 0, 4, 0.5f, 0.5f})},
-       false},
+       true},
       {"a gap",
        {item("menu/bg_meadow", {6, 0, 0, 10, -2, 0}),
         item("menu/bg_meadow", {6, 0, 0, 10, 4.5f, 0})},
@@ -1106,7 +1107,7 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
       {"a row short",
        {item("menu/bg_meadow", {6, 0, 0, 9.9f, -2, 0.1f}),
         item("menu/bg_meadow", {6, 0, 0, 10, 3, 0})},
-       false},
+       true},
       // Rows an opaque bar or band paints over across the view are not drawn before it.
       {"under a bar across the view",
        {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
@@ -1121,7 +1122,17 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
        {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
         item("trucks/truck6_wheel", {4, 0, 0, 4, 0.5f, 0.5f}),
         item("", {9.5f, 0, 0, 3, 0, 0.5f}, {0.2f, 0.3f, 0.9f, 1})},
-       false},
+       true},
+      {"under a bar that hides part of the view's width",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("trucks/truck6_wheel", {4, 0, 0, 4, 0.5f, 0.5f}),
+        item("", {7, 0, 0, 4, 1, 0.5f}, {0.2f, 0.3f, 0.9f, 1})},
+       true},
+      {"under a band that hides part of the view's width",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("trucks/truck6_wheel", {3, 0, 0, 3, 0.5f, -3.5f}),
+        item("site/quarry", {28, 0, 0, 15.6f, -9, 0.37f})},
+       true},
       {"under a see-through bar",
        {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
         item("", {12, 0, 0, 3, 0, 0.5f}, {0.2f, 0.3f, 0.9f, 0.9f})},
@@ -1151,7 +1162,8 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
     }
     EXPECT_EQ(banded, blended) << c.name;
     EXPECT_LE(fragments[1], fragments[0] * 1.001) << c.name;
-    if (std::string_view(c.name).find("across the view") != std::string_view::npos) {
+    const std::string_view name = c.name;
+    if (name.find("across the view") != name.npos || name.find("hides") != name.npos) {
       EXPECT_LT(fragments[1], fragments[0] - 64 * 8) << c.name << ": the hidden rows are drawn";
     }
     EXPECT_EQ(calls[1] > calls[0], c.split) << c.name << ": " << calls[0] << " and " << calls[1];

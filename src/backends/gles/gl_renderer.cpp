@@ -281,11 +281,14 @@ void GlRenderer::flush() {
       glEnable(GL_BLEND);
     blendOff_ = state_.opaque;
   }
-  if (!(state_.rows == scissorRows_)) {
+  if (!(state_.rows == scissorRows_) || !(state_.cols == scissorCols_)) {
     const int lo = std::max(state_.rows.first, clipY_);
     const int hi = std::min(state_.rows.last, clipY_ + clipH_);
-    glScissor(clipX_, lo, clipW_, std::max(0, hi - lo));
+    const int left = std::max(state_.cols.first, clipX_);
+    const int right = std::min(state_.cols.last, clipX_ + clipW_);
+    glScissor(left, lo, std::max(0, right - left), std::max(0, hi - lo));
     scissorRows_ = state_.rows;
+    scissorCols_ = state_.cols;
   }
   if (!solid) glBindTexture(GL_TEXTURE_2D, state_.texture);
   const size_t vat = upload(GL_ARRAY_BUFFER, vbo_, vboCapacity_, vboUsed_, verts_.data(),
@@ -383,7 +386,8 @@ void GlRenderer::countFragments(size_t first, size_t n, bool quad) {
   const float sy = proj[1] * 0.5f * float(viewH_);
   const float oy = float(viewY_) + (proj[3] + 1) * 0.5f * float(viewH_);
   auto at = [&](size_t i) { return Vec2{verts_[i].x * sx + ox, verts_[i].y * sy + oy}; };
-  const float x0 = float(clipX_), x1 = float(clipX_ + clipW_);
+  const float x0 = float(std::max(state_.cols.first, clipX_));
+  const float x1 = float(std::min(state_.cols.last, clipX_ + clipW_));
   const float y0 = float(std::max(state_.rows.first, clipY_));
   const float y1 = float(std::min(state_.rows.last, clipY_ + clipH_));
   if (!(x1 > x0 && y1 > y0)) return;
@@ -494,22 +498,47 @@ GlRenderer::Cover GlRenderer::opaqueCover(const DrawItem& it, SpriteAtlas& atlas
   return c;
 }
 
+bool GlRenderer::hidesPart(const Hidden& h) const {
+  return h.rows.first <= clipY_ && h.rows.last >= clipY_ + clipH_ && h.cols.first <= clipX_ &&
+         h.cols.last >= clipX_ + clipW_;
+}
+
 void GlRenderer::visibleQuad(State s, const Affine2& m, const TexRegion& r, Color c, bool flipX,
                              bool flipY) {
-  const Rows h = hiddenNow_, rows = s.rows;
-  if (h.empty() || rows.last <= h.first || rows.first >= h.last) {
+  const Hidden h = hiddenNow_;
+  const Rows rows = s.rows;
+  // The quad's columns and rows, from its corners.
+  const float* proj = s.screen ? screenProj_ : worldProj_;
+  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+  for (Vec2 p : {Vec2{-0.5f, -0.5f}, Vec2{0.5f, -0.5f}, Vec2{0.5f, 0.5f}, Vec2{-0.5f, 0.5f}}) {
+    const Vec2 w = m.apply(p);
+    const float x = float(viewX_) + (w.x * proj[0] + proj[2] + 1) * 0.5f * float(viewW_);
+    const float y = float(viewY_) + (w.y * proj[1] + proj[3] + 1) * 0.5f * float(viewH_);
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  if (h.area() == 0 || rows.last <= h.rows.first || rows.first >= h.rows.last ||
+      x1 <= float(h.cols.first) || x0 >= float(h.cols.last)) {
     setState(s);
     quad(m, r, c, flipX, flipY);
     return;
   }
-  // What shows below the hidden rows and what shows above them.
-  if (rows.first < h.first) {
-    s.rows = {rows.first, h.first};
+  // What shows below the hidden rows and what shows above them, whole; in them, what shows left
+  // and right of the hidden columns.
+  if (rows.first < h.rows.first && y0 < float(h.rows.first)) {
+    s.rows = {rows.first, h.rows.first};
     setState(s);
     quad(m, r, c, flipX, flipY);
   }
-  if (rows.last > h.last) {
-    s.rows = {h.last, rows.last};
+  if (rows.last > h.rows.last && y1 > float(h.rows.last)) {
+    s.rows = {h.rows.last, rows.last};
+    setState(s);
+    quad(m, r, c, flipX, flipY);
+  }
+  s.rows = {std::max(rows.first, h.rows.first), std::min(rows.last, h.rows.last)};
+  constexpr int kOpen = 1 << 30;
+  for (const Rows cols : {Rows{-kOpen, h.cols.first}, Rows{h.cols.last, kOpen}}) {
+    if (cols.last <= clipX_ || cols.first >= clipX_ + clipW_) continue;
+    s.cols = cols;
     setState(s);
     quad(m, r, c, flipX, flipY);
   }
@@ -604,7 +633,7 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
     clipW_ = std::max(0, clipW_), clipH_ = std::max(0, clipH_);
   }
   glScissor(clipX_, clipY_, clipW_, clipH_);
-  scissorRows_ = {};
+  scissorRows_ = scissorCols_ = {};
   glEnable(GL_SCISSOR_TEST);
   glClearColor(clear.r, clear.g, clear.b, 1);
   const float vw = std::max(1e-6f, list.view.maxX - list.view.minX);
@@ -622,12 +651,12 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   // over, kept as one run (the one that hides more of the part when two don't touch).
   const size_t count = list.items.size() - std::min(first, list.items.size());
   hidden_.resize(count);
-  Rows hidden{0, 0};
+  Hidden hidden;
   const Rows part{clipY_, clipY_ + clipH_};
   auto within = [&](Rows r) {
     return std::max(0, std::min(r.last, part.last) - std::max(r.first, part.first));
   };
-  // Covers not across all of the part yet, which others beside them may join.
+  // Covers seen so far, which others beside them may join.
   constexpr size_t kPieces = 4;
   std::array<Cover, kPieces> pieces;
   size_t pieceCount = 0;
@@ -642,26 +671,22 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
       if (c.x0 <= o.x1 && o.x0 <= c.x1 && within(shared) > 0)
         c = {shared, std::min(c.x0, o.x0), std::max(c.x1, o.x1)};
     }
-    // Across the part: over the centres of its first and last columns, with room for rounding.
+    pieces[pieceCount < kPieces ? pieceCount++ : k % kPieces] = c;
+    // The columns whose centres it holds, with room for rounding, within the part.
     constexpr float kCentre = 0.5f, kRounding = 0.25f;
-    if (c.x0 > float(clipX_) + kCentre - kRounding ||
-        c.x1 < float(clipX_ + clipW_) - kCentre + kRounding) {
-      if (pieceCount < kPieces)
-        pieces[pieceCount++] = c;
-      else
-        pieces[k % kPieces] = c;
-      continue;
-    }
-    if (hidden.empty() || (c.rows.first <= hidden.last && hidden.first <= c.rows.last))
-      hidden = hidden.empty()
-                   ? c.rows
-                   : Rows{std::min(c.rows.first, hidden.first), std::max(c.rows.last, hidden.last)};
-    else if (within(c.rows) > within(hidden))
-      hidden = c.rows;
+    Hidden h{{std::max(c.rows.first, part.first), std::min(c.rows.last, part.last)},
+             {std::max(int(std::ceil(c.x0 - kCentre + kRounding)), clipX_),
+              std::min(int(std::floor(c.x1 - kCentre - kRounding)) + 1, clipX_ + clipW_)}};
+    if (h.area() == 0) continue;
+    // Over the same columns, rows that touch join; else the larger is kept.
+    if (h.cols == hidden.cols && h.rows.first <= hidden.rows.last &&
+        hidden.rows.first <= h.rows.last)
+      h.rows = {std::min(h.rows.first, hidden.rows.first), std::max(h.rows.last, hidden.rows.last)};
+    if (h.area() > hidden.area()) hidden = h;
   }
   // Without bars one clear paints the view (and resets the stencil for masks); none of the clear
   // colour shows where opaque sprites cover the view or every row of the part drawn.
-  const bool covered = hidden.first <= part.first && hidden.last >= part.last;
+  const bool covered = hidesPart(hidden);
   const GLbitfield colour = covered || viewCovered(list, first, atlas) ? 0 : GL_COLOR_BUFFER_BIT;
   if (const GLbitfield bits = bars && !area ? colour : colour | stencil) glClear(bits);
   if (colour) cleared_ = pixelsDrawn();
@@ -695,7 +720,7 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
     const DrawItem& it = list.items[i];
     hiddenNow_ = hidden_[i - first];
     // Under items that paint over all of the part, nothing shows; a sprite loads all the same.
-    if (hiddenNow_.first <= clipY_ && hiddenNow_.last >= clipY_ + clipH_) {
+    if (hidesPart(hiddenNow_)) {
       if (it.kind == DrawItem::Kind::Quad && !it.quad.sprite.empty()) atlas.region(it.quad.sprite);
       continue;
     }
@@ -730,7 +755,7 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
     }
   }
   flush();
-  hiddenNow_ = {0, 0};
+  hiddenNow_ = {};
   if (blendOff_) glEnable(GL_BLEND);
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_SCISSOR_TEST);

@@ -2,6 +2,7 @@
 // Draws a DrawList with OpenGL ES 2.0 (or WebGL 1): batched textured quads, stencil masks, line
 // strips and text, into the letterboxed view. Needs a current GL context.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,6 +79,8 @@ class GlRenderer {
     // Drawn without blending: every pixel it covers is opaque.
     bool opaque = false;
     Rows rows;
+    // Window columns [first, last) it may change, the same way.
+    Rows cols;
     bool operator==(const State&) const = default;
   };
 
@@ -93,7 +96,16 @@ class GlRenderer {
     float x0 = 0, x1 = 0;
   };
   Cover opaqueCover(const DrawItem& it, SpriteAtlas& atlas) const;
-  // A quad in state `s`, but not over the rows that items after the current one hide.
+  // Window rows and columns of the part drawn that opaque items paint over whatever lies under.
+  struct Hidden {
+    Rows rows{0, 0}, cols{0, 0};
+    long area() const {
+      return long(std::max(0, rows.last - rows.first)) * std::max(0, cols.last - cols.first);
+    }
+  };
+  // Whether the hidden rectangle holds all of the part drawn.
+  bool hidesPart(const Hidden& h) const;
+  // A quad in state `s`, but not over the rectangle that items after the current one hide.
   void visibleQuad(State s, const Affine2& m, const struct TexRegion& r, Color c, bool flipX,
                    bool flipY);
   void setState(const State& s);
@@ -131,17 +143,17 @@ class GlRenderer {
   bool stateSet_ = false;
   // What GL was last told of blending and of the scissor's rows this frame.
   bool blendOff_ = false;
-  Rows scissorRows_;
+  Rows scissorRows_, scissorCols_;
   bool savings_ = true;
   // The view's box in window pixels (GL, bottom up), and the part of it this frame draws.
   int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0;
   int clipX_ = 0, clipY_ = 0, clipW_ = 0, clipH_ = 0;
   float worldProj_[4] = {1, 1, 0, 0};
   float screenProj_[4] = {1, -1, -1, 1};
-  // For each item of this draw from the first shown, the rows of the drawn part that opaque
-  // items after it paint over (one run of rows); that of the item being drawn.
-  std::vector<Rows> hidden_;
-  Rows hiddenNow_{0, 0};
+  // For each item of this draw from the first shown, the rectangle of the part drawn that opaque
+  // items after it paint over (the largest one); that of the item being drawn.
+  std::vector<Hidden> hidden_;
+  Hidden hiddenNow_;
   int drawCalls_ = 0;
   double fragments_ = 0, cleared_ = 0;
   long drawsDone_ = 0;
