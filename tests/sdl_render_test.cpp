@@ -186,6 +186,37 @@ TEST(SdlAtlas, RowBandsAreTheLongestOpaqueRunAndTheRowsThatShow) {
   }
 }
 
+TEST(SdlAtlas, OpaqueCoreIsTheLargestOpaqueRectangle) {
+  // Alpha of each pixel, rows top down ('#' opaque, '+' part way, '.' clear).
+  struct Case {
+    std::vector<std::string> rows;
+    PixelBox core;
+  };
+  const std::vector<Case> cases = {
+      {{"###", "###"}, {0, 0, 3, 2}},
+      {{"....", ".##.", ".##.", "...."}, {1, 1, 3, 3}},
+      // The wide one beats the tall one; a pixel part way breaks a rectangle.
+      {{"#....", "#####", "#####", "#...."}, {0, 1, 5, 3}},
+      {{"##+##", "#####"}, {0, 1, 5, 2}},
+      {{"#.#", ".#.", "#.#"}, {0, 0, 1, 1}},
+      {{"...", "..."}, {0, 0, 0, 0}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::vector<unsigned char> px;
+    for (const std::string& row : cases[i].rows)
+      for (char c : row)
+        px.insert(px.end(), {9, 9, 9, (unsigned char)(c == '#' ? 255 : c == '+' ? 200 : 0)});
+    const PixelBox b =
+        opaqueCore(px.data(), int(cases[i].rows[0].size()), int(cases[i].rows.size()));
+    EXPECT_EQ(b.area(), cases[i].core.area()) << "case " << i;
+    if (cases[i].core.area() == 0) continue;
+    EXPECT_EQ(b.x0, cases[i].core.x0) << "case " << i;
+    EXPECT_EQ(b.y0, cases[i].core.y0) << "case " << i;
+    EXPECT_EQ(b.x1, cases[i].core.x1) << "case " << i;
+    EXPECT_EQ(b.y1, cases[i].core.y1) << "case " << i;
+  }
+}
+
 // ---- audio ----
 
 class ScopedEnv {
@@ -1132,6 +1163,19 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
        {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
         item("trucks/truck6_wheel", {3, 0, 0, 3, 0.5f, -3.5f}),
         item("site/quarry", {28, 0, 0, 15.6f, -9, 0.37f})},
+       true},
+      {"under the opaque core that hides part of a truck's body",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("trucks/truck6_wheel", {2, 0, 0, 2, 0.5f, 1}),
+        item("trucks/truck6_body_drive", {16, 0, 0, 8, 0.5f, 1})},
+       true},
+      {"under the opaque core of a mirrored truck that hides part of it",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("trucks/truck6_wheel", {2, 0, 0, 2, 0.5f, 1}), [&] {
+          DrawItem it = item("trucks/truck6_body_drive", {16, 0, 0, 8, -0.5f, 1.5f});
+          it.quad.flipX = it.quad.flipY = true;
+          return it;
+        }()},
        true},
       {"under a see-through bar",
        {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),

@@ -308,31 +308,16 @@ void GlRenderer::flush() {
   indices_.clear();
 }
 
-void GlRenderer::quad(const Affine2& m, const TexRegion& region, Color c, bool flipX, bool flipY) {
+void GlRenderer::quad(const Affine2& m, const TexRegion& r, Color c, bool flipX, bool flipY) {
   reserve(4);
-  TexRegion whole;
-  if (!savings_) whole = {region.texture, region.u0, region.v0, region.u1, region.v1};
-  const TexRegion& r = savings_ ? region : whole;
-  // Only the sprite's trimmed part: its left and right edges in local x (a mirrored image shows
-  // its right edge on the left) and the u they show.
-  // Untrimmed edges keep the region's own coordinates, to the bit.
-  auto along = [](float from, float to, float t) {
-    return t <= 0 ? from : t >= 1 ? to : from + (to - from) * t;
-  };
-  const float left = flipX ? 0.5f - r.trimX1 : r.trimX0 - 0.5f;
-  const float right = flipX ? 0.5f - r.trimX0 : r.trimX1 - 0.5f;
-  const float u0 = along(r.u0, r.u1, flipX ? r.trimX1 : r.trimX0);
-  const float u1 = along(r.u0, r.u1, flipX ? r.trimX0 : r.trimX1);
+  const float u0 = flipX ? r.u1 : r.u0, u1 = flipX ? r.u0 : r.u1;
   // Local y up: the top edge (y = +0.5) shows the image's first row (v0).
-  const float low = flipY ? r.trimY0 - 0.5f : 0.5f - r.trimY1;
-  const float high = flipY ? r.trimY1 - 0.5f : 0.5f - r.trimY0;
-  const float bottom = along(r.v0, r.v1, flipY ? r.trimY0 : r.trimY1);
-  const float top = along(r.v0, r.v1, flipY ? r.trimY1 : r.trimY0);
+  const float top = flipY ? r.v1 : r.v0, bottom = flipY ? r.v0 : r.v1;
   const uint8_t a = unit(c.a);
   const uint8_t cr = unit(c.r * c.a), cg = unit(c.g * c.a), cb = unit(c.b * c.a);
   const auto base = uint16_t(verts_.size());
-  const Vec2 p0 = m.apply({left, low}), p1 = m.apply({right, low});
-  const Vec2 p2 = m.apply({right, high}), p3 = m.apply({left, high});
+  const Vec2 p0 = m.apply({-0.5f, -0.5f}), p1 = m.apply({0.5f, -0.5f});
+  const Vec2 p2 = m.apply({0.5f, 0.5f}), p3 = m.apply({-0.5f, 0.5f});
   verts_.push_back({p0.x, p0.y, u0, bottom, cr, cg, cb, a});
   verts_.push_back({p1.x, p1.y, u1, bottom, cr, cg, cb, a});
   verts_.push_back({p2.x, p2.y, u1, top, cr, cg, cb, a});
@@ -413,7 +398,9 @@ void GlRenderer::sprite(const DrawQuad& q, const TexRegion& r, State s) {
   const Affine2& m = q.transform;
   const float top = q.flipY ? r.v1 : r.v0, bottom = q.flipY ? r.v0 : r.v1;
   constexpr float kOpen = 1e8f;
-  const bool banded = r.opaqueV0 <= r.opaqueV1 || r.contentV0 > -kOpen || r.contentV1 < kOpen;
+  const bool trimmed = r.trimX0 > 0 || r.trimX1 < 1;
+  const bool banded =
+      r.opaqueV0 <= r.opaqueV1 || r.contentV0 > -kOpen || r.contentV1 < kOpen || trimmed;
   // Bands are sets of rows only while the quad's rows are the sprite's rows (no rotation).
   if (!savings_ || !banded || m.b != 0 || m.d == 0 || top == bottom) {
     visibleQuad(s, m, r, q.color, q.flipX, q.flipY);
@@ -429,6 +416,17 @@ void GlRenderer::sprite(const DrawQuad& q, const TexRegion& r, State s) {
     return textureRows(m, r, q.flipY, s.screen, v0, v1, grow);
   };
   const Rows content = rowsOf(r.contentV0, r.contentV1, kMargin);
+  // Columns outside the trimmed part read transparent texels only: the scissor leaves them out
+  // (the same vertices, so the same pixels inside).
+  if (trimmed && m.c == 0) {
+    auto windowX = [&](float fx) {
+      const float lx = q.flipX ? 0.5f - fx : fx - 0.5f;
+      return float(viewX_) + ((m.a * lx + m.tx) * proj[0] + proj[2] + 1) * 0.5f * float(viewW_);
+    };
+    const float xa = windowX(r.trimX0), xb = windowX(r.trimX1);
+    s.cols = {int(std::floor(std::min(xa, xb) - kMargin)),
+              int(std::ceil(std::max(xa, xb) + kMargin))};
+  }
   // Nothing shows through the opaque band only while the quad's colour is opaque.
   const Rows band = r.opaqueV0 <= r.opaqueV1 && q.color.a >= 1.0f
                         ? rowsOf(r.opaqueV0, r.opaqueV1, -kMargin)
@@ -489,6 +487,31 @@ GlRenderer::Cover GlRenderer::opaqueCover(const DrawItem& it, SpriteAtlas& atlas
   c.rows = textureRows(m, TexRegion{0, 0, 0, 1, 1}, false, it.screenSpace, 0, 1, -kMargin);
   if (q.sprite.empty()) return c;
   const TexRegion& r = atlas.region(q.sprite);
+  // The opaque core, where it covers more than the band would.
+  auto windowY = [&](float ly) {
+    return float(viewY_) + ((m.d * ly + m.ty) * proj[1] + proj[3] + 1) * 0.5f * float(viewH_);
+  };
+  if (r.coreX1 > r.coreX0) {
+    const float lx0 = q.flipX ? 0.5f - r.coreX1 : r.coreX0 - 0.5f;
+    const float lx1 = q.flipX ? 0.5f - r.coreX0 : r.coreX1 - 0.5f;
+    const float ly0 = q.flipY ? r.coreY0 - 0.5f : 0.5f - r.coreY1;
+    const float ly1 = q.flipY ? r.coreY1 - 0.5f : 0.5f - r.coreY0;
+    const float ya = std::min(windowY(ly0), windowY(ly1)),
+                yb = std::max(windowY(ly0), windowY(ly1));
+    Cover core{{int(std::ceil(ya + kMargin - 0.5f)), int(std::floor(yb - kMargin - 0.5f)) + 1},
+               std::min(windowX(lx0), windowX(lx1)) + kMargin,
+               std::max(windowX(lx0), windowX(lx1)) - kMargin};
+    const Rows own = c.rows;
+    const Rows band =
+        r.opaqueV0 <= r.opaqueV1 && r.v0 != r.v1
+            ? textureRows(m, r, q.flipY, it.screenSpace, r.opaqueV0, r.opaqueV1, -kMargin)
+            : Rows{0, 0};
+    const Rows bandRows{std::max(own.first, band.first), std::min(own.last, band.last)};
+    const float coreArea =
+        float(std::max(0, core.rows.last - core.rows.first)) * std::max(0.0f, core.x1 - core.x0);
+    const float bandArea = float(std::max(0, bandRows.last - bandRows.first)) * (c.x1 - c.x0);
+    if (coreArea > bandArea) return core;
+  }
   if (!(r.opaqueV0 <= r.opaqueV1) || r.v0 == r.v1) return {};
   // The band reads opaque texels over the whole width of the sprite (a trimmed quad covers all
   // of its rows still, as they hold no transparent texel); one open to an edge runs on past it,
@@ -536,8 +559,10 @@ void GlRenderer::visibleQuad(State s, const Affine2& m, const TexRegion& r, Colo
   }
   s.rows = {std::max(rows.first, h.rows.first), std::min(rows.last, h.rows.last)};
   constexpr int kOpen = 1 << 30;
-  for (const Rows cols : {Rows{-kOpen, h.cols.first}, Rows{h.cols.last, kOpen}}) {
-    if (cols.last <= clipX_ || cols.first >= clipX_ + clipW_) continue;
+  const Rows own = s.cols;
+  for (Rows cols : {Rows{-kOpen, h.cols.first}, Rows{h.cols.last, kOpen}}) {
+    cols = {std::max(cols.first, own.first), std::min(cols.last, own.last)};
+    if (cols.last <= clipX_ || cols.first >= clipX_ + clipW_ || cols.empty()) continue;
     s.cols = cols;
     setState(s);
     quad(m, r, c, flipX, flipY);
