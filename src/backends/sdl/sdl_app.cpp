@@ -16,7 +16,7 @@
 // - SDL_mixer audio device handed to the engine's audio system, opened after the first frame
 // - App::quit and the screen-sleep setting honoured
 // - --screenshot FILE --after SECONDS on a fixed 1/60 s clock, written as PNG
-// - F3 frame-time overlay (fps, frame ms, draw calls)
+// - F3 frame-time overlay (fps, frame ms, draw calls, fragments per pixel drawn)
 // - start-up report: time to the first presented frame, draw calls, peak resident memory
 
 #include "backends/sdl/sdl_app.h"
@@ -638,14 +638,14 @@ void SdlApp::addOverlay() {
   // Refreshed twice a second: a new string every frame would be a new text texture every frame.
   if (overlayText_.empty() || ++overlayAge_ >= 30) {
     char line[128];
-    std::snprintf(line, sizeof line, "%.0f fps  %.1f ms  %d draws  %.2f px",
+    std::snprintf(line, sizeof line, "%.0f fps  %.1f ms  %d draws  %.2f frags/px",
                   frameMs_ > 0 ? 1000 / frameMs_ : 0, frameMs_, renderer_->drawCalls(),
                   framePixels_ > 0 ? frameFragments_ / framePixels_ : 0.0);
     overlayText_ = line;
     overlayAge_ = 0;
   }
   const float px = std::max(14.0f, float(box_.h) / 36.0f);
-  const float w = px * 18, h = px * 1.6f;
+  const float w = px * 21, h = px * 1.6f;
   list_.items.push_back(screenQuad(rectAt(0, 0, w, h), {0, 0, 0, 0.6f}));
   list_.items.push_back(screenText(overlayText_, {px * 0.4f, 0, w, h}, px, {1, 1, 0.4f, 1}, 0));
 }
