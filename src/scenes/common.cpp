@@ -48,6 +48,7 @@ UIRect* rectOn(GameObject* o, const UIDef& d) {
   r->anchor = d.anchor;
   r->anchoredPosition = d.position;
   r->size = d.size;
+  r->stretch = d.stretch;
   return r;
 }
 
@@ -73,7 +74,8 @@ GameObject* makeCanvas(std::string name, int sortingOrder) {
   o->addComponent<UICanvas>()->sortingOrder = sortingOrder;
   auto* r = o->addComponent<UIRect>();
   r->anchor = {0.5f, 0.5f};
-  r->size = {kUIReferenceWidth, kUIReferenceHeight};
+  r->size = {0, 0};
+  r->stretch = {1, 1};
   return o;
 }
 
@@ -440,12 +442,14 @@ loading* buildCurtain(const SceneSetup& s) {
   auto* l = canvas->addComponent<loading>();
   l->customloader = s.customloader;
   l->IsNot = s.curtainOpen;
-  const float w = kUIReferenceWidth / float(s.curtainPieces);
+  // Each piece a share of the screen's width, overlapping its neighbours by a pixel.
+  const float share = 1 / float(s.curtainPieces);
   for (int i = 0; i < s.curtainPieces; ++i)
     l->items.push_back(makeImage(canvas, "piece" + std::to_string(i),
-                                 {.anchor = {(float(i) + 0.5f) / float(s.curtainPieces), 0.5f},
-                                  .size = {w + 2, kUIReferenceHeight},
-                                  .sprite = i % 2 ? "ui/curtain_piece_alt" : "ui/curtain_piece"}));
+                                 {.anchor = {(float(i) + 0.5f) * share, 0.5f},
+                                  .size = {2, 0},
+                                  .sprite = i % 2 ? "ui/curtain_piece_alt" : "ui/curtain_piece",
+                                  .stretch = {share, 1}}));
   return l;
 }
 
@@ -475,10 +479,10 @@ void buildSettings(SceneParts& p) {
   GameObject* panel = createObject("SettingPanelPopup", canvas);
   {
     auto* r = panel->addComponent<UIRect>();
-    r->size = {kUIReferenceWidth, kUIReferenceHeight};
+    r->size = {0, 0};
+    r->stretch = {1, 1};
   }
-  makeImage(panel, "Dim",
-            {.size = {kUIReferenceWidth, kUIReferenceHeight}, .tint = {0, 0, 0, 0.45f}});
+  makeImage(panel, "Dim", {.size = {0, 0}, .tint = {0, 0, 0, 0.45f}, .stretch = {1, 1}});
   makeImage(panel, "Panel", {.size = {980, 760}, .sprite = "ui/pause_panel"});
 
   auto slider = [&](const char* name, float y, const char* icon, void (SettingPopup::*onChange)()) {

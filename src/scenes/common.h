@@ -45,7 +45,9 @@ struct UIDef {
   Vec2 size{100, 100};
   std::string sprite{};
   Color tint{1, 1, 1, 1};
+  Vec2 stretch{0, 0};  // share of the parent's size added to `size` (UIRect::stretch)
 };
+
 GameObject* makeCanvas(std::string name, int sortingOrder);
 GameObject* makeImage(GameObject* parent, std::string name, const UIDef& d);
 GameObject* makeButton(GameObject* parent, std::string name, const UIDef& d, Callback onClick);

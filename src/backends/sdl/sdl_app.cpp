@@ -496,7 +496,7 @@ void SdlApp::lowMemory() {
 void SdlApp::layout() {
   SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
   SDL_GetWindowSize(window_, &windowW_, &windowH_);
-  box_ = letterbox(drawableW_, drawableH_);
+  box_ = expandBox(drawableW_, drawableH_);
   if (Screen::width() != box_.w || Screen::height() != box_.h) Screen::setSize(box_.w, box_.h);
   redraw_ = true;
 }

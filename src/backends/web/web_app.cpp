@@ -169,7 +169,7 @@ void WebApp::layout() {
     drawableW_ = w;
     drawableH_ = h;
   }
-  box_ = letterbox(drawableW_, drawableH_);
+  box_ = expandBox(drawableW_, drawableH_);
   if (Screen::width() != box_.w || Screen::height() != box_.h) Screen::setSize(box_.w, box_.h);
 }
 
