@@ -79,8 +79,28 @@ endif()
 string(REPLACE "&" "&amp;" HH_WEB_REMOTE_CONFIG_HTML "${HH_WEB_REMOTE_CONFIG_URL}")
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${HH_WEB_OUT}/index.html @ONLY)
 
+# The web app manifest and its icons (drawn by tools/make-web-icons from the game's logo).
+configure_file(${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${HH_WEB_OUT}/manifest.webmanifest COPYONLY)
+foreach(size 192 512)
+  configure_file(${CMAKE_SOURCE_DIR}/web/icons/icon-${size}.png ${HH_WEB_OUT}/icons/icon-${size}.png COPYONLY)
+endforeach()
+
 add_custom_command(TARGET honkhaul POST_BUILD
   # The font's licence goes with the page's files; the page itself never loads it.
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/assets/fonts/OFL.txt ${HH_WEB_OUT}/font-licence.txt
-  COMMAND ${CMAKE_SOURCE_DIR}/tools/web-size ${HH_WEB_OUT} ${HH_WEB_BUDGET_BYTES}
   VERBATIM)
+
+# The service worker, versioned by the contents of every file it keeps; then the page's size.
+set(HH_WEB_PAGE_FILES index.html honkhaul.js honkhaul.wasm honkhaul.data manifest.webmanifest
+    icons/icon-192.png icons/icon-512.png font-licence.txt)
+add_custom_command(OUTPUT ${HH_WEB_OUT}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${HH_WEB_OUT} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
+          "-DFILES=${HH_WEB_PAGE_FILES}" -P ${CMAKE_SOURCE_DIR}/web/page-version.cmake
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/web-size ${HH_WEB_OUT} ${HH_WEB_BUDGET_BYTES}
+  DEPENDS honkhaul ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/page-version.cmake
+          ${HH_WEB_OUT}/index.html ${HH_WEB_OUT}/manifest.webmanifest
+          ${HH_WEB_OUT}/icons/icon-192.png ${HH_WEB_OUT}/icons/icon-512.png
+          ${CMAKE_SOURCE_DIR}/tools/web-size
+  COMMENT "Web page: service worker version and size"
+  VERBATIM)
+add_custom_target(hh_web_page ALL DEPENDS ${HH_WEB_OUT}/sw.js)
