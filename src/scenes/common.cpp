@@ -1,6 +1,7 @@
 #include "scenes/common.h"
 
 #include "components/ambient.h"
+#include "components/fill_view.h"
 #include "components/indication.h"
 #include "components/truck_control.h"
 #include "core/loading.h"
@@ -64,6 +65,8 @@ GameObject* makeSprite(GameObject* parent, std::string name, const SpriteDef& d)
   r->size = d.size;
   r->tint = d.tint;
   r->flipX = d.flipX;
+  // Art as wide as the design area reaches the sides of wider screens.
+  if (FillViewWidth::spans(r->drawSize().x * std::abs(d.scale))) o->addComponent<FillViewWidth>();
   r->sortingLayer = d.layer;
   r->sortingOrder = d.order;
   return o;
@@ -556,6 +559,15 @@ SceneParts buildCommon(const SceneSetup& s) {
   p.settings->Bg2 = s.music2;
   p.sound = buildSoundManager();
   makeSprite(nullptr, "Background", {.size = {60, 14}, .tint = s.background, .order = -1000});
+  // Below the design area, where screens taller than 16:9 (down to 4:3) see: the colour of the
+  // scene's lowest row, so its ground goes on to the bottom edge.
+  if (s.ground.a > 0)
+    makeSprite(nullptr, "GroundBelow",
+               {.sprite = "ui/white",
+                .position = {0, -10, 0},
+                .size = {200, 10},
+                .tint = s.ground,
+                .order = -999});
   buildSettings(p);
   if (!s.title.empty())
     makeText(p.ui, "Title",

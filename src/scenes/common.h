@@ -211,6 +211,8 @@ struct SceneSetup {
   int index = 0;
   std::string title;
   Color background{0.55f, 0.8f, 0.95f, 1};
+  // The colour below the design area's lower edge (none when clear).
+  Color ground{0, 0, 0, 0};
   int curtainPieces = 4;
   int customloader = 0;
   bool curtainOpen = false;  // IsNot

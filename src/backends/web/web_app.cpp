@@ -31,7 +31,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "backends/gles/cover.h"
+#include "backends/gles/draw_cull.h"
 #include "backends/gles/gl.h"
 #include "backends/gles/gl_renderer.h"
 #include "backends/gles/sprite_atlas.h"
@@ -371,14 +371,18 @@ void WebApp::frame() {
   engine_.drawOverlays(list_);
   // What a full-screen backdrop hides is neither drawn nor waited for, but decodes first once the
   // backdrop shows: it is what the backdrop uncovers.
-  if (const size_t seen = firstSeenItem(list_); seen > 0) {
+  if (const size_t seen = firstShownItem(list_); seen > 0) {
     if (frames_ > 0)
       for (size_t i = 0; i < seen; ++i)
         if (const DrawQuad& q = list_.items[i].quad; !q.sprite.empty()) decoded(q.sprite);
     list_.items.erase(list_.items.begin(), list_.items.begin() + std::ptrdiff_t(seen));
   }
   bool all = true;
-  eachSeenSprite(list_, [&](const std::string& id) { all = decoded(id) && all; });
+  for (const DrawItem& it : list_.items)
+    if (it.kind == DrawItem::Kind::Quad && !it.quad.sprite.empty())
+      all = decoded(it.quad.sprite) && all;
+  for (const DrawQuad& m : list_.masks)
+    if (!m.sprite.empty()) all = decoded(m.sprite) && all;
   waiting_ = !all;
   if (waiting_) {
     hh_page_frame(frames_, -1, frameMs_, 0, 0, 1);
