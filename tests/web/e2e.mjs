@@ -255,6 +255,10 @@ test("the game pauses while the tab is hidden", async () => {
 test("a lost WebGL context is restored and draws the scene again", async () => {
   const grid = [];
   for (let y = 150; y < 720; y += 90) for (let x = 80; x < 1280; x += 160) grid.push([x, y]);
+  // The scene settled first (its curtain open), so that what is drawn after the restore can only
+  // differ by what the loss broke.
+  await until(async () => (await state()).game.ForUI === false, "the curtain open");
+  await frames(10);
   const before = await pixels(grid);
   const lost = await page.evaluate(() => {
     const ext = document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context");
