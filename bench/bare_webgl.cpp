@@ -1,11 +1,13 @@
 // The baseline of the web page's first frame (tools/web-first-frame, tools/bench): a bare
-// emscripten page with the game's WebGL 1 context on #canvas that draws one coloured quad on its
-// first animation frame, then reports the time from navigation as window.hhWeb.firstFrameMs, as
-// the game's page does.
+// emscripten page with the game's WebGL 1 context (backends/web/webgl_context.h) on #canvas that
+// draws one coloured quad on its first animation frame, then reports the time from navigation as
+// window.hhWeb.firstFrameMs, as the game's page does.
 
 #include <GLES2/gl2.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+
+#include "backends/web/webgl_context.h"
 
 namespace {
 
@@ -56,14 +58,7 @@ void frame() {
 }  // namespace
 
 int main() {
-  EmscriptenWebGLContextAttributes attrs;
-  emscripten_webgl_init_context_attributes(&attrs);
-  attrs.alpha = EM_FALSE;
-  attrs.depth = EM_FALSE;
-  attrs.stencil = EM_TRUE;
-  attrs.antialias = EM_FALSE;
-  attrs.preserveDrawingBuffer = EM_TRUE;
-  attrs.majorVersion = 1;
+  EmscriptenWebGLContextAttributes attrs = hh::pageWebGLAttributes();
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = emscripten_webgl_create_context("#canvas", &attrs);
   if (gl <= 0) return 1;
   emscripten_webgl_make_context_current(gl);

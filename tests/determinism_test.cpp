@@ -257,14 +257,14 @@ std::vector<uint64_t> hashesOf(const std::vector<Checkpoint>& run) {
 // timeline, layout or stored key on the way changes them; when that change is meant, the failure
 // prints the list to paste here.
 constexpr uint64_t kGolden[] = {
-    0x8c694a8e8c09903c, 0xd815ea02290895af, 0xa01a7c2297f58bb2, 0xdd2f7e63ddd0abcf,
-    0x00e8128396e0923d, 0x3e497ff960dc64ac, 0xd40a3010487d7d1f, 0xd73e3c951e8e0164,
-    0x9e0ee14a1928d57a, 0x3e352c09076a9f15, 0xbf758a9bb74c17ca, 0x3b6d3b9137bfeddb,
-    0x41bd3a0c2a44597f, 0x93e89f5ad5b2066b, 0x991b6450e488d964, 0xf608cc69530dc727,
-    0x4bd5451692a19320, 0xaaffe75163f7adae, 0x6ba1ec700e99e5c4, 0x36e794c3c4f1d2d9,
-    0xdc98696f22e9cc70, 0x2e9801ca7c803618, 0x9d3e13b9f92ac46d, 0x692f88a2727591fa,
-    0x532ca6219a4655f8, 0x12fe3d1af4158955, 0xc16a9679c2b9c904, 0x329dbc24a3393c27,
-    0xad1725dbc3e15d9c, 0xf55f361c50c947ce, 0xb9a71aae90a083b2, 0x32bb524437e8c4b3,
+    0x7c5243b18c254bca, 0xe45acedcb9d431ed, 0xd343a3baff62d40d, 0xbf07e0126f633e56,
+    0xc0ae8ef3389db590, 0x994e78daab7df80b, 0xb0040e1737240bbd, 0x6cde81a89488936a,
+    0xdfa88861be698a48, 0x0f273abc709c787b, 0xdb72ee9bc7ee47cc, 0x5d440c5ec0b82359,
+    0x0017e15776f4fc0d, 0x9a97679cbdd92e21, 0x472b3116a40c395e, 0x5d59457951b81907,
+    0x7bfe358c28036e80, 0x785196edf9f8ff0e, 0x3f617616fe5ebda4, 0x409572d51b3974f9,
+    0x617b723cb1dec750, 0xf47ebf254fb67ce9, 0x851141a4fd64c1bc, 0xc196fe0c8a6f7243,
+    0x1be22d96dad3c165, 0x148566f9898f74df, 0x06b1c4b5b11f8ef2, 0x4a4e37f2f5ebb0ed,
+    0x84e5b328df8dbc32, 0xa235a29d21ab326c, 0x1fc1222a9cd4fc14, 0xd8b7951c2177364d,
 };
 
 std::string asList(const std::vector<uint64_t>& hashes) {

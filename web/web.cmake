@@ -108,6 +108,7 @@ add_custom_target(hh_web_page ALL DEPENDS ${HH_WEB_OUT}/sw.js)
 # The first frame's baseline (bench/bare_webgl.cpp): a bare page that draws one WebGL quad, in
 # build/web/bare/, measured against the game's page by tools/web-first-frame.
 add_executable(bare_webgl ${CMAKE_SOURCE_DIR}/bench/bare_webgl.cpp)
+target_include_directories(bare_webgl PRIVATE ${CMAKE_BINARY_DIR}/layers/backend_web)
 set_target_properties(bare_webgl PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bare SUFFIX ".js")
 target_link_options(bare_webgl PRIVATE -sENVIRONMENT=web -sMAX_WEBGL_VERSION=1 -sMALLOC=emmalloc
   -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sDYNAMIC_EXECUTION=0 -sSUPPORT_ERRNO=0)

@@ -35,4 +35,14 @@ void FillViewWidth::lateUpdate() {
   o->setLocalScale(s);
 }
 
+void ShowWhenTaller::lateUpdate() {
+  GameObject* o = gameObject();
+  const Camera* cam = Camera::main();
+  auto* sr = o ? o->getComponent<SpriteRenderer>() : nullptr;
+  if (!cam || !sr) return;
+  const Rect v = cam->viewRect();
+  const bool taller = v.maxY - v.minY > 2 * cam->orthographicSize + 1e-3f;
+  if (sr->enabled() != taller) sr->setEnabled(taller);
+}
+
 }  // namespace hh

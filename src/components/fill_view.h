@@ -20,4 +20,11 @@ class FillViewWidth : public Component {
   float ownScaleX_ = 0;  // 0 until first seen
 };
 
+// Draws its object's sprite only while the main camera's view is taller than the design area
+// (screens narrower than 16:9): what lies below or above that area is seen only then.
+class ShowWhenTaller : public Component {
+ public:
+  void lateUpdate() override;
+};
+
 }  // namespace hh

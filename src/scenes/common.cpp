@@ -561,13 +561,16 @@ SceneParts buildCommon(const SceneSetup& s) {
   makeSprite(nullptr, "Background", {.size = {60, 14}, .tint = s.background, .order = -1000});
   // Below the design area, where screens taller than 16:9 (down to 4:3) see: the colour of the
   // scene's lowest row, so its ground goes on to the bottom edge.
-  if (s.ground.a > 0)
-    makeSprite(nullptr, "GroundBelow",
-               {.sprite = "ui/white",
-                .position = {0, -10, 0},
-                .size = {200, 10},
-                .tint = s.ground,
-                .order = -999});
+  if (s.ground.a > 0) {
+    GameObject* below = makeSprite(nullptr, "GroundBelow",
+                                   {.sprite = "ui/white",
+                                    .position = {0, -10, 0},
+                                    .size = {200, 10},
+                                    .tint = s.ground,
+                                    .order = -999});
+    below->getComponent<SpriteRenderer>()->setEnabled(false);
+    below->addComponent<ShowWhenTaller>();
+  }
   buildSettings(p);
   if (!s.title.empty())
     makeText(p.ui, "Title",

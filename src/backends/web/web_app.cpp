@@ -37,6 +37,7 @@
 #include "backends/gles/sprite_atlas.h"
 #include "backends/gles/viewport.h"
 #include "backends/web/web_media.h"
+#include "backends/web/webgl_context.h"
 #include "engine/audio.h"
 #include "engine/draw_list.h"
 #include "engine/engine.h"
@@ -151,17 +152,7 @@ bool WebApp::makeGraphics() {
 }
 
 bool WebApp::open() {
-  EmscriptenWebGLContextAttributes attrs;
-  emscripten_webgl_init_context_attributes(&attrs);
-  attrs.alpha = EM_FALSE;
-  attrs.depth = EM_FALSE;
-  attrs.stencil = EM_TRUE;
-  attrs.antialias = EM_FALSE;
-  attrs.premultipliedAlpha = EM_TRUE;
-  // Kept so the page's tests can read back what was drawn.
-  attrs.preserveDrawingBuffer = EM_TRUE;
-  attrs.majorVersion = 1;
-  attrs.minorVersion = 0;
+  EmscriptenWebGLContextAttributes attrs = pageWebGLAttributes();
   gl_ = emscripten_webgl_create_context("#canvas", &attrs);
   if (gl_ <= 0) {
     Log::error("web: no WebGL context");
