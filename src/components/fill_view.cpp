@@ -35,14 +35,20 @@ void FillViewWidth::lateUpdate() {
   o->setLocalScale(s);
 }
 
-void ShowWhenTaller::lateUpdate() {
+void BelowDesignArea::lateUpdate() {
   GameObject* o = gameObject();
   const Camera* cam = Camera::main();
   auto* sr = o ? o->getComponent<SpriteRenderer>() : nullptr;
-  if (!cam || !sr) return;
+  if (!cam || !sr || !cam->gameObject()) return;
   const Rect v = cam->viewRect();
   const bool taller = v.maxY - v.minY > 2 * cam->orthographicSize + 1e-3f;
   if (sr->enabled() != taller) sr->setEnabled(taller);
+  Vec3 p = o->position();
+  const float y = cam->gameObject()->position().y - cam->orthographicSize - depth;
+  if (p.y != y) {
+    p.y = y;
+    o->setPosition(p);
+  }
 }
 
 }  // namespace hh

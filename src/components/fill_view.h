@@ -20,10 +20,13 @@ class FillViewWidth : public Component {
   float ownScaleX_ = 0;  // 0 until first seen
 };
 
-// Draws its object's sprite only while the main camera's view is taller than the design area
-// (screens narrower than 16:9): what lies below or above that area is seen only then.
-class ShowWhenTaller : public Component {
+// A fill below the design area: keeps its object `depth` below the lower edge of the main
+// camera's design area (the fill's top on that edge, for a sprite `depth` * 2 high), and draws its
+// sprite only while the view is taller than that area (screens narrower than 16:9), which is
+// when anything below it is seen.
+class BelowDesignArea : public Component {
  public:
+  float depth = 5;
   void lateUpdate() override;
 };
 

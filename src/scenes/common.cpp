@@ -569,7 +569,7 @@ SceneParts buildCommon(const SceneSetup& s) {
                                     .tint = s.ground,
                                     .order = -999});
     below->getComponent<SpriteRenderer>()->setEnabled(false);
-    below->addComponent<ShowWhenTaller>();
+    below->addComponent<BelowDesignArea>();
   }
   buildSettings(p);
   if (!s.title.empty())
