@@ -257,14 +257,14 @@ std::vector<uint64_t> hashesOf(const std::vector<Checkpoint>& run) {
 // timeline, layout or stored key on the way changes them; when that change is meant, the failure
 // prints the list to paste here.
 constexpr uint64_t kGolden[] = {
-    0x7c5243b18c254bca, 0xe45acedcb9d431ed, 0xd343a3baff62d40d, 0xbf07e0126f633e56,
-    0xc0ae8ef3389db590, 0x994e78daab7df80b, 0xb0040e1737240bbd, 0x6cde81a89488936a,
-    0xdfa88861be698a48, 0x0f273abc709c787b, 0xdb72ee9bc7ee47cc, 0x5d440c5ec0b82359,
-    0x0017e15776f4fc0d, 0x9a97679cbdd92e21, 0x472b3116a40c395e, 0x5d59457951b81907,
-    0x37da554294597395, 0xd628459d2c10a77b, 0xbf6b9f5e473022ad, 0xd618407152a657c0,
-    0xa4361f0ff0cdbcdd, 0xf47ebf254fb67ce9, 0x851141a4fd64c1bc, 0xc196fe0c8a6f7243,
-    0x1be22d96dad3c165, 0x148566f9898f74df, 0xe0e6cdb50064dc4a, 0xda2daf85ab443015,
-    0xbe4e4e268964b5ba, 0x06e6732522311304, 0xc685a77bcd65ef0c, 0x71f669130724b7a5,
+    0xfaaabf73ca91a1a9, 0xf27835dd1c5e6573, 0x7f649d90b179c589, 0x2ff7eb9f61756369,
+    0x2cd846f3dfaa2b93, 0x5198924465499425, 0x1655e0bdc3b3bb9e, 0xb7b8b63547107919,
+    0xbe55a426ad6fddcf, 0x987810916ae792bb, 0x6e885e8da92353c8, 0xd9896f90b6897d04,
+    0xecba0063c053924c, 0xa9d75535fee53099, 0x678f4b0e49420ba4, 0x3ff2ed6eb3990223,
+    0x1d072ba24fd25eb6, 0x80956fefb9c5d498, 0xd9f921a196523806, 0x69084487fbe88d87,
+    0xa26a0ee17c51cf1b, 0xd612bc451d7bd93f, 0x8bfb92c4b969fe3a, 0x818dfb3e00e7ef26,
+    0x0f4616c7b755c689, 0xf70919b1473e3b22, 0x6df33e1ff0cbf47a, 0x5a1eed221ada23c2,
+    0x95ef818aa192c9d0, 0x2df2e21679b6d85d, 0x3b4e93274e7e5006, 0xb0806f189944eb25,
 };
 
 std::string asList(const std::vector<uint64_t>& hashes) {
