@@ -37,7 +37,7 @@ inline void passParentsGate(Engine& engine, HeadlessLoop& loop) {
   engine.pointerEvent(PointerPhase::Up, at);
   loop.runFrames(1);
   ASSERT_EQ(g->stage(), ParentsGate::Stage::Task);
-  for (char d : std::to_string(g->answer())) tapUI(engine, loop, std::string("GateKey") + d);
+  for (char d : g->answer()) tapUI(engine, loop, std::string("GateKey") + d);
 }
 
 }  // namespace hh::test

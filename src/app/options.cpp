@@ -1,8 +1,12 @@
 #include "app/options.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string_view>
 
 namespace hh {
@@ -16,13 +20,35 @@ bool toDouble(const char* s, double& out) {
   out = v;
   return true;
 }
+// One step of splitmix64: spreads the bits of a sum of sources over the whole seed.
+uint64_t mix(uint64_t x) {
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
 }  // namespace
+
+uint64_t freshSeed() {
+  uint64_t s = uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+  s = mix(s ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+  s = mix(s ^ uint64_t(::getpid()));
+  // Entropy where the system has it (the browser's comes from its crypto source).
+  try {
+    std::random_device rd;
+    s = mix(s ^ (uint64_t(rd()) << 32 | rd()));
+  } catch (...) {
+  }
+  return s;
+}
 
 const char* usage() {
   return "usage: honkhaul [--headless] [--drive] [--seed N] [--data-dir DIR] [--offline]\n"
          "                [--scene I] [--seconds S] [--screenshot FILE --after SECONDS]\n"
          "                [--demo driver|render|machines]\n"
-         "  --drive  read JSON commands on stdin, answer on stdout (docs/automation.md)\n";
+         "  --drive  read JSON commands on stdin, answer on stdout (docs/automation.md)\n"
+         "  --seed   fixes the random numbers; without it every launch draws a fresh seed\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
