@@ -71,7 +71,7 @@ void setShown(const ObjectRef& o, bool on) {
 }
 
 constexpr const char* kHoldPrompt = "Press and hold the button for 3 seconds";
-constexpr const char* kLockedPrompt = "Too many wrong answers. Please wait.";
+constexpr const char* kLockedPrompt = "Too many wrong answers";
 
 // ---- the lock-out, kept in the preference store ----
 //
@@ -239,17 +239,17 @@ ParentsGate* ParentsGate::ensure() {
   // The clock face of a lock-out: twelve marks, a hand that goes round once while the gate
   // waits, and the time left under it.
   GameObject* face =
-      image(panel, "GateClock", {0, -70}, {400, 400}, "fx/white_circle", {0.93f, 0.95f, 1, 1});
+      image(panel, "GateClock", {0, -45}, {370, 370}, "fx/white_circle", {0.93f, 0.95f, 1, 1});
   face->getComponent<UIImage>()->raycastTarget = false;
   for (int h = 0; h < 12; ++h) {
     const float a = float(h) * kPi / 6;
     GameObject* tick =
-        image(face, "Tick" + std::to_string(h), {165 * std::sin(a), 165 * std::cos(a)}, {34, 34},
+        image(face, "Tick" + std::to_string(h), {152 * std::sin(a), 152 * std::cos(a)}, {32, 32},
               "fx/white_circle", kInk);
     tick->getComponent<UIImage>()->raycastTarget = false;
     gate->clockTicks.push_back(tick);
   }
-  gate->clockHandRadius = 130;
+  gate->clockHandRadius = 120;
   for (int i = 0; i < 7; ++i) {
     GameObject* dot = image(face, "Hand" + std::to_string(i), {0, 0}, {30, 30}, "fx/white_circle",
                             {0.85f, 0.3f, 0.25f, 1});
@@ -257,7 +257,7 @@ ParentsGate* ParentsGate::ensure() {
     gate->clockHand.push_back(dot);
   }
   gate->clock = face;
-  gate->wait = text(panel, "GateWait", {0, -325}, {600, 100}, "", 72);
+  gate->wait = text(panel, "GateWait", {0, -290}, {600, 90}, "", 68);
 
   button(panel, "GateClose", {460, 320}, {150, 150}, "ui/btn_close", {1, 1, 1, 1},
          bindTo(gate, [gate] { gate->Close(); }));
