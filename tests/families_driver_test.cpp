@@ -268,8 +268,7 @@ TEST(FamiliesDriver, TheGateHidesTheBannersAndBringsThemBack) {
 // Three wrong answers lock the gate for a minute; the wait is still there after a relaunch, and
 // the next wrong answer makes it two.
 TEST(FamiliesDriver, TheLockOutOutlivesARelaunch) {
-  const fs::path dir = fs::temp_directory_path() / ("hh_gate_lock_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const KeptDataDir dir("gate_lock");
   auto openGate = [](DriverProcess& g) {
     g.ok({{"cmd", "tap"}, {"object", "ExitButton"}});
     g.ok({{"cmd", "tap"}, {"object", "YesButton"}});
@@ -285,7 +284,7 @@ TEST(FamiliesDriver, TheLockOutOutlivesARelaunch) {
     g.ok({{"cmd", "tap"}, {"object", "NoButton"}});
   };
   {
-    DriverProcess g({"--seed", "9", "--offline"}, dir);
+    DriverProcess g({"--seed", "9", "--offline"}, dir.path);
     g.ok({{"cmd", "advance"}, {"seconds", 3.5}});
     for (int i = 0; i < 3; ++i) answerWrong(g);
     EXPECT_NEAR(g.ok({{"cmd", "ad"}})["parentsGate"]["lockedForSeconds"].get<double>(), 60, 0.2);
@@ -295,7 +294,7 @@ TEST(FamiliesDriver, TheLockOutOutlivesARelaunch) {
     g.ok({{"cmd", "quit"}});
   }
   {
-    DriverProcess g({"--seed", "9", "--offline"}, dir);
+    DriverProcess g({"--seed", "9", "--offline"}, dir.path);
     g.ok({{"cmd", "advance"}, {"seconds", 3.5}});
     const double left = g.ok({{"cmd", "ad"}})["parentsGate"]["lockedForSeconds"].get<double>();
     EXPECT_GT(left, 36);
@@ -310,7 +309,6 @@ TEST(FamiliesDriver, TheLockOutOutlivesARelaunch) {
     answerWrong(g);
     EXPECT_NEAR(g.ok({{"cmd", "ad"}})["parentsGate"]["lockedForSeconds"].get<double>(), 120, 0.2);
   }
-  fs::remove_all(dir);
 }
 
 // Without --seed every launch draws its own seed, so two launches ask different tasks; a launch

@@ -12,6 +12,8 @@ struct Options {
   bool drive = false;
   bool offline = false;
   bool help = false;
+  // Device libraries' own messages (ALSA's) on the terminal.
+  bool verbose = false;
   // The random numbers' seed; without --seed every launch draws a fresh one (freshSeed).
   std::optional<uint64_t> seed;
   std::string dataDir;
