@@ -34,14 +34,8 @@ class GateTest : public EngineTest {
     gate->Open([this] { ++passes; }, [this] { ++refusals; });
     frames(1);
   }
-  void press(Vec2 at) {
-    engine.pointerEvent(PointerPhase::Down, at);
-    frames(1);
-  }
-  void release(Vec2 at) {
-    engine.pointerEvent(PointerPhase::Up, at);
-    frames(1);
-  }
+  void press(Vec2 at) { touch(engine, loop, PointerPhase::Down, at); }
+  void release(Vec2 at) { touch(engine, loop, PointerPhase::Up, at); }
   void tap(const std::string& name) { tapUI(engine, loop, name); }
   // Holds the gate's button until the task shows.
   void holdToTask() {
@@ -107,17 +101,20 @@ TEST_P(GateChildTest, PlayingAnHourNeverPasses) {
     const long held = rng() % 5 == 0 ? long(rng() % 360) + 60 : long(rng() % 12) + 1;
     const bool wasTask = gate->stage() == ParentsGate::Stage::Task;
     const bool wasLocked = gate->stage() == ParentsGate::Stage::Locked;
+    const long after = long(rng() % 30) + 1;
     engine.pointerEvent(PointerPhase::Down, at);
     frames(held);
     engine.pointerEvent(PointerPhase::Up, at);
-    frames(long(rng() % 30) + 1);
-    if (wasLocked) lockedFrames += int(held);
+    frames(after);
+    if (wasLocked) lockedFrames += int(held + after);
     if (gate->stage() == ParentsGate::Stage::Task && !wasTask) ++tasks;
     if (wasTask && !gate->isOpen() && t && t->name().rfind("GateKey", 0) == 0) ++wrong;
     ASSERT_EQ(passes, 0) << "after " << Time::unscaledTime() << " s";
   }
-  std::printf("parents' gate, child seed %u: %d tasks reached, %d wrong answers, %.0f s locked\n",
-              GetParam(), tasks, wrong, lockedFrames / 60.0);
+  std::printf(
+      "parents' gate, child seed %u: %d tasks reached, %d wrong answers, about %.0f s at the clock "
+      "face\n",
+      GetParam(), tasks, wrong, lockedFrames / 60.0);
   // The child did reach the task, typed wrong answers and waited out lock-outs.
   EXPECT_GT(tasks, 0);
   EXPECT_GT(wrong, 0);
