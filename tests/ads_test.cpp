@@ -1038,7 +1038,10 @@ TEST_F(AdsTest, SettingsFileConfiguresTheServiceAndABadFileFallsBackToTestIds) {
     ServiceSettings bad = all;
     readAdSettings(path.string(), bad);
     EXPECT_TRUE(log.contains("Ad settings: " + path.string() + ": " + c.line)) << c.line;
-    EXPECT_TRUE(bad.ads.testMode);
+    // A file refused whole is in test mode; the read ones say "development".
+    const std::string line = c.line;
+    const bool refused = line.find("its default is kept") == std::string::npos;
+    EXPECT_EQ(bad.ads.testMode, refused || developmentBuild());
     EXPECT_EQ(bad.ads.RewardedMediationAd_ID, c.rewarded);
     EXPECT_EQ(bad.ads.AppOpenAdUnitId, adTestUnitId(AdFormat::AppOpen));
     EXPECT_EQ(bad.ads.banner_id1, adTestUnitId(AdFormat::Banner));

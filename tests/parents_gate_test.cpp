@@ -29,6 +29,11 @@ class GateTest : public EngineTest {
     Sprites::loadManifest(HH_SOURCE_ASSET_DIR);
     gate = ParentsGate::ensure();
   }
+  // The callbacks count into this fixture: a gate left open must not call them from the
+  // engine's teardown.
+  ~GateTest() override {
+    if (ParentsGate::anyOpen()) ParentsGate::ensure()->Close();
+  }
 
   void open() {
     gate->Open([this] { ++passes; }, [this] { ++refusals; });
