@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/render.h"
 #include "scenes/build_list.h"
@@ -39,6 +40,7 @@ int main() {
   auto* engine = new hh::Engine();
   // A fresh seed on every visit: the time since the page loaded alone is much the same each time.
   hh::Random::seed(hh::freshSeed() ^ uint64_t(emscripten_get_now() * 1000));
+  hh::LocalClock::install(hh::makeSystemCalendar());
   engine->setPrefs(std::make_unique<hh::WebPrefs>("honkhaul.prefs"));
   engine->setServiceStore(std::make_unique<hh::WebPrefs>("honkhaul.services"));
   hh::Assets::setDirectory(kAssets);
