@@ -197,9 +197,11 @@ TEST(PlayTimeDriver, PlayCountsInTheForegroundWithAdsAndNotWhilePaused) {
   g.ok({{"cmd", "load"}, {"scene", kTruckPick}});
   g.advance(1.5);
   // A rewarded ad: the game's frames stop while it shows, but a child is still in front of it.
+  // (The families profile asks a grown-up at the gate first.)
   g.tap("TruckCanvas/AdsButton");
   g.advance(0.5);
   g.tap("AdPopupCanvas/AdPopup/WatchButton");
+  g.passGate();
   g.advance(0.5);
   ASSERT_FALSE(g.ok({{"cmd", "ad"}})["open"].is_null());
   const double before = g.used();
