@@ -257,14 +257,14 @@ std::vector<uint64_t> hashesOf(const std::vector<Checkpoint>& run) {
 // timeline, layout or stored key on the way changes them; when that change is meant, the failure
 // prints the list to paste here.
 constexpr uint64_t kGolden[] = {
-    0x1d7ee58d277fa27f, 0x04f75999c6037f55, 0x122cf0101eedc636, 0xa565bddbd98c596e,
-    0x531b1d3671d87d1c, 0x3db3714a5387a268, 0x9c7d295f8808ff54, 0x81f83932c2d43dc2,
-    0xda84de9da2e96c64, 0xedc232fc2f8d4766, 0xd0a0ba2f5bb99005, 0x0d66d30a354904a7,
-    0x0c3223c5f52e112d, 0x326b9cc89682f782, 0xc17d59c2a81f52a9, 0x976f121dce6e2613,
-    0x0a2da4c89b490a5f, 0xe5059cc569d3566b, 0xcef71ac1eef3d03f, 0x4705514795fb0594,
-    0xf89f96c2412a920a, 0x9555d4fab451ffe8, 0x9bb99216ac64203d, 0x9527de52c6c39379,
-    0x45cb62c38a7f94ce, 0x328ebeb7199df161, 0xb25e503f5971f0b7, 0xd8e5c50266e0c9c1,
-    0xec72acdc398f8b2f, 0x90fa4207391ac577, 0x0e65bd39cbeb38c0, 0x68ad77f751a8212a,
+    0xfaaabf73ca91a1a9, 0xf27835dd1c5e6573, 0x7f649d90b179c589, 0x2ff7eb9f61756369,
+    0x2cd846f3dfaa2b93, 0x5198924465499425, 0x1374bd3cd6e4c44e, 0x29c61967ca900358,
+    0x42474814817a951e, 0x5e88e3c8566ece98, 0xc40e9d16714d890b, 0x643954fb20693199,
+    0x76ca5c1b97609c83, 0x2040b977553dd3bc, 0x0cc7e9254bbb921f, 0x3ff2ed6eb3990223,
+    0x1d072ba24fd25eb6, 0x80956fefb9c5d498, 0xd9f921a196523806, 0x69084487fbe88d87,
+    0xa26a0ee17c51cf1b, 0xd612bc451d7bd93f, 0x8bfb92c4b969fe3a, 0x818dfb3e00e7ef26,
+    0x0f4616c7b755c689, 0xedd4b5798bedc04f, 0xdd2e420b88bf8471, 0xd98f82e6567ce297,
+    0xd367416a8667bae5, 0x61e315ae32a77209, 0xf5fc91e63117c91e, 0x97650c8737bea55c,
 };
 
 std::string asList(const std::vector<uint64_t>& hashes) {

@@ -198,7 +198,8 @@ ParentsGate* ParentsGate::ensure() {
   GameObject* canvas = createObject("ParentsGate");
   canvas->addComponent<UICanvas>()->sortingOrder = kCanvasOrder;
   auto* cr = canvas->addComponent<UIRect>();
-  cr->size = {kUIReferenceWidth, kUIReferenceHeight};
+  cr->size = {0, 0};
+  cr->stretch = {1, 1};
   auto* gate = canvas->addComponent<ParentsGate>();
   gate->voice = canvas->addComponent<AudioSource>();
   gate->speechClip = "gate_grown_ups";

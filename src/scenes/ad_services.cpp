@@ -126,9 +126,7 @@ GameObject* makeNoticeCanvas(GameObject* parent, std::string name, int order) {
 
 GameObject* buildSplash(GameObject* parent) {
   GameObject* splash = makeNoticeCanvas(parent, "Splash", 300);
-  makeImage(
-      splash, "Backdrop",
-      {{0.5f, 0.5f}, {0, 0}, {kUIReferenceWidth, kUIReferenceHeight}, "", {1, 0.8f, 0.3f, 1}});
+  makeImage(splash, "Backdrop", {{0.5f, 0.5f}, {0, 0}, {0, 0}, "", {1, 0.8f, 0.3f, 1}, {1, 1}});
   makeText(splash, "Title", {{0.5f, 0.5f}, {0, 60}, {1600, 220}, "", {0.15f, 0.2f, 0.4f, 1}},
            "Honk & Haul", 150);
   makeText(splash, "Subtitle", {{0.5f, 0.5f}, {0, -110}, {1600, 120}, "", {0.15f, 0.2f, 0.4f, 1}},
@@ -151,8 +149,7 @@ GameObject* buildSplash(GameObject* parent) {
 
 GameObject* buildNoVideo(GameObject* parent) {
   GameObject* notice = makeNoticeCanvas(parent, "NoVideo", 310);
-  makeImage(notice, "Dim",
-            {{0.5f, 0.5f}, {0, 0}, {kUIReferenceWidth, kUIReferenceHeight}, "", {0, 0, 0, 0.5f}});
+  makeImage(notice, "Dim", {{0.5f, 0.5f}, {0, 0}, {0, 0}, "", {0, 0, 0, 0.5f}, {1, 1}});
   makeImage(notice, "Panel", {{0.5f, 0.5f}, {0, 0}, {1100, 620}, "", {1, 0.97f, 0.88f, 1}});
   makeText(notice, "Message", {{0.5f, 0.5f}, {0, 120}, {1000, 240}, "", {0.15f, 0.2f, 0.4f, 1}},
            "No video right now.\nPlease try again later!", 64);

@@ -19,7 +19,7 @@ constexpr double kDueSlack = 1e-9;
 }  // namespace
 
 float pixelsPerDp() {
-  return float(std::max(1, Screen::height())) / kViewHeightDp;
+  return Screen::designHeight() / kViewHeightDp;
 }
 
 std::string_view adStateName(AdState s) {

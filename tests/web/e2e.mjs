@@ -6,42 +6,14 @@ import { test, after, before } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { readFile, mkdir } from "node:fs/promises";
-import { existsSync } from "node:fs";
-import { execFileSync } from "node:child_process";
 import { join, extname, resolve } from "node:path";
+import { browserKit, contentTypes } from "./harness.mjs";
 
 const [pageDir, screensDir] = process.argv.slice(2).map((p) => resolve(p));
-
-function findChromium() {
-  if (process.env.HH_CHROMIUM) return process.env.HH_CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
-    } catch {}
-  }
-  return null;
-}
-
-let chromium;
-try {
-  ({ chromium } = await import(new URL("./node_modules/playwright-core/index.mjs", import.meta.url)));
-} catch {
-  console.log("skipped: playwright-core is not installed (tools/install-deps --web)");
-  process.exit(77);
-}
-const executablePath = findChromium();
-if (!executablePath) {
-  console.log("skipped: no chromium on PATH (tools/install-deps --web)");
-  process.exit(77);
-}
-if (!existsSync(join(pageDir, "honkhaul.wasm"))) {
-  console.error(`no web build in ${pageDir}`);
-  process.exit(1);
-}
+const { chromium, executablePath, args } = await browserKit(pageDir);
 
 // A static server on the loopback, as a phone would be served the page.
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".data": "application/octet-stream" };
+const types = contentTypes;
 // /rc/CASE/... serves the page with its remote-configuration address set to remoteConfig[CASE];
 // /config/NAME serves the documents below.
 const remoteConfig = {};
@@ -88,8 +60,6 @@ const server = createServer(async (req, res) => {
 await new Promise((r) => server.listen(0, "127.0.0.1", r));
 const origin = `http://127.0.0.1:${server.address().port}`;
 
-const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=user-gesture-required"];
-if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
 const browser = await chromium.launch({ executablePath, args });
 const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, isMobile: false });
 const page = await context.newPage();
@@ -285,6 +255,10 @@ test("the game pauses while the tab is hidden", async () => {
 test("a lost WebGL context is restored and draws the scene again", async () => {
   const grid = [];
   for (let y = 150; y < 720; y += 90) for (let x = 80; x < 1280; x += 160) grid.push([x, y]);
+  // The scene settled first (its curtain open), so that what is drawn after the restore can only
+  // differ by what the loss broke.
+  await until(async () => (await state()).game.ForUI === false, "the curtain open");
+  await frames(10);
   const before = await pixels(grid);
   const lost = await page.evaluate(() => {
     const ext = document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context");
