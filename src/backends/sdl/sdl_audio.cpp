@@ -8,6 +8,8 @@
 // last (which is let go), nothing is decoded ahead and no second of PCM is held
 // - voices on 32 mixer channels: one-shots overlap, loops repeat until stopped
 // - per-voice volume, clamped to [0, 1]
+// - float output: the voices summed without a cut at full scale, then a soft limiter (post-mix)
+//   that leaves headroom and keeps every sum under -1 dBFS
 // - silent fallback with one logged line when no audio device opens
 // - with HH_AUDIO_MARKS=FILE, a line in FILE for every voice started or stopped, at the frame of
 //   the output where it happened (tools/audio-check lines a recording up with the game by it)
@@ -141,7 +143,9 @@ void SdlAudio::open() {
     return;
   }
   m->init(MIX_INIT_OGG);
-  if (m->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  // Float samples: the mixer sums voices without cutting them off at full scale, and the limiter
+  // after it brings the sum under its ceiling.
+  if (m->openAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
     Log::info(std::string("audio: no audio device, running silent (") + Mix_GetError() + ")");
     return;
   }
@@ -150,9 +154,11 @@ void SdlAudio::open() {
   Uint16 format = 0;
   if (m->querySpec(&rate, &format, &outChannels) && outChannels > 0)
     bytesPerFrame_ = int(SDL_AUDIO_BITSIZE(format) / 8) * outChannels;
+  if (format == AUDIO_F32SYS) limiter_ = std::make_unique<SoftLimiter>(rate, outChannels);
   if (const char* file = std::getenv("HH_AUDIO_MARKS"); file && *file) {
     marks_ = std::fopen(file, "w");
-    if (marks_) std::fprintf(marks_, "rate\t%d\n", rate);
+    if (marks_)
+      std::fprintf(marks_, "rate\t%d\tformat\t%s\n", rate, format == AUDIO_F32SYS ? "f32" : "s16");
   }
   m->setPostMix(&SdlAudio::postMix, this);
   channels_ = m->allocateChannels(channels_);
@@ -183,9 +189,11 @@ SdlAudio::~SdlAudio() {
   if (marks_) std::fclose(marks_);
 }
 
-void SdlAudio::postMix(void* self, uint8_t*, int len) {
+void SdlAudio::postMix(void* self, uint8_t* stream, int len) {
   auto* a = static_cast<SdlAudio*>(self);
-  a->framesMixed_ += uint64_t(len / a->bytesPerFrame_);
+  const auto frames = size_t(len / a->bytesPerFrame_);
+  if (a->limiter_) a->limiter_->process(reinterpret_cast<float*>(stream), frames);
+  a->framesMixed_ += frames;
 }
 
 void SdlAudio::mark(const char* what, int voice, const std::string& detail) {

@@ -7,12 +7,14 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/limiter.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -91,6 +93,8 @@ class SdlAudio : public AudioDevice {
   // Appends one line to the marks file, if HH_AUDIO_MARKS named one.
   void mark(const char* what, int voice, const std::string& detail = {});
   std::atomic<uint64_t> framesMixed_{0};
+  // On the output when the device takes float samples; used only on the audio thread.
+  std::unique_ptr<SoftLimiter> limiter_;
   int bytesPerFrame_ = 4;
   std::FILE* marks_ = nullptr;
   // Voice id playing on each channel (0: free), and the clip it was given.
