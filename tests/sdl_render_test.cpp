@@ -217,9 +217,10 @@ TEST(SdlAudioDevice, NoDeviceFallsBackToSilence) {
   audio.stop(-1);
   audio.stop(12345);
   audio.setVolume(3, 0.5f);
-  int lines = 0;
-  for (const LogLine& l : log.lines()) lines += l.text.find("audio:") != std::string::npos;
-  EXPECT_EQ(lines, 1);
+  std::vector<std::string> lines;
+  for (const LogLine& l : log.lines())
+    if (l.text.find("audio") != std::string::npos) lines.push_back(l.text);
+  EXPECT_EQ(lines, std::vector<std::string>{"no audio device: playing silent"});
 }
 
 TEST(SdlAudioDevice, VoicesOverlapLoopAndStop) {

@@ -175,37 +175,56 @@ std::string Driver::handle(std::string_view line) {
   return dump(answer);
 }
 
+Driver::json Driver::advance(const json& cmd) {
+  const double s = number(cmd, "seconds");
+  if (s < 0) throw CommandError("\"seconds\" must not be negative");
+  if (s > kMaxAdvance)
+    throw CommandError("\"seconds\" is over " + std::to_string(int(kMaxAdvance)));
+  engine_.advance(s, dt_);
+  return {{"time", engine_.time().time}, {"unscaledTime", engine_.time().unscaledTime}};
+}
+
+Driver::json Driver::quit(const json&) {
+  quit_ = true;
+  return json::object();
+}
+
+// Every command the driver answers; docs/automation.md has a section for each.
+const std::vector<Driver::Command>& Driver::commands() {
+  static const std::vector<Command> table = {
+      {"advance", &Driver::advance},
+      {"state", [](Driver& d, const json&) { return d.state(); }},
+      {"objects", &Driver::objects},
+      {"press", &Driver::press},
+      {"move", &Driver::move},
+      {"release", &Driver::release},
+      {"tap", &Driver::tap},
+      {"click", &Driver::click},
+      {"ad", &Driver::ad},
+      {"consent", &Driver::consent},
+      {"screenshot", &Driver::screenshot},
+      {"drag", &Driver::drag},
+      {"load", &Driver::load},
+      {"app", &Driver::app},
+      {"network", &Driver::network},
+      {"prefs", [](Driver& d, const json&) { return d.prefs(); }},
+      {"log", [](Driver& d, const json&) { return d.log(); }},
+      {"set", &Driver::set},
+      {"quit", &Driver::quit},
+  };
+  return table;
+}
+
+std::vector<std::string> Driver::commandNames() {
+  std::vector<std::string> names;
+  for (const Command& c : commands()) names.emplace_back(c.name);
+  return names;
+}
+
 Driver::json Driver::dispatch(const json& cmd) {
   const std::string& name = text(cmd, "cmd");
-  if (name == "advance") {
-    const double s = number(cmd, "seconds");
-    if (s < 0) throw CommandError("\"seconds\" must not be negative");
-    if (s > kMaxAdvance)
-      throw CommandError("\"seconds\" is over " + std::to_string(int(kMaxAdvance)));
-    engine_.advance(s, dt_);
-    return {{"time", engine_.time().time}, {"unscaledTime", engine_.time().unscaledTime}};
-  }
-  if (name == "state") return state();
-  if (name == "objects") return objects(cmd);
-  if (name == "press") return press(cmd);
-  if (name == "move") return move(cmd);
-  if (name == "release") return release(cmd);
-  if (name == "tap") return tap(cmd);
-  if (name == "click") return click(cmd);
-  if (name == "ad") return ad(cmd);
-  if (name == "consent") return consent(cmd);
-  if (name == "screenshot") return screenshot(cmd);
-  if (name == "drag") return drag(cmd);
-  if (name == "load") return load(cmd);
-  if (name == "app") return app(cmd);
-  if (name == "network") return network(cmd);
-  if (name == "prefs") return prefs();
-  if (name == "log") return log();
-  if (name == "set") return set(cmd);
-  if (name == "quit") {
-    quit_ = true;
-    return json::object();
-  }
+  for (const Command& c : commands())
+    if (name == c.name) return c.run(*this, cmd);
   throw CommandError("unknown command " + inQuotes(name));
 }
 

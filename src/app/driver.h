@@ -4,9 +4,11 @@
 // it; it runs the frames a command needs itself. The protocol is described in docs/automation.md.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,10 +37,19 @@ class Driver {
   std::string overlong() const;
   // Set once a "quit" command has been answered.
   bool quitRequested() const { return quit_; }
+  // The names of every command the driver answers.
+  static std::vector<std::string> commandNames();
 
  private:
   using json = nlohmann::json;
+  struct Command {
+    const char* name;
+    std::function<json(Driver&, const json&)> run;
+  };
+  static const std::vector<Command>& commands();
   json dispatch(const json& cmd);
+  json advance(const json& cmd);
+  json quit(const json& cmd);
   json state();
   json objects(const json& cmd);
   json press(const json& cmd);

@@ -26,6 +26,7 @@
 #include "scenes/render_demo.h"
 
 #if defined(HH_HAVE_SDL) && __has_include("backends/sdl/sdl_app.h")
+#include "backends/sdl/device_messages.h"
 #include "backends/sdl/sdl_app.h"
 #include "backends/sdl/sdl_assets.h"
 #define HH_WITH_WINDOW 1
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
 #if HH_WITH_WINDOW
   // Before the first asset is read: the manifests, the settings documents, the sprites.
   if (windowed) hh::Assets::install(hh::makeSdlAssetReader());
+  // A machine without a sound card gets the game's one line about it, not ALSA's eight.
+  if (windowed && !opt.verbose) hh::quietDeviceMessages();
 #endif
 
   hh::Engine engine;

@@ -19,10 +19,21 @@ bool toDouble(const char* s, double& out) {
 }  // namespace
 
 const char* usage() {
-  return "usage: honkhaul [--headless] [--drive] [--seed N] [--data-dir DIR] [--offline]\n"
-         "                [--scene I] [--seconds S] [--screenshot FILE --after SECONDS]\n"
-         "                [--demo driver|render|machines]\n"
-         "  --drive  read JSON commands on stdin, answer on stdout (docs/automation.md)\n";
+  // One line an option: README.md's Play section lists the same options.
+  return "usage: honkhaul [OPTION...]\n"
+         "  --headless            no window and no sound: a virtual clock of 1/60 s frames\n"
+         "  --drive               read JSON commands on stdin, answer on stdout, with or without\n"
+         "                        the window (docs/automation.md)\n"
+         "  --seed N              seed the game's random numbers (default 1)\n"
+         "  --data-dir DIR        where progress is kept (default ~/.local/share/honkhaul)\n"
+         "  --offline             start as if the device had no network\n"
+         "  --scene I             start on build index I (default 0, the main menu)\n"
+         "  --seconds S           quit after S seconds of play\n"
+         "  --screenshot FILE     save the window to FILE (PNG) after --after seconds\n"
+         "  --after SECONDS       when --screenshot is taken\n"
+         "  --demo NAME           a small scene set instead of the game: driver, render, machines\n"
+         "  --verbose             let the sound libraries print their own messages\n"
+         "  --help, -h            print this and quit\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -43,6 +54,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.drive = true;
     } else if (a == "--offline") {
       o.offline = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--seed") {

@@ -11,6 +11,8 @@ struct Options {
   bool drive = false;
   bool offline = false;
   bool help = false;
+  // Device libraries' own messages (ALSA's) on the terminal.
+  bool verbose = false;
   uint64_t seed = 1;
   std::string dataDir;
   // A small scene set instead of the game's: "driver" or "render".

@@ -113,6 +113,11 @@ const MixApi* mixApi(std::string& why) {
   return ok ? &api : nullptr;
 }
 
+// The one line a machine without a sound card gets (--verbose lets ALSA say why).
+void noDevice() {
+  Log::info("no audio device: playing silent");
+}
+
 // Only called while the device is open, when the library is loaded.
 const MixApi& mix() {
   std::string why;
@@ -132,7 +137,7 @@ void SdlAudio::open() {
   std::vector<Waiting> waiting = std::move(waiting_);
   waiting_.clear();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::info(std::string("audio: no audio device, running silent (") + SDL_GetError() + ")");
+    noDevice();
     return;
   }
   sdlAudioInit_ = true;
@@ -146,7 +151,7 @@ void SdlAudio::open() {
   // Float samples: the mixer sums voices without cutting them off at full scale, and the limiter
   // after it brings the sum under its ceiling.
   if (m->openAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
-    Log::info(std::string("audio: no audio device, running silent (") + Mix_GetError() + ")");
+    noDevice();
     return;
   }
   open_ = true;
