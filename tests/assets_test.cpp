@@ -134,5 +134,21 @@ TEST_F(AssetsTest, SettingsFollowTheAppsAssetFolder) {
   }
 }
 
+TEST(StoreLinksTest, BadValuesKeepTheirDefaults) {
+  const auto path = std::filesystem::temp_directory_path() / "hh_links_test.json";
+  {
+    std::ofstream f(path);
+    f << R"j({"appDetails": "javascript:alert(1)", "moreGames": "https://example.org/dev",
+             "privacyPolicy": 7, "packageId": "com.x;rm -rf"})j";
+  }
+  const StoreLinks defaults;
+  const StoreLinks l = StoreLinks::load(path.string());
+  EXPECT_EQ(l.appDetails, defaults.appDetails);
+  EXPECT_EQ(l.moreGames, "https://example.org/dev");
+  EXPECT_EQ(l.privacyPolicy, defaults.privacyPolicy);
+  EXPECT_EQ(l.packageId, defaults.packageId);
+  std::filesystem::remove(path);
+}
+
 }  // namespace
 }  // namespace hh::test

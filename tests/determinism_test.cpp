@@ -1,11 +1,16 @@
-// Determinism: one seed and one list of driver commands, played twice from a fresh start of the
-// game, leave the same world. The hash covers every object's placement, activity and tint, the
-// tweens and delayed calls still running, the game state, the stored keys and the clock.
+// Determinism: one seed and one list of driver commands, played from a fresh start of the game,
+// leave the same world every time, and the world this build leaves is pinned: every command's
+// hash is written below, several of them taken while trucks, the camera and balloons still move,
+// so a changed ease, duration, delay or layout anywhere on the way changes a hash. The hash
+// covers every object's placement, activity and tint, the tweens and delayed calls still running,
+// the game state, the stored keys and the clock.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,7 +97,16 @@ class Player {
       }
       frame();
     } else if (what == "advance") {
-      loop_.runSeconds(cmd.at("seconds").get<double>());
+      const double seconds = cmd.at("seconds").get<double>();
+      // Whole frames until the time has passed, as the driver runs them; the object named
+      // "moving" is looked at before the last one.
+      const std::string watched = cmd.value("moving", "");
+      moved_ = false;
+      for (double done = 0; done + 1e-6 < seconds; done += 1.0 / 60) {
+        const Pose before = poseOf(watched);
+        frame();
+        moved_ = !watched.empty() && !(poseOf(watched) == before);
+      }
     } else if (what == "tap") {
       const Vec2 at = pointOf(cmd.at("object"));
       engine_.pointerEvent(PointerPhase::Down, at);
@@ -115,6 +129,8 @@ class Player {
       ADD_FAILURE() << "no command " << what;
     }
   }
+  // Whether the object an advance names as "moving" moved, turned or grew in its last frame.
+  bool moved() const { return moved_; }
 
  private:
   void frame() { loop_.runFrames(1); }
@@ -137,15 +153,29 @@ class Player {
     return cam->worldToScreen(o->position().xy());
   }
 
+  struct Pose {
+    Vec3 position;
+    float rotation = 0;
+    Vec3 scale;
+    bool operator==(const Pose&) const = default;
+  };
+  Pose poseOf(const std::string& name) {
+    const GameObject* o = name.empty() ? nullptr : findObject(name);
+    return o ? Pose{o->position(), o->rotation(), o->localScale()} : Pose{};
+  }
+
   Engine& engine_;
   HeadlessLoop& loop_;
+  bool moved_ = false;
 };
 
 // A child's session: the menu, the map, truck selection, the assembly of truck 1 (one part
 // dropped beside its place first), the fuel station, the wash and the balloons, with the scenes'
-// own timers running in between.
-const json kSession = json::parse(R"([
-  {"cmd": "advance", "seconds": 3.5},
+// own timers running in between. An advance that names an object as "moving" ends while that
+// object is on its way: the menu's camera following the train, the fuel truck driving in, the
+// nozzle settling into the tank.
+const json kSession = json::parse(R"json([
+  {"cmd": "advance", "seconds": 3.5, "moving": "Main Camera"},
   {"cmd": "tap", "object": "PlayButton"},
   {"cmd": "advance", "seconds": 2.5},
   {"cmd": "tap", "object": "house1"},
@@ -162,9 +192,11 @@ const json kSession = json::parse(R"([
    "to": "Truck1/Outlines/truck1_wheel_rear"},
   {"cmd": "advance", "seconds": 8},
   {"cmd": "load", "scene": 4},
-  {"cmd": "advance", "seconds": 6},
-  {"cmd": "drag", "object": "Nozzle", "to": "Truck1/Cap", "seconds": 1},
+  {"cmd": "advance", "seconds": 4, "moving": "Truck1"},
   {"cmd": "advance", "seconds": 2},
+  {"cmd": "drag", "object": "Nozzle", "to": "Truck1/Cap", "seconds": 1},
+  {"cmd": "advance", "seconds": 0.5, "moving": "Nozzle"},
+  {"cmd": "advance", "seconds": 1.5},
   {"cmd": "load", "scene": 6},
   {"cmd": "advance", "seconds": 5},
   {"cmd": "drag", "object": "Foamer", "to": [2, 0], "seconds": 2},
@@ -176,10 +208,16 @@ const json kSession = json::parse(R"([
   {"cmd": "advance", "seconds": 3},
   {"cmd": "tap", "object": [3, -1]},
   {"cmd": "advance", "seconds": 2}
-])");
+])json");
 
-// Plays `session` from a fresh start of the game; returns the world's hash after each command.
-std::vector<uint64_t> play(const json& session, uint64_t seed) {
+struct Checkpoint {
+  uint64_t hash;
+  // The object the command names as "moving" moved in its last frame.
+  bool moved;
+};
+
+// Plays `session` from a fresh start of the game; returns the world after each command.
+std::vector<Checkpoint> play(const json& session, uint64_t seed) {
   // What a new process starts with.
   GameManager::ResetForTests();
   mainemenu::forbg = 0;
@@ -188,7 +226,7 @@ std::vector<uint64_t> play(const json& session, uint64_t seed) {
   AudioClips::loadManifest(HH_SOURCE_ASSET_DIR);
   Sprites::loadManifest(HH_SOURCE_ASSET_DIR);
   App::install(std::make_unique<HeadlessAppServices>());
-  std::vector<uint64_t> hashes;
+  std::vector<Checkpoint> seen;
   {
     // The services as the game wires them, so the same ads meet the same taps.
     WiredServices services;
@@ -200,29 +238,74 @@ std::vector<uint64_t> play(const json& session, uint64_t seed) {
     Player player(engine, loop);
     for (const json& cmd : session) {
       player.run(cmd);
-      hashes.push_back(hashWorld(engine));
+      seen.push_back({hashWorld(engine), player.moved()});
     }
   }
   App::install(nullptr);
   GameManager::ResetForTests();
   mainemenu::forbg = 0;
-  return hashes;
+  return seen;
 }
 
-TEST(Determinism, OneSeedAndOneSessionGiveTheSameWorldTwice) {
+std::vector<uint64_t> hashesOf(const std::vector<Checkpoint>& run) {
+  std::vector<uint64_t> h;
+  for (const Checkpoint& c : run) h.push_back(c.hash);
+  return h;
+}
+
+// The world after each command of kSession with seed 7, as this build leaves it. A change to any
+// timeline, layout or stored key on the way changes them; when that change is meant, the failure
+// prints the list to paste here.
+constexpr uint64_t kGolden[] = {
+    0x8c694a8e8c09903c, 0xd815ea02290895af, 0xa01a7c2297f58bb2, 0xdd2f7e63ddd0abcf,
+    0x00e8128396e0923d, 0x3e497ff960dc64ac, 0xd40a3010487d7d1f, 0xd73e3c951e8e0164,
+    0x9e0ee14a1928d57a, 0x3e352c09076a9f15, 0xbf758a9bb74c17ca, 0x3b6d3b9137bfeddb,
+    0x41bd3a0c2a44597f, 0x93e89f5ad5b2066b, 0x991b6450e488d964, 0xf608cc69530dc727,
+    0x4bd5451692a19320, 0xaaffe75163f7adae, 0x6ba1ec700e99e5c4, 0x36e794c3c4f1d2d9,
+    0xdc98696f22e9cc70, 0x2e9801ca7c803618, 0x9d3e13b9f92ac46d, 0x692f88a2727591fa,
+    0x532ca6219a4655f8, 0x12fe3d1af4158955, 0xc16a9679c2b9c904, 0x329dbc24a3393c27,
+    0xad1725dbc3e15d9c, 0xf55f361c50c947ce, 0xb9a71aae90a083b2, 0x32bb524437e8c4b3,
+};
+
+std::string asList(const std::vector<uint64_t>& hashes) {
+  std::string s;
+  char buf[32];
+  for (uint64_t h : hashes) {
+    std::snprintf(buf, sizeof buf, "    0x%016llx,\n", static_cast<unsigned long long>(h));
+    s += buf;
+  }
+  return s;
+}
+
+TEST(Determinism, OneSeedAndOneSessionGiveThePinnedWorldEveryTime) {
   Log::setEcho(false);
-  const std::vector<uint64_t> first = play(kSession, 7);
-  const std::vector<uint64_t> second = play(kSession, 7);
+  const std::vector<Checkpoint> first = play(kSession, 7);
+  const std::vector<Checkpoint> second = play(kSession, 7);
   ASSERT_EQ(first.size(), kSession.size());
   ASSERT_EQ(second.size(), first.size());
   for (size_t i = 0; i < first.size(); ++i)
-    ASSERT_EQ(first[i], second[i]) << "the runs part at command " << i << ": " << kSession[i];
+    ASSERT_EQ(first[i].hash, second[i].hash)
+        << "the runs part at command " << i << ": " << kSession[i];
+
+  // The checkpoints in mid-motion are where a changed ease or duration shows.
+  for (size_t i = 0; i < first.size(); ++i) {
+    if (kSession[i].contains("moving")) {
+      EXPECT_TRUE(first[i].moved) << "it stands still at the end of command " << i << ": "
+                                  << kSession[i];
+    }
+  }
+
+  const std::vector<uint64_t> hashes = hashesOf(first);
+  const std::vector<uint64_t> golden(std::begin(kGolden), std::end(kGolden));
+  for (size_t i = 0; i < std::min(hashes.size(), golden.size()); ++i)
+    EXPECT_EQ(hashes[i], golden[i]) << "the world changed at command " << i << ": " << kSession[i];
+  EXPECT_EQ(hashes, golden) << "if the change is meant, kGolden is now:\n" << asList(hashes);
 
   // The hash sees what the seed decides (the balloons), and what the child does.
-  EXPECT_NE(play(kSession, 8).back(), first.back());
+  EXPECT_NE(play(kSession, 8).back().hash, first.back().hash);
   json other = kSession;
   other[11]["to"] = json::array({-2, -3});
-  EXPECT_NE(play(other, 7)[11], first[11]);
+  EXPECT_NE(play(other, 7)[11].hash, first[11].hash);
   Log::setEcho(true);
 }
 

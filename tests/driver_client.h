@@ -23,6 +23,25 @@ using json = nlohmann::json;
 // Longest wait for one answer; a hang fails the test instead of stalling it.
 inline constexpr int kAnswerTimeoutMs = 20000;
 
+// A data directory that outlives one process, so a test can start the game again on it; made
+// empty and removed after.
+class KeptDataDir {
+ public:
+  explicit KeptDataDir(const std::string& name)
+      : path(std::filesystem::temp_directory_path() /
+             ("hh_" + name + "_" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~KeptDataDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  KeptDataDir(const KeptDataDir&) = delete;
+  KeptDataDir& operator=(const KeptDataDir&) = delete;
+  std::filesystem::path path;
+};
+
 // honkhaul --headless --drive on pipes, with its stderr in a file of its data directory.
 class DriverProcess {
  public:

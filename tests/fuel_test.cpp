@@ -101,6 +101,17 @@ class FuelTest : public EngineTest {
   float needleAngle() { return fuel->needle->rotation(); }
   bool animating(const ObjectRef& o) { return o->getComponent<Animator>()->enabled(); }
 
+  // Frame by frame for a second the truck moves the same step, `distance` over `seconds`: it
+  // keeps one speed, without speeding up or slowing down.
+  void expectOneSpeed(float distance, double seconds) {
+    const float step = distance / float(seconds * 60);
+    const float x0 = truck()->position().x;
+    for (int f = 1; f <= 60; ++f) {
+      frames(1);
+      ASSERT_NEAR(truck()->position().x - x0, step * float(f), 1e-3) << "frame " << f;
+    }
+  }
+
   // Waits for the truck to park at the pump (2.6 s wait, 3 s drive).
   void waitForTruck() { seconds(5.7); }
   // Drags the nozzle from its hook onto the tank cap and holds it there for a moment.
@@ -149,16 +160,18 @@ TEST_F(FuelTest, DriveInFillUpDriveOffAndHandOver) {
     seconds(1.0);
     EXPECT_FLOAT_EQ(truck()->position().x, startX) << "still waiting at 2.5 s";
 
-    // Drive-in: the driving look, wheels turning, engine sound.
+    // Drive-in: the driving look, wheels turning, engine sound, at one speed all the way.
+    const float parkX = fuel->TruckPosx[size_t(r.truck)];
     seconds(0.3);
     EXPECT_GT(truck()->position().x, startX);
     EXPECT_TRUE(truck()->child(1)->activeSelf());
     EXPECT_FALSE(truck()->child(0)->activeSelf());
     EXPECT_TRUE(animating(truck()->findChild("Wheel1")));
     EXPECT_EQ(SoundManager::instance->loopSource->clip, SoundManager::instance->truckgo);
+    expectOneSpeed(parkX - startX, 3);
 
     // Arrival at the truck's parking place after 3 s.
-    seconds(3.0);
+    seconds(2.0);
     EXPECT_FLOAT_EQ(truck()->position().x, fuel->TruckPosx[size_t(r.truck)]);
     EXPECT_TRUE(truck()->child(0)->activeSelf());
     EXPECT_FALSE(truck()->child(1)->activeSelf());
@@ -213,7 +226,8 @@ TEST_F(FuelTest, DriveInFillUpDriveOffAndHandOver) {
     EXPECT_TRUE(fuel->win2->isPlaying());
     EXPECT_TRUE(played(SoundManager::instance->t1));
     EXPECT_GT(truck()->position().x, fuel->TruckPosx[size_t(r.truck)]) << "driving off";
-    seconds(3.05);
+    expectOneSpeed(22 - parkX, 3);
+    seconds(2.05);
     EXPECT_FLOAT_EQ(truck()->position().x, 22);
     EXPECT_EQ(gm()->loading, r.next);
     EXPECT_TRUE(played(SoundManager::instance->loading));

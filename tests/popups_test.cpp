@@ -2,8 +2,6 @@
 // headless 1/60 s clock with a fixed seed.
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -15,7 +13,6 @@
 #include "core/game_manager.h"
 #include "core/mainemenu.h"
 #include "core/sound_manager.h"
-#include "driver_client.h"
 #include "engine/audio.h"
 #include "gate_util.h"
 #include "platform/prefs.h"
@@ -559,49 +556,6 @@ TEST_F(MenuPopUpTest, ThanksTwiceWithinTheDelayAskTwiceAndShowAtMostOneInterstit
     frames(1);
   }
   EXPECT_LE(shown, 1);
-}
-
-TEST(StoreLinksTest, BadValuesKeepTheirDefaults) {
-  const auto path = std::filesystem::temp_directory_path() / "hh_links_test.json";
-  {
-    std::ofstream f(path);
-    f << R"j({"appDetails": "javascript:alert(1)", "moreGames": "https://example.org/dev",
-             "privacyPolicy": 7, "packageId": "com.x;rm -rf"})j";
-  }
-  const StoreLinks defaults;
-  const StoreLinks l = StoreLinks::load(path.string());
-  EXPECT_EQ(l.appDetails, defaults.appDetails);
-  EXPECT_EQ(l.moreGames, "https://example.org/dev");
-  EXPECT_EQ(l.privacyPolicy, defaults.privacyPolicy);
-  EXPECT_EQ(l.packageId, defaults.packageId);
-  std::filesystem::remove(path);
-}
-
-}  // namespace
-}  // namespace hh::test
-
-namespace hh::test {
-namespace {
-
-// A script passes the gate as a grown-up does: a drag that stays on the hold button for its
-// three seconds, then the sum's digits, read from the game state.
-TEST(PopUpDriverTest, AScriptPassesTheGateToQuitFromTheMenu) {
-  DriverProcess g({"--seed", "7", "--offline"});
-  g.ok({{"cmd", "advance"}, {"seconds", 3.5}});
-  g.ok({{"cmd", "tap"}, {"object", "ExitButton"}});
-  g.ok({{"cmd", "tap"}, {"object", "YesButton"}});
-  EXPECT_EQ(g.ok({{"cmd", "state"}})["game"]["parentsGate"]["stage"], "hold");
-  g.ok({{"cmd", "drag"}, {"object", "GateHold"}, {"to", "GateHold"}, {"seconds", 3.2}});
-  json gate = g.ok({{"cmd", "state"}})["game"]["parentsGate"];
-  ASSERT_EQ(gate["stage"], "task");
-  EXPECT_EQ(gate["speaking"], true) << "the task reads itself aloud";
-  g.ok({{"cmd", "advance"}, {"seconds", 5}});
-  EXPECT_EQ(g.ok({{"cmd", "state"}})["game"]["parentsGate"]["speaking"], false);
-  g.ok({{"cmd", "tap"}, {"object", "GateSpeak"}});
-  EXPECT_EQ(g.ok({{"cmd", "state"}})["game"]["parentsGate"]["speaking"], true);
-  for (char d : std::to_string(gate["answer"].get<int>()))
-    g.ok({{"cmd", "tap"}, {"object", std::string("GateKey") + d}});
-  EXPECT_EQ(g.ok({{"cmd", "state"}})["quitRequested"], true);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "ads/remote_config_manager.h"
 #include "ads/timer_checker.h"
+#include "engine/remote_config_client.h"
 #include "platform/app.h"
 #include "platform/log.h"
 #include "platform/remote_config.h"
@@ -352,6 +353,104 @@ TEST_F(RemoteConfigTest, ServiceStepsContinueOnTheMainThreadInsideFrames) {
   EXPECT_EQ(server.requests(), 2);
   EXPECT_EQ(svc.requestsStarted(), 2);
 
+  EXPECT_EQ(callsOutsideFrames, 0);
+}
+
+// A transport that answers inside its own call, with what it is given, as the browser may; it
+// notes what the client asks of it.
+struct InstantTransport : RemoteConfigTransport {
+  struct Seen {
+    std::vector<std::string> urls;
+    long timeoutMs = 0;
+    std::size_t maxBytes = 0;
+    bool cancelled = false;
+  };
+  InstantTransport(RemoteConfigReply r, std::shared_ptr<Seen> s)
+      : reply(std::move(r)), seen(std::move(s)) {}
+  void start(const std::string& url, long timeoutMs, std::size_t maxBytes,
+             std::function<void(RemoteConfigReply)> answer) override {
+    seen->urls.push_back(url);
+    seen->timeoutMs = timeoutMs;
+    seen->maxBytes = maxBytes;
+    answer(reply);
+  }
+  void cancelAll() override { seen->cancelled = true; }
+  RemoteConfigReply reply;
+  std::shared_ptr<Seen> seen;
+};
+
+// The client both platforms share, over a transport that answers at once: the answer still waits
+// for the engine's drain, what the transport hands back is held to the same limits and rules, and
+// an address that is not http or https never reaches it.
+TEST_F(RemoteConfigTest, TheSharedClientWaitsForTheDrainWhateverItsTransport) {
+  struct Case {
+    const char* name;
+    std::string url;
+    RemoteConfigReply reply;
+    bool completed;
+    int requests;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a good document",
+       "https://example.org/flags.json",
+       {true, R"({"Min_Ads_Interval": 4})"},
+       true,
+       1,
+       nullptr},
+      {"a failed request",
+       "https://example.org/flags.json",
+       {false, "HTTP status 503"},
+       false,
+       1,
+       "Remote config: fetch failed: HTTP status 503"},
+      {"a body over the limit",
+       "https://example.org/flags.json",
+       {true, R"({"pad": ")" + std::string(64 * 1024, 'x') + R"("})"},
+       false,
+       1,
+       "Remote config: fetch failed: the document is larger than 65536 bytes"},
+      {"not a JSON object", "https://example.org/flags.json", {true, "[1, 2]"}, false, 1, nullptr},
+      {"not a web address",
+       "ftp://example.org/flags.json",
+       {true, "{}"},
+       false,
+       0,
+       "Remote config: fetch failed: not an http or https address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.take();
+    calls = 0;
+    auto seen = std::make_shared<InstantTransport::Seen>();
+    {
+      RemoteConfigSettings settings;
+      settings.url = c.url;
+      settings.timeoutSeconds = 9;
+      RemoteConfigClient client(settings, std::make_unique<InstantTransport>(c.reply, seen));
+      bool completed = !c.completed;
+      client.fetch(0, [&](bool done) {
+        noteCall();
+        completed = done;
+      });
+      EXPECT_EQ(calls, 0) << "the answer waits for the drain";
+      ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
+      EXPECT_EQ(completed, c.completed);
+      EXPECT_EQ(client.requestsStarted(), c.requests);
+      EXPECT_EQ(seen->urls.size(), size_t(c.requests));
+      if (c.requests) {
+        EXPECT_EQ(seen->timeoutMs, 5000) << "held to 5 s";
+        EXPECT_EQ(seen->maxBytes, 64u * 1024);
+      }
+      if (c.logged) {
+        EXPECT_EQ(count(c.logged), 1);
+      }
+      client.activate([&](bool) { noteCall(); });
+      ASSERT_TRUE(pumpUntil([&] { return calls == 2; }));
+      EXPECT_EQ(client.getDouble("Min_Ads_Interval").value, c.completed ? 4.0 : 0.0);
+    }
+    EXPECT_TRUE(seen->cancelled) << "a client going cuts its requests short";
+  }
   EXPECT_EQ(callsOutsideFrames, 0);
 }
 

@@ -1816,7 +1816,7 @@ TEST(SdlRender, AWarmStartShowsTheMenuTheSameWithoutTheTextLibraryInSmallerPages
 #else
 
 TEST(SdlRender, NeedsTheSdlBackend) {
-  GTEST_SKIP() << "hh_tests is built without the SDL backend";
+  GTEST_SKIP() << "hh_tests_sdl is built without the SDL backend";
 }
 
 #endif

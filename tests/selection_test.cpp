@@ -633,6 +633,20 @@ TEST_F(SelectionTest, WithExactlyThePriceOnlyThePopUpSellsAndItTakesTheCoins) {
   EXPECT_TRUE(shown(find("NotEnough")));
   EXPECT_EQ(Prefs::getInt("TruckPaintSkinSky"), 0);
 
+  // The note's top-up button: 7500 coins, stored at once and counted up on the display; then the
+  // pop-up sells.
+  seconds(1.0);
+  tap("TopUpButton");
+  EXPECT_FALSE(shown(find("NotEnough")));
+  EXPECT_TRUE(shown(popup));
+  EXPECT_EQ(gm()->Coins, 7500);
+  EXPECT_EQ(Prefs::getInt("Coins"), 7500);
+  seconds(1.0);
+  EXPECT_EQ(coinText(), "7500");
+  tap("SkinBuyButton");
+  EXPECT_EQ(Prefs::getInt("TruckPaintSkinSky"), 1);
+  EXPECT_EQ(gm()->Coins, 7500 - sky.price);
+
   enter(4);
   EXPECT_EQ(find("Truck1")->findChild("Park")->getComponent<SpriteRenderer>()->tint, cherry.tint);
   EXPECT_EQ(find("Truck1")->findChild("Wheel1")->getComponent<SpriteRenderer>()->tint,

@@ -46,22 +46,8 @@ class Panel : public DriverProcess {
   }
 };
 
-class TempDir {
- public:
-  TempDir()
-      : path(std::filesystem::temp_directory_path() / ("hh_panel_" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
-
 TEST(SettingsDriver, SoundAndMusicSwitchedOffStayOffAcrossScenesAndLaunches) {
-  TempDir dir;
+  KeptDataDir dir("panel");
   {
     Panel g(dir.path);
     g.advance(0.5);
@@ -101,7 +87,7 @@ TEST(SettingsDriver, SelectionAndNextLeaveWhileThePanelIsOpen) {
   };
   for (const Case& c : {Case{"SelectionButton", 0.25}, Case{"PanelNextButton", 0.0}}) {
     SCOPED_TRACE(c.button);
-    TempDir dir;
+    KeptDataDir dir("panel");
     Panel g(dir.path);
     g.advance(0.5);
     g.enter(4);
@@ -118,7 +104,7 @@ TEST(SettingsDriver, SelectionAndNextLeaveWhileThePanelIsOpen) {
 }
 
 TEST(SettingsDriver, BackKeyOpensAndClosesThePanelWhereItsButtonShows) {
-  TempDir dir;
+  KeptDataDir dir("panel");
   Panel g(dir.path);
   auto panelOpen = [&] {
     const json o = g.ok({{"cmd", "objects"}, {"name", "SettingPanelPopup"}})["objects"];

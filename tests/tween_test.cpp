@@ -232,6 +232,129 @@ TEST_F(TweenTest, ARestartedTweenStillRunsAfterOlderOnesOfItsTarget) {
   }
 }
 
+// The eases as they are published (Penner's equations with the usual constants), worked out in
+// double precision from their definitions.
+double bounceOutFormula(double t) {
+  const double n1 = 7.5625, d1 = 2.75;
+  if (t < 1 / d1) return n1 * t * t;
+  if (t < 2 / d1) return n1 * (t - 1.5 / d1) * (t - 1.5 / d1) + 0.75;
+  if (t < 2.5 / d1) return n1 * (t - 2.25 / d1) * (t - 2.25 / d1) + 0.9375;
+  return n1 * (t - 2.625 / d1) * (t - 2.625 / d1) + 0.984375;
+}
+
+struct EaseFormula {
+  Ease ease;
+  const char* name;
+  double (*at)(double t);
+};
+
+const double kPiD = 3.14159265358979323846;
+const double kBack = 1.70158, kBackInOut = kBack * 1.525;
+const EaseFormula kEaseFormulas[] = {
+    {Ease::Linear, "Linear", [](double t) { return t; }},
+    {Ease::InSine, "InSine", [](double t) { return 1 - std::cos(t * kPiD / 2); }},
+    {Ease::OutSine, "OutSine", [](double t) { return std::sin(t * kPiD / 2); }},
+    {Ease::InOutSine, "InOutSine", [](double t) { return -(std::cos(kPiD * t) - 1) / 2; }},
+    {Ease::InQuad, "InQuad", [](double t) { return t * t; }},
+    {Ease::OutQuad, "OutQuad", [](double t) { return 1 - (1 - t) * (1 - t); }},
+    {Ease::InOutQuad, "InOutQuad",
+     [](double t) { return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2; }},
+    {Ease::InCubic, "InCubic", [](double t) { return t * t * t; }},
+    {Ease::OutCubic, "OutCubic", [](double t) { return 1 - std::pow(1 - t, 3); }},
+    {Ease::InOutCubic, "InOutCubic",
+     [](double t) { return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2; }},
+    {Ease::InQuart, "InQuart", [](double t) { return std::pow(t, 4); }},
+    {Ease::OutQuart, "OutQuart", [](double t) { return 1 - std::pow(1 - t, 4); }},
+    {Ease::InOutQuart, "InOutQuart",
+     [](double t) { return t < 0.5 ? 8 * std::pow(t, 4) : 1 - std::pow(-2 * t + 2, 4) / 2; }},
+    {Ease::InQuint, "InQuint", [](double t) { return std::pow(t, 5); }},
+    {Ease::OutQuint, "OutQuint", [](double t) { return 1 - std::pow(1 - t, 5); }},
+    {Ease::InOutQuint, "InOutQuint",
+     [](double t) { return t < 0.5 ? 16 * std::pow(t, 5) : 1 - std::pow(-2 * t + 2, 5) / 2; }},
+    {Ease::InExpo, "InExpo", [](double t) { return t == 0 ? 0 : std::pow(2, 10 * t - 10); }},
+    {Ease::OutExpo, "OutExpo", [](double t) { return t == 1 ? 1 : 1 - std::pow(2, -10 * t); }},
+    {Ease::InOutExpo, "InOutExpo",
+     [](double t) {
+       if (t == 0 || t == 1) return t;
+       return t < 0.5 ? std::pow(2, 20 * t - 10) / 2 : (2 - std::pow(2, -20 * t + 10)) / 2;
+     }},
+    {Ease::InCirc, "InCirc", [](double t) { return 1 - std::sqrt(1 - t * t); }},
+    {Ease::OutCirc, "OutCirc", [](double t) { return std::sqrt(1 - (t - 1) * (t - 1)); }},
+    {Ease::InOutCirc, "InOutCirc",
+     [](double t) {
+       return t < 0.5 ? (1 - std::sqrt(1 - 4 * t * t)) / 2
+                      : (std::sqrt(1 - std::pow(-2 * t + 2, 2)) + 1) / 2;
+     }},
+    {Ease::InBack, "InBack", [](double t) { return (kBack + 1) * t * t * t - kBack * t * t; }},
+    {Ease::OutBack, "OutBack",
+     [](double t) { return 1 + (kBack + 1) * std::pow(t - 1, 3) + kBack * std::pow(t - 1, 2); }},
+    {Ease::InOutBack, "InOutBack",
+     [](double t) {
+       const double c = kBackInOut;
+       return t < 0.5 ? std::pow(2 * t, 2) * ((c + 1) * 2 * t - c) / 2
+                      : (std::pow(2 * t - 2, 2) * ((c + 1) * (2 * t - 2) + c) + 2) / 2;
+     }},
+    {Ease::InElastic, "InElastic",
+     [](double t) {
+       if (t == 0 || t == 1) return t;
+       return -std::pow(2, 10 * t - 10) * std::sin((10 * t - 10.75) * (2 * kPiD / 3));
+     }},
+    {Ease::OutElastic, "OutElastic",
+     [](double t) {
+       if (t == 0 || t == 1) return t;
+       return std::pow(2, -10 * t) * std::sin((10 * t - 0.75) * (2 * kPiD / 3)) + 1;
+     }},
+    {Ease::InOutElastic, "InOutElastic",
+     [](double t) {
+       if (t == 0 || t == 1) return t;
+       const double c = 2 * kPiD / 4.5;
+       return t < 0.5 ? -(std::pow(2, 20 * t - 10) * std::sin((20 * t - 11.125) * c)) / 2
+                      : std::pow(2, -20 * t + 10) * std::sin((20 * t - 11.125) * c) / 2 + 1;
+     }},
+    {Ease::InBounce, "InBounce", [](double t) { return 1 - bounceOutFormula(1 - t); }},
+    {Ease::OutBounce, "OutBounce", bounceOutFormula},
+    {Ease::InOutBounce, "InOutBounce",
+     [](double t) {
+       return t < 0.5 ? (1 - bounceOutFormula(1 - 2 * t)) / 2
+                      : (1 + bounceOutFormula(2 * t - 1)) / 2;
+     }},
+};
+
+// Every ease at 81 points and at each frame of a one-second tween that uses it: what the
+// formulas give, to the precision of single floats. Ends and points outside [0, 1] clamp.
+TEST_F(TweenTest, EveryEaseFollowsItsPublishedFormulaAtEveryPointAndInATween) {
+  std::set<int> listed;
+  for (const EaseFormula& f : kEaseFormulas) listed.insert(int(f.ease));
+  EXPECT_EQ(listed.size(), size_t(Ease::InOutBounce) + 1) << "every ease is in the table once";
+
+  struct Running {
+    const EaseFormula* f;
+    GameObject* o;
+  };
+  std::vector<Running> tweens;
+  for (const EaseFormula& f : kEaseFormulas) {
+    SCOPED_TRACE(f.name);
+    for (int k = 0; k <= 80; ++k) {
+      const double t = k / 80.0;
+      EXPECT_NEAR(evaluateEase(f.ease, float(t)), f.at(t), 2e-6) << "t = " << t;
+    }
+    EXPECT_EQ(evaluateEase(f.ease, -0.5f), 0);
+    EXPECT_EQ(evaluateEase(f.ease, 1.5f), 1);
+    GameObject* o = createObject(f.name);
+    o->setPosition({0, 0, 0});
+    Tweens::moveX(o, 1, 1).ease(f.ease);
+    tweens.push_back({&f, o});
+  }
+  for (int frame = 1; frame < 60; ++frame) {
+    frames(1);
+    for (const Running& r : tweens)
+      EXPECT_NEAR(r.o->position().x, r.f->at(frame / 60.0), 1e-5)
+          << r.f->name << " at frame " << frame;
+  }
+  frames(1);
+  for (const Running& r : tweens) EXPECT_EQ(r.o->position().x, 1) << r.f->name;
+}
+
 TEST_F(TweenTest, DefaultEaseIsOutQuadAndJumpArcsAbovePath) {
   GameObject* o = target();
   Tweens::moveX(o, 11, 1.0f);  // from x = 1

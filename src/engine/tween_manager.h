@@ -3,6 +3,10 @@
 // when they end): a 32-byte record the pass reads, start and end values, completions. The rest is
 // kept by slot behind pooled handles, so a frame of updates allocates nothing. Tweens of live
 // roots write the world's dense placements straight, without touching the objects.
+//
+// In parts: tween_manager.cpp makes tweens, sets them and ends them; tween_pass.cpp is the frame's
+// pass and the completions; tween_sequence.cpp the sequences; tween_ease.* the eases;
+// tween_calls.cpp the calls of platform/tween.h; tween_record.h what they share about a record.
 
 #include <cstdint>
 #include <functional>

@@ -68,6 +68,16 @@ PopUp buildPopUp(GameObject* camera) {
   GameObject* notEnough = makeText(
       panel, "NotEnough", {{0.5f, 0.5f}, {-250, 95}, {380, 130}, "", {0.8f, 0.2f, 0.2f, 1}},
       "Not enough coins", 48);
+  // A short wallet is topped up from the note itself, which the top-up hides.
+  GameObject* topUp = makeButton(notEnough, "TopUpButton",
+                                 {{0.5f, 0.5f}, {0, -55}, {300, 70}, "popups/btn_yes"}, [ref] {
+                                   if (Controller* c = ref.get()) c->ForCoinBuy();
+                                 });
+  makeImage(topUp, "Coin", {{0.5f, 0.5f}, {-100, 0}, {56, 56}, "fx/coin"})
+      ->getComponent<UIImage>()
+      ->raycastTarget = false;
+  makeText(topUp, "Amount", {{0.5f, 0.5f}, {30, 0}, {200, 64}, "", kWhite},
+           "+" + std::to_string(Controller::kTopUpCoins), 40);
   notEnough->setActive(false);
   ctl->forNotEnoughCoinsPanel = notEnough;
   ObjectRef rootRef(root);

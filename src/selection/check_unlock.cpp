@@ -118,7 +118,7 @@ void Controller::forBuyCoins() {
 
 void Controller::ForCoinBuy() {
   show(forNotEnoughCoinsPanel, false);
-  if (Coins* w = onCamera<Coins>()) w->AddCoins2(7500);
+  if (Coins* w = onCamera<Coins>()) w->AddCoins2(kTopUpCoins);
 }
 
 void Controller::Watchad2() {

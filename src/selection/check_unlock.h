@@ -54,7 +54,9 @@ class Controller : public Component {
                       GameObject* lockr, int watchadtime, GameObject* anotherlock);
   // Buys the chosen item from the pop-up, taking its price from the wallet.
   void forBuyCoins();
+  // Tops the wallet up by kTopUpCoins and hides the note that it is short.
   void ForCoinBuy();
+  static constexpr int kTopUpCoins = 7500;
   // One rewarded ad watched to the end for the chosen item.
   void Watchad2();
   // The pop-up's ad button: a rewarded ad whose reward is Watchad2.

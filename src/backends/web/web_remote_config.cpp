@@ -1,27 +1,18 @@
-// The page's remote configuration: fetch with an AbortController for the time limit, the body read
-// as a stream and cut off past the size limit, credentials and referrer never sent.
+// The page's requests for the remote configuration: fetch with an AbortController for the time
+// limit, the body read as a stream and cut off past the size limit, credentials and referrer
+// never sent.
 
 #include "backends/web/web_remote_config.h"
 
 #include <emscripten.h>
 
-#include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
-#include <nlohmann/json.hpp>
-#include <optional>
-#include <string_view>
+#include <functional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include "engine/engine.h"
-#include "engine/remote_config_document.h"
-#include "platform/app.h"
-#include "platform/assets.h"
-#include "platform/log.h"
 
 namespace {
 
@@ -94,64 +85,38 @@ namespace hh {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Document = RemoteConfigDocument;
+// The answers the browser still owes, by ticket; an answer for a ticket not here is dropped.
+std::unordered_map<uint32_t, std::function<void(RemoteConfigReply)>>& owed() {
+  static std::unordered_map<uint32_t, std::function<void(RemoteConfigReply)>> map;
+  return map;
+}
 
-struct Reply {
-  bool ok = false;
-  // The body when ok, else why not.
-  std::string text;
-};
-
-// Holds the browser's answers until the engine's drain, once per frame after late update, so a
-// continuation never runs inside the call that started its step.
-class WebRemoteConfigPump final : public Subsystem {
+// The browser's fetch, answering on the main thread.
+class FetchTransport final : public RemoteConfigTransport {
  public:
-  static WebRemoteConfigPump* current() {
-    Engine* e = Engine::current();
-    if (!e) return nullptr;
-    if (auto* p = e->subsystem<WebRemoteConfigPump>()) return p;
-    return e->addSubsystem(std::make_unique<WebRemoteConfigPump>());
-  }
+  ~FetchTransport() override { cancelAll(); }
 
-  void post(std::function<void()> fn) { ready_.push_back(std::move(fn)); }
-  uint32_t expect(std::function<void(Reply&&)> fn) {
+  void start(const std::string& url, long timeoutMs, std::size_t maxBytes,
+             std::function<void(RemoteConfigReply)> answer) override {
+    std::erase_if(running_, [](uint32_t t) { return !owed().count(t); });
     const uint32_t ticket = next_++;
-    waiting_.emplace(ticket, std::move(fn));
-    return ticket;
+    owed().emplace(ticket, std::move(answer));
+    running_.push_back(ticket);
+    hh_rc_fetch(ticket, url.c_str(), int(timeoutMs), int(maxBytes));
   }
-  void arrived(uint32_t ticket, Reply r) { arrived_.emplace_back(ticket, std::move(r)); }
 
-  void postLateUpdate() override {
-    // Continuations may start further steps; those run in a later drain, not in this one.
-    std::vector<std::function<void()>> ready;
-    ready.swap(ready_);
-    std::vector<std::pair<uint32_t, Reply>> arrived;
-    arrived.swap(arrived_);
-    for (auto& fn : ready) fn();
-    for (auto& [ticket, reply] : arrived) {
-      auto it = waiting_.find(ticket);
-      if (it == waiting_.end()) continue;
-      auto fn = std::move(it->second);
-      waiting_.erase(it);
-      fn(std::move(reply));
-    }
+  // The browser answers each aborted request "cancelled".
+  void cancelAll() override {
+    for (uint32_t ticket : running_)
+      if (owed().count(ticket)) hh_rc_abort(ticket);
+    running_.clear();
   }
 
  private:
-  std::vector<std::function<void()>> ready_;
-  std::vector<std::pair<uint32_t, Reply>> arrived_;
-  std::unordered_map<uint32_t, std::function<void(Reply&&)>> waiting_;
-  uint32_t next_ = 1;
+  // Tickets go on across transports, so an old request's answer never reaches a new one.
+  static inline uint32_t next_ = 1;
+  std::vector<uint32_t> running_;
 };
-
-void later(std::function<void()> fn) {
-  if (auto* pump = WebRemoteConfigPump::current()) {
-    pump->post(std::move(fn));
-  } else {
-    Log::error("Remote config: no engine is running; a continuation is dropped");
-  }
-}
 
 }  // namespace
 
@@ -159,23 +124,15 @@ void later(std::function<void()> fn) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void hh_web_remote_config_done(uint32_t ticket, int ok,
                                                                const char* text) {
-  if (auto* pump = hh::WebRemoteConfigPump::current())
-    pump->arrived(ticket, {ok != 0, text ? std::string(text) : std::string()});
+  auto& owed = hh::owed();
+  auto it = owed.find(ticket);
+  if (it == owed.end()) return;
+  auto answer = std::move(it->second);
+  owed.erase(it);
+  answer({ok != 0, text ? std::string(text) : std::string()});
 }
 
 namespace hh {
-
-struct WebRemoteConfig::State {
-  std::optional<Document> defaults;
-  std::optional<Document> fetched;
-  Document active;
-  std::optional<Clock::time_point> lastGoodFetch;
-  int requests = 0;
-  // The running request's ticket, 0 when none runs.
-  uint32_t running = 0;
-  // While a request runs: the continuations of the fetches that joined it.
-  std::shared_ptr<std::vector<std::function<void(bool)>>> joining;
-};
 
 std::string pageRemoteConfigUrl() {
   char* text = hh_rc_page_url();
@@ -185,119 +142,6 @@ std::string pageRemoteConfigUrl() {
 }
 
 WebRemoteConfig::WebRemoteConfig(WebRemoteConfigSettings settings)
-    : settings_(std::move(settings)), state_(std::make_shared<State>()) {
-  if (!(settings_.timeoutSeconds > 0) || settings_.timeoutSeconds > 5.0)
-    settings_.timeoutSeconds = 5.0;
-  if (!settings_.defaultsPath.empty()) {
-    std::string reason;
-    if (const auto text = Assets::read(settings_.defaultsPath, &reason))
-      state_->defaults = parseRemoteConfigDocument(*text, reason);
-    if (!state_->defaults)
-      Log::info("Remote config: no defaults document at " + settings_.defaultsPath + ": " + reason);
-  }
-}
-
-WebRemoteConfig::~WebRemoteConfig() {
-  if (state_->running) hh_rc_abort(state_->running);
-}
-
-void WebRemoteConfig::checkDependencies(std::function<void(RemoteConfigStatus)> done) {
-  RemoteConfigStatus status = RemoteConfigStatus::Available;
-  if (!settings_.url.empty()) {
-    if (!isWebAddress(settings_.url)) status = RemoteConfigStatus::UnavailableInvalidAddress;
-  } else if (!state_->defaults) {
-    status = RemoteConfigStatus::UnavailableNotConfigured;
-  }
-  later([status, done = std::move(done)] { done(status); });
-}
-
-void WebRemoteConfig::fetch(double cacheExpirationSeconds, std::function<void(bool)> done) {
-  State& s = *state_;
-  const auto now = Clock::now();
-  if (cacheExpirationSeconds > 0 && s.lastGoodFetch &&
-      std::chrono::duration<double>(now - *s.lastGoodFetch).count() < cacheExpirationSeconds) {
-    later([done = std::move(done)] { done(true); });
-    return;
-  }
-  if (settings_.url.empty()) {
-    const bool ok = s.defaults.has_value();
-    if (ok) {
-      s.fetched = s.defaults;
-      s.lastGoodFetch = now;
-    } else {
-      Log::info("Remote config: no address and no defaults document; nothing to fetch");
-    }
-    later([ok, done = std::move(done)] { done(ok); });
-    return;
-  }
-  // An address that is not http or https is never handed to the browser.
-  if (!isWebAddress(settings_.url)) {
-    Log::info("Remote config: fetch failed: not an http or https address");
-    later([done = std::move(done)] { done(false); });
-    return;
-  }
-  auto* pump = WebRemoteConfigPump::current();
-  if (!pump) {
-    Log::error("Remote config: no engine is running; the fetch is dropped");
-    return;
-  }
-  // One request at a time: a fetch asked for while one runs hears that one's result.
-  if (s.joining) {
-    s.joining->push_back(std::move(done));
-    return;
-  }
-  auto joining = std::make_shared<std::vector<std::function<void(bool)>>>();
-  s.joining = joining;
-  const uint32_t ticket = pump->expect([weak = std::weak_ptr<State>(state_), done = std::move(done),
-                                        joining, max = settings_.maxBodyBytes](Reply&& r) {
-    auto st = weak.lock();
-    if (st && st->joining == joining) {
-      st->joining.reset();
-      st->running = 0;
-    }
-    std::string reason = r.ok ? std::string() : r.text;
-    std::optional<Document> doc;
-    if (r.ok && r.text.size() > max)
-      reason = "the document is larger than " + std::to_string(max) + " bytes";
-    else if (r.ok)
-      doc = parseRemoteConfigDocument(r.text, reason);
-    const bool ok = doc.has_value() && st;
-    if (ok) {
-      st->fetched = std::move(*doc);
-      st->lastGoodFetch = Clock::now();
-    } else if (!doc) {
-      Log::info("Remote config: fetch failed: " + reason);
-    }
-    done(ok);
-    for (auto& fn : *joining) fn(ok);
-  });
-  s.running = ticket;
-  ++s.requests;
-  hh_rc_fetch(ticket, settings_.url.c_str(), int(std::lround(settings_.timeoutSeconds * 1000.0)),
-              int(settings_.maxBodyBytes));
-}
-
-void WebRemoteConfig::activate(std::function<void(bool)> done) {
-  State& s = *state_;
-  const bool ok = s.fetched.has_value();
-  if (ok) s.active = *s.fetched;
-  later([ok, done = std::move(done)] { done(ok); });
-}
-
-RemoteValue<bool> WebRemoteConfig::getBool(std::string_view key) const {
-  return remoteBool(state_->active, key);
-}
-
-RemoteValue<double> WebRemoteConfig::getDouble(std::string_view key) const {
-  return remoteDouble(state_->active, key);
-}
-
-bool WebRemoteConfig::hasValue(std::string_view key) const {
-  return state_->active.find(key) != state_->active.end();
-}
-
-int WebRemoteConfig::requestsStarted() const {
-  return state_->requests;
-}
+    : RemoteConfigClient(std::move(settings), std::make_unique<FetchTransport>()) {}
 
 }  // namespace hh
