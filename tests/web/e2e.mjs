@@ -254,12 +254,15 @@ test("a truck is assembled by touch drags", async () => {
 });
 
 test("the fuel station's sound, pump and all, never reaches full scale", async () => {
-  // Whatever the page connects to its speakers is noted, so a tap can listen to all of it.
+  // Whatever the page connects to its speakers, before the tap is there or after, the tap hears.
   await page.addInitScript(() => {
     const connect = AudioNode.prototype.connect;
     window.hhToSpeakers = [];
     AudioNode.prototype.connect = function (to, ...rest) {
-      if (to instanceof AudioDestinationNode) window.hhToSpeakers.push(this);
+      if (to instanceof AudioDestinationNode && this !== window.hhTapOut) {
+        window.hhToSpeakers.push(this);
+        if (window.hhTapNode) connect.call(this, window.hhTapNode);
+      }
       return connect.call(this, to, ...rest);
     };
   });
@@ -274,8 +277,10 @@ test("the fuel station's sound, pump and all, never reaches full scale", async (
     await ctx.audioWorklet.addModule("/test/peak-tap.js");
     const tap = new AudioWorkletNode(ctx, "peak-tap");
     for (const n of window.hhToSpeakers) n.connect(tap);
+    window.hhTapNode = tap;
     const mute = ctx.createGain();
     mute.gain.value = 0;
+    window.hhTapOut = mute;
     tap.connect(mute).connect(ctx.destination);
     window.hhTap = () => new Promise((r) => { tap.port.onmessage = (e) => r(e.data); tap.port.postMessage(0); });
   });
@@ -302,6 +307,17 @@ test("the fuel station's sound, pump and all, never reaches full scale", async (
   assert.ok(heard.peak > 0.05, `the pump and voices were heard (peak ${heard.peak})`);
   assert.equal(heard.clipped, 0);
   assert.ok(heard.peak < Math.pow(10, -1 / 20), `peak ${db(heard.peak)} dBFS under -1`);
+  // More than the game ever sounds at once, through the page's own player: the pump, engines,
+  // rain and grinder, two horns, the jingle and a voice line, all at full volume.
+  const loud = ["pump", "engine_drive", "engine_idle", "rain", "grinder", "horn", "horn", "win", "voice_fuel1"];
+  await page.evaluate((clips) => clips.forEach((c, i) =>
+    Module.hhMedia.play(90000 + i, `/assets/audio/${c}.ogg`, 1, true)), loud);
+  await new Promise((r) => setTimeout(r, 2500));
+  await page.evaluate((n) => { for (let i = 0; i < n; i++) Module.hhMedia.stop(90000 + i); }, loud.length);
+  const all = await page.evaluate(() => window.hhTap());
+  console.log(`measure: everything at once peak ${db(all.peak)} dBFS, ${all.clipped} clipped`);
+  assert.equal(all.clipped, 0);
+  assert.ok(all.peak < Math.pow(10, -1 / 20), `peak ${db(all.peak)} dBFS under -1`);
 });
 
 test("progress survives a reload", async () => {
