@@ -4,6 +4,7 @@
 #include "ads/ads_manager.h"
 #include "core/game_manager.h"
 #include "core/loading.h"
+#include "core/scene_index.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
 #include "platform/audio.h"
@@ -286,9 +287,10 @@ TEST_F(FlowTest, SoundManagerEffectsAndLoops) {
 }
 
 TEST_F(FlowTest, EverySceneOpensItsCurtain) {
-  ASSERT_EQ(Scenes::count(), 13);
+  ASSERT_EQ(Scenes::count(), 14);
   EXPECT_EQ(engine.buildList()[8].name, "7.BalloonCutscene2");
-  for (int i = 0; i < 13; ++i) {
+  // The break scene (13) comes last: it has no curtain to open and no settings button.
+  for (int i = 0; i < kBreakScene; ++i) {
     SCOPED_TRACE(i);
     enter(i);
     ASSERT_NE(curtain(), nullptr);

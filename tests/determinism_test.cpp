@@ -257,14 +257,14 @@ std::vector<uint64_t> hashesOf(const std::vector<Checkpoint>& run) {
 // timeline, layout or stored key on the way changes them; when that change is meant, the failure
 // prints the list to paste here.
 constexpr uint64_t kGolden[] = {
-    0x8c694a8e8c09903c, 0xd815ea02290895af, 0xa01a7c2297f58bb2, 0xdd2f7e63ddd0abcf,
-    0x00e8128396e0923d, 0x3e497ff960dc64ac, 0xd40a3010487d7d1f, 0xd73e3c951e8e0164,
-    0x9e0ee14a1928d57a, 0x3e352c09076a9f15, 0xbf758a9bb74c17ca, 0x3b6d3b9137bfeddb,
-    0x41bd3a0c2a44597f, 0x93e89f5ad5b2066b, 0x991b6450e488d964, 0xf608cc69530dc727,
-    0x4bd5451692a19320, 0xaaffe75163f7adae, 0x6ba1ec700e99e5c4, 0x36e794c3c4f1d2d9,
-    0xdc98696f22e9cc70, 0x2e9801ca7c803618, 0x9d3e13b9f92ac46d, 0x692f88a2727591fa,
-    0x532ca6219a4655f8, 0x12fe3d1af4158955, 0xc16a9679c2b9c904, 0x329dbc24a3393c27,
-    0xad1725dbc3e15d9c, 0xf55f361c50c947ce, 0xb9a71aae90a083b2, 0x32bb524437e8c4b3,
+    0x1d7ee58d277fa27f, 0x04f75999c6037f55, 0x122cf0101eedc636, 0xa565bddbd98c596e,
+    0x531b1d3671d87d1c, 0x3db3714a5387a268, 0x38b065b628def854, 0xcb05ffbd054ecfff,
+    0x5d498ecec5927fd1, 0xdc1e752b3fbf1631, 0x10c81ff626d62aea, 0x54bc0e3b515163da,
+    0xd60081ef5a30b73e, 0x5d62752f91539cef, 0xee0be743d588a18e, 0x976f121dce6e2613,
+    0x0a2da4c89b490a5f, 0xe5059cc569d3566b, 0xcef71ac1eef3d03f, 0x4705514795fb0594,
+    0xf89f96c2412a920a, 0x9555d4fab451ffe8, 0x9bb99216ac64203d, 0x9527de52c6c39379,
+    0x45cb62c38a7f94ce, 0x10eacf5646a4cd4c, 0x77bdda5b1be12348, 0xeeae4f87b1debcb4,
+    0x689008273e16e0b2, 0xbf21e0f97cba36c3, 0x5f47fdf96263d104, 0x4d5cf1ccfd7a95ab,
 };
 
 std::string asList(const std::vector<uint64_t>& hashes) {

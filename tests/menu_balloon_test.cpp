@@ -41,6 +41,7 @@
 #include "platform/time.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "popups/parents_gate.h"
 #include "scenes/build_list.h"
 #include "services/consent_service.h"
 #include "test_util.h"
@@ -335,16 +336,18 @@ TEST_F(MenuTest, PlayCannotBePressedTwice) {
   EXPECT_EQ(Scenes::activeIndex(), 1);
 }
 
-// They click; the outward ones open a question whose no leaves the player on the menu.
+// They click; the outward ones open a question whose no leaves the player on the menu, and the
+// Remove-Ads button the parents' gate, whose close does the same.
 TEST_F(MenuTest, OtherButtonsClickAndLeaveTheMenuOnlyAfterAYes) {
   struct Case {
     const char* button;
     bool firstSource;  // else the second
+    bool gate = false;
   };
   const Case cases[] = {{"PrivacyButton", true},
                         {"RateButton", false},
                         {"MoreGamesButton", false},
-                        {"NoAdsButton", false},
+                        {"NoAdsButton", false, true},
                         {"ExitButton", false}};
   enter(0);
   seconds(kSplash);
@@ -360,6 +363,11 @@ TEST_F(MenuTest, OtherButtonsClickAndLeaveTheMenuOnlyAfterAYes) {
     if (GameObject* panel = findObject("ConfirmPanel")) {
       tapUI("NoButton");
       EXPECT_FALSE(panel->activeSelf());
+    }
+    EXPECT_EQ(ParentsGate::anyOpen(), c.gate);
+    if (c.gate) {
+      tapUI("GateClose");
+      EXPECT_FALSE(ParentsGate::anyOpen());
     }
     EXPECT_EQ(Scenes::activeIndex(), 0);
     EXPECT_FALSE(App::quitRequested());

@@ -16,6 +16,7 @@
 #include "engine/input.h"
 #include "platform/app.h"
 #include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/collider.h"
 #include "platform/debug_state.h"
 #include "platform/object.h"
@@ -207,6 +208,7 @@ const std::vector<Driver::Command>& Driver::commands() {
       {"load", &Driver::load},
       {"app", &Driver::app},
       {"network", &Driver::network},
+      {"clock", &Driver::clock},
       {"prefs", [](Driver& d, const json&) { return d.prefs(); }},
       {"log", [](Driver& d, const json&) { return d.log(); }},
       {"set", &Driver::set},
@@ -464,6 +466,16 @@ Driver::json Driver::network(const json& cmd) {
   else
     throw CommandError("these app services cannot change the network");
   return {{"online", App::internetReachable()}};
+}
+
+Driver::json Driver::clock(const json& cmd) {
+  if (cmd.contains("set")) {
+    std::int64_t at = 0;
+    if (!LocalClock::parse(text(cmd, "set"), at))
+      throw CommandError("\"set\" must be a local time such as \"2027-01-04T09:00:00\"");
+    LocalClock::install(makeVirtualCalendar(at));
+  }
+  return {{"local", LocalClock::format(LocalClock::localSeconds())}, {"day", LocalClock::today()}};
 }
 
 Driver::json Driver::prefs() {

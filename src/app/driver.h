@@ -65,6 +65,7 @@ class Driver {
   json app(const json& cmd);
   void back();
   json network(const json& cmd);
+  json clock(const json& cmd);
   json prefs();
   json log();
   json set(const json& cmd);

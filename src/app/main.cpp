@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/render.h"
@@ -99,6 +100,15 @@ int main(int argc, char** argv) {
 
   hh::Engine engine;
   hh::Random::seed(opt.seed);
+  // The device's calendar in a window; headless runs keep a virtual one, so the same commands
+  // give the same days.
+  std::int64_t clockStart = 0;
+  if (!opt.clock.empty() && hh::LocalClock::parse(opt.clock, clockStart))
+    hh::LocalClock::install(hh::makeVirtualCalendar(clockStart));
+  else if (windowed)
+    hh::LocalClock::install(hh::makeSystemCalendar());
+  else if (hh::LocalClock::parse(hh::kVirtualStart, clockStart))
+    hh::LocalClock::install(hh::makeVirtualCalendar(clockStart));
   // Made before anything logs (a corrupt store, the first scene), so the driver's log has it all.
   std::unique_ptr<hh::DriverPump> pump;
   if (opt.drive) pump = std::make_unique<hh::DriverPump>(engine, STDIN_FILENO, answers);

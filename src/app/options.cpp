@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/clock.h"
+
 namespace hh {
 
 namespace {
@@ -32,6 +34,7 @@ const char* usage() {
          "  --screenshot FILE     save the window to FILE (PNG) after --after seconds\n"
          "  --after SECONDS       when --screenshot is taken\n"
          "  --demo NAME           a small scene set instead of the game: driver, render, machines\n"
+         "  --clock T             a virtual local clock from T, such as 2027-01-04T09:00:00\n"
          "  --verbose             let the sound libraries print their own messages\n"
          "  --help, -h            print this and quit\n";
 }
@@ -87,6 +90,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         error = "--seconds takes seconds";
         return false;
       }
+    } else if (a == "--clock") {
+      std::int64_t at = 0;
+      if (!value(v) || !LocalClock::parse(v, at)) {
+        error = "--clock takes a local time such as 2027-01-04T09:00:00";
+        return false;
+      }
+      o.clock = v;
     } else if (a == "--scene") {
       double d = 0;
       if (!value(v) || !toDouble(v, d) || d != std::floor(d) || d > 1000) {

@@ -21,6 +21,9 @@ struct Options {
   double after = 0;
   double seconds = 0;
   int scene = 0;
+  // A virtual local clock starting here ("2027-01-04T09:00:00"); empty: the device's own clock
+  // in a window, kVirtualStart headless.
+  std::string clock;
 };
 
 bool parseOptions(int argc, char** argv, Options& out, std::string& error);

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/random.h"
 #include "platform/render.h"
 #include "scenes/build_list.h"
@@ -37,6 +38,7 @@ int main() {
   // Lives as long as the page: the browser runs its frames after main returns.
   auto* engine = new hh::Engine();
   hh::Random::seed(uint64_t(emscripten_get_now()));
+  hh::LocalClock::install(hh::makeSystemCalendar());
   engine->setPrefs(std::make_unique<hh::WebPrefs>("honkhaul.prefs"));
   engine->setServiceStore(std::make_unique<hh::WebPrefs>("honkhaul.services"));
   hh::Assets::setDirectory(kAssets);

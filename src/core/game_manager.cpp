@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "core/play_time.h"
+
 namespace hh {
 
 namespace {
@@ -19,6 +21,11 @@ GameManager* GameManager::Instance() {
 
 void GameManager::ResetForTests() {
   slot().reset();
+  PlayTime::ResetForTests();
+}
+
+void GameManager::StartAgain() {
+  *Instance() = GameManager{};
 }
 
 const std::vector<GameManager::Field>& GameManager::Fields() {

@@ -13,6 +13,8 @@ class GameManager {
   static GameManager* Instance();
   // Back to the initial values (a fresh process), for tests that play several runs.
   static void ResetForTests();
+  // Back to the initial values after a progress reset on the parents' page.
+  static void StartAgain();
 
   // A curtain or a modal step is under way. Set and cleared by the curtain, the house and truck
   // picks and the settings panel; only the settings panel reads it (it will not open then).

@@ -96,7 +96,8 @@ void mainemenu::trainAnimation() {
 void mainemenu::OnPlay() {
   if (GameObject* p = playbtn.get())
     if (auto* b = p->getComponent<UIButton>()) b->interactable = false;
-  for (const ObjectRef* o : {&setbtn, &privacybtn, &rateusbtn, &NoAds, &moregames, &exit})
+  for (const ObjectRef* o :
+       {&setbtn, &privacybtn, &rateusbtn, &NoAds, &moregames, &exit, &grownups})
     show(*o, false);
   if (SoundManager* sm = sound()) sm->PlayEffect2(sm->buttonClick);
   Toload();

@@ -17,7 +17,7 @@ class mainemenu : public Component {
   static int forbg;
 
   int number = 1;
-  ObjectRef setbtn, privacybtn, rateusbtn, NoAds, moregames, exit;
+  ObjectRef setbtn, privacybtn, rateusbtn, NoAds, moregames, exit, grownups;
   ObjectRef settingpanel;
   ObjectRef playbtn;
   ObjectRef loading;

@@ -17,6 +17,8 @@ inline constexpr int kWoodCuttingScene = 9;
 inline constexpr int kHouseAssemblyScene = 10;
 inline constexpr int kMiningScene = 11;
 inline constexpr int kRustGrindingScene = 12;
+// The break at the end of today's play time (core/play_time.h).
+inline constexpr int kBreakScene = 13;
 
 inline constexpr const char* kBalloonSceneName = "7.BalloonCutscene2";
 

@@ -46,13 +46,14 @@ class SettingPopup : public Component {
   void next_active();
 
   AudioSource* music() const;
+  // Plays at the stored volume steps and shows them on the sliders.
+  void applyStoredVolumes();
 
  private:
   void waitingforSound2();
   void waitingforSound();
   void clearFlags();
   void startMusic(const std::string& clip);
-  void applyStoredVolumes();
   void leavePaused();
 
   [[maybe_unused]] int buildIndex = 0;

@@ -96,6 +96,9 @@ double Time::time() {
 double Time::unscaledTime() {
   return gEngine ? gEngine->time().unscaledTime : 0;
 }
+double Time::realtimeSinceStartup() {
+  return gEngine ? gEngine->time().realTime : 0;
+}
 long Time::frameCount() {
   return gEngine ? gEngine->time().frame : 0;
 }
@@ -126,14 +129,37 @@ void Prefs::setInt(std::string_view key, int value) {
 bool Prefs::hasKey(std::string_view key) {
   return gEngine && gEngine->prefs().hasKey(key);
 }
+void Prefs::deleteKey(std::string_view key) {
+  if (gEngine) gEngine->prefs().deleteKey(key);
+}
+std::map<std::string, int> Prefs::all() {
+  return gEngine ? gEngine->prefs().all() : std::map<std::string, int>{};
+}
 
 // ---- scenes ----
 
+namespace {
+std::function<int(int)>& sceneRedirect() {
+  static std::function<int(int)> redirect;
+  return redirect;
+}
+}  // namespace
+
 void Scenes::load(int buildIndex) {
-  if (gEngine) gEngine->requestLoad(buildIndex);
+  if (!gEngine) return;
+  const auto& redirect = sceneRedirect();
+  if (redirect && buildIndex >= 0 && buildIndex < count()) buildIndex = redirect(buildIndex);
+  gEngine->requestLoad(buildIndex);
 }
 void Scenes::load(std::string_view name) {
-  if (gEngine) gEngine->requestLoad(name);
+  if (!gEngine) return;
+  const auto& list = gEngine->buildList();
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].name == name) return load(int(i));
+  gEngine->requestLoad(name);
+}
+void Scenes::setRedirect(std::function<int(int)> redirect) {
+  sceneRedirect() = std::move(redirect);
 }
 int Scenes::activeIndex() {
   return gEngine ? gEngine->activeScene() : -1;
@@ -261,6 +287,7 @@ void Engine::drawOverlays(DrawList& out) {
 
 void Engine::frame(double dt) {
   if (!std::isfinite(dt) || dt < 0) dt = 0;
+  time_.realTime += dt;
   {
     const std::vector<Overlay*> list = overlays_;
     for (Overlay* o : list) o->tick(dt);

@@ -26,6 +26,8 @@ struct TimeState {
   double time = 0;
   double unscaledTime = 0;
   double fixedTime = 0;
+  // Every frame's real seconds, blocked frames included (Time::realtimeSinceStartup).
+  double realTime = 0;
   double accumulator = 0;
   long frame = 0;
   bool inFixed = false;

@@ -27,6 +27,8 @@ struct Prefs {
   static int getInt(std::string_view key, int fallback = 0);
   static void setInt(std::string_view key, int value);
   static bool hasKey(std::string_view key);
+  static void deleteKey(std::string_view key);
+  static std::map<std::string, int> all();
 };
 
 }  // namespace hh

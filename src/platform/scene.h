@@ -20,6 +20,10 @@ struct Scenes {
   static int activeIndex();
   static std::string activeName();
   static int count();
+  // Every load the game asks for passes `redirect`, which returns the build index to load in
+  // its place (the one it was given to let it be); empty lets every load be. Loads made by the
+  // automation driver and the first scene are not redirected.
+  static void setRedirect(std::function<int(int)> redirect);
 };
 
 }  // namespace hh

@@ -13,6 +13,8 @@ struct Time {
   // Seconds since start.
   static double time();
   static double unscaledTime();
+  // Seconds of every frame since start, also of those a full-screen ad held the game in.
+  static double realtimeSinceStartup();
   static long frameCount();
 };
 

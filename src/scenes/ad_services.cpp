@@ -205,6 +205,10 @@ void setAdServiceSettings(const AdServiceSettings& settings) {
   currentSettings() = settings;
 }
 
+const AdServiceSettings& adServiceSettings() {
+  return currentSettings();
+}
+
 void buildAdServices() {
   buildAdServices(currentSettings());
 }

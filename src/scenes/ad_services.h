@@ -44,6 +44,8 @@ bool parseAdServiceSettings(const nlohmann::json& j, AdServiceSettings& out, std
 
 // The settings buildAdServices() uses from now on; until they are set, testAdServiceSettings().
 void setAdServiceSettings(const AdServiceSettings& settings);
+// The settings set last (what the parents' page reports).
+const AdServiceSettings& adServiceSettings();
 
 // Creates the first scene's ad objects on whatever ad network and consent service are installed.
 void buildAdServices();

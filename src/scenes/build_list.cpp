@@ -29,6 +29,7 @@ const Entry kScenes[] = {
     {"10.HouseAssembly", "", {0.72f, 0.88f, 0.98f, 1}},
     {"11.Mining", "", {0.78f, 0.74f, 0.70f, 1}},
     {"12.RustGrinding", "", {0.86f, 0.86f, 0.92f, 1}},
+    {"13.Break", "", {0.09f, 0.12f, 0.3f, 1}},
 };
 
 void build(const SceneSetup& s) {
@@ -59,6 +60,8 @@ void build(const SceneSetup& s) {
       return buildMiningScene(s);
     case 12:
       return buildWashScene(s, true);
+    case 13:
+      return buildBreakScene(s);
     default:
       buildCommon(s);
   }

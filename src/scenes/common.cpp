@@ -4,6 +4,7 @@
 #include "components/indication.h"
 #include "components/truck_control.h"
 #include "core/loading.h"
+#include "core/play_time.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
 #include "platform/audio.h"
@@ -102,6 +103,13 @@ GameObject* makeText(GameObject* parent, std::string name, const UIDef& d, std::
   t->fontSize = fontSize;
   t->tint = d.tint;
   return o;
+}
+
+GameObject* makeLabelledButton(GameObject* parent, std::string name, const UIDef& d,
+                               std::string label, float fontSize, Callback onClick) {
+  GameObject* b = makeButton(parent, std::move(name), d, std::move(onClick));
+  makeText(b, "Label", {.size = d.size}, std::move(label), fontSize);
+  return b;
 }
 
 AnimTrack animTrack(std::string path, AnimProperty p, std::vector<AnimKey> keys) {
@@ -543,6 +551,8 @@ void buildSettings(SceneParts& p) {
 }  // namespace
 
 SceneParts buildCommon(const SceneSetup& s) {
+  // Play time counts in every scene of the game.
+  PlayTimeKeeper::ensure();
   SceneParts p;
   p.camera = createObject("Main Camera");
   auto* cam = p.camera->addComponent<Camera>();

@@ -51,6 +51,9 @@ GameObject* makeImage(GameObject* parent, std::string name, const UIDef& d);
 GameObject* makeButton(GameObject* parent, std::string name, const UIDef& d, Callback onClick);
 GameObject* makeText(GameObject* parent, std::string name, const UIDef& d, std::string text,
                      float fontSize);
+// A button with a white label of `fontSize` across it (child "Label").
+GameObject* makeLabelledButton(GameObject* parent, std::string name, const UIDef& d,
+                               std::string label, float fontSize, Callback onClick = {});
 
 // Animation data in one line each.
 AnimTrack animTrack(std::string path, AnimProperty p, std::vector<AnimKey> keys);

@@ -17,7 +17,6 @@ namespace {
 // Above the settings panel, below the curtain.
 constexpr int kPopUpCanvasOrder = 60;
 const Color kInk{0.15f, 0.2f, 0.4f, 1};
-const Color kWhite{1, 1, 1, 1};
 
 // A full-screen dim that takes every tap outside the pop-up's box.
 GameObject* dimmed(GameObject* parent, std::string name) {
@@ -41,9 +40,7 @@ UIButton* buttonOf(GameObject* o) {
 
 GameObject* labelled(GameObject* parent, std::string name, const UIDef& d, std::string label,
                      Callback onClick = {}) {
-  GameObject* b = makeButton(parent, std::move(name), d, std::move(onClick));
-  makeText(b, "Label", {{0.5f, 0.5f}, {0, 0}, d.size, "", kWhite}, std::move(label), 64);
-  return b;
+  return makeLabelledButton(parent, std::move(name), d, std::move(label), 64, std::move(onClick));
 }
 
 void buildConfirmation(mainemenu* menu, GameObject* canvas) {

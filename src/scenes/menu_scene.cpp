@@ -7,8 +7,10 @@
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
 #include "platform/animator.h"
+#include "popups/parents_page.h"
 #include "scenes/common.h"
 #include "scenes/menu_popups.h"
+#include "scenes/parents_page_ui.h"
 #include "scenes/scenes.h"
 
 namespace hh {
@@ -138,6 +140,13 @@ void buildMenuScene(const SceneSetup& s) {
   auto click = [] {
     if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->buttonClick);
   };
+  // Through the parents' gate to the parents' page, at one of its sections.
+  Ref<ParentsPage> page(buildParentsPage());
+  auto parents = [page](ParentsPage::Section section) {
+    return [page, section] {
+      if (ParentsPage* pp = page.get()) pp->OpenThroughGate(section);
+    };
+  };
   const struct {
     const char* name;
     const char* sprite;
@@ -160,12 +169,24 @@ void buildMenuScene(const SceneSetup& s) {
        &mainemenu::rateusbtn,
        op(&mainemenu::ForRateUs)},
       {"MoreGamesButton", "menu/btn_more", {1, 0.5f}, {-130, 100}, &mainemenu::moregames, click},
-      {"NoAdsButton", "menu/btn_noads", {1, 0.5f}, {-130, -90}, &mainemenu::NoAds, click},
+      {"NoAdsButton",
+       "menu/btn_noads",
+       {1, 0.5f},
+       {-130, -90},
+       &mainemenu::NoAds,
+       parents(ParentsPage::Section::Ads)},
   };
   for (const auto& b : buttons)
     menu->*b.field = makeButton(
         canvas, b.name,
         {.anchor = b.anchor, .position = b.at, .size = {170, 170}, .sprite = b.sprite}, b.action);
+  // Small, in a corner, for grown-ups only.
+  menu->grownups = makeButton(canvas, "GrownUpsButton",
+                              {.anchor = {1, 0},
+                               .position = {-100, 100},
+                               .size = {130, 130},
+                               .sprite = "menu/btn_grownups"},
+                              parents(ParentsPage::Section::PlayTime));
   // The scene's settings button joins the others, in the menu's look.
   if (GameObject* set = p.settings->set_btn_main.get()) {
     auto* r = set->getComponent<UIRect>();

@@ -16,5 +16,6 @@ void buildSiteScene(const SceneSetup& s);                    // 5
 void buildWoodCuttingScene(const SceneSetup& s);             // 9
 void buildBirdHouseScene(const SceneSetup& s);               // 10
 void buildMiningScene(const SceneSetup& s);                  // 11
+void buildBreakScene(const SceneSetup& s);                   // 13
 
 }  // namespace hh

@@ -10,8 +10,6 @@
 namespace hh {
 
 namespace {
-constexpr int kStartingCoins = 10000;
-
 // A stored balance may have been tampered with up to the integer limits.
 int saturatingAdd(int a, int b) {
   int sum = 0;

@@ -9,6 +9,8 @@ namespace hh {
 
 class Coins : public Component {
  public:
+  // What a new install starts with, given the first time a wallet shows.
+  static constexpr int kStartingCoins = 10000;
   Ref<UIText> Cointext;
   bool IsSet = false;
   bool IsAdd = false;
