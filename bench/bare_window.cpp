@@ -1,15 +1,19 @@
-// The baseline of the window figures: a bare SDL2 window with the game's OpenGL ES 2.0 context
+// The baselines of the window figures: a bare SDL2 window with the game's OpenGL ES 2.0 context
 // that clears and swaps, printing the same report lines as the game's window.
 //   bare_window                one frame: time to the first presented frame, peak memory
 //   bare_window --seconds S    clears and swaps for S seconds, paced as the game's loop is
-//   bare_window --sprite ...   the floor for any sprite game: each frame also draws one
-//                              textured, blended quad over the window from a 512x512 texture,
-//                              so the GL driver's first shader, texture and blended draw show
+//   bare_window --sprite ...   the floor for any sprite game: each frame also draws one blended
+//                              128x128 sprite from a texture of that size, so the GL driver's
+//                              first shader, texture and blended draw show
+//   bare_window --quad ...     each frame also draws one blended quad over the whole window from
+//                              a 512x512 texture: what filling every pixel once more costs
+// Its report also splits resident memory into file-backed mappings (code) and the rest.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengles2.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -64,8 +68,9 @@ GLuint compile(GLenum type, const char* source) {
   return s;
 }
 
-// One program, one premultiplied texture with soft edges, one quad, blending on.
-void setUpSprite() {
+// One program, one premultiplied texture with soft edges, one quad, blending on: a `side` x `side`
+// texture on a quad over the whole window, or at its own size in pixels.
+void setUpSprite(int side, bool wholeWindow, int windowW, int windowH) {
   const GLuint program = glCreateProgram();
   glAttachShader(program, compile(GL_VERTEX_SHADER, kVertexShader));
   glAttachShader(program, compile(GL_FRAGMENT_SHADER, kFragmentShader));
@@ -75,13 +80,12 @@ void setUpSprite() {
   glUseProgram(program);
   glUniform1i(glGetUniformLocation(program, "u_tex"), 0);
 
-  constexpr int kSide = 512;
-  std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      uint8_t* p = &pixels[(size_t(y) * kSide + size_t(x)) * 4];
+  std::vector<uint8_t> pixels(size_t(side) * size_t(side) * 4);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      uint8_t* p = &pixels[(size_t(y) * size_t(side) + size_t(x)) * 4];
       const int a = (x ^ y) & 0xff;
-      p[0] = uint8_t(a * x / kSide), p[1] = uint8_t(a * y / kSide), p[2] = uint8_t(a / 2);
+      p[0] = uint8_t(a * x / side), p[1] = uint8_t(a * y / side), p[2] = uint8_t(a / 2);
       p[3] = uint8_t(a);
     }
   GLuint texture = 0;
@@ -91,14 +95,16 @@ void setUpSprite() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 
-  static const float kQuad[] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, 1, 1, 1, 0};
+  // In clip space: the whole window, or the sprite's own pixels at the window's centre.
+  const float sx = wholeWindow ? 1 : float(side) / float(windowW);
+  const float sy = wholeWindow ? 1 : float(side) / float(windowH);
+  const float quad[] = {-sx, -sy, 0, 1, sx, -sy, 1, 1, -sx, sy, 0, 0, sx, sy, 1, 0};
   GLuint buffer = 0;
   glGenBuffers(1, &buffer);
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
@@ -116,21 +122,41 @@ long peakKb() {
   return -1;
 }
 
+// Resident kilobytes now in mappings of files (code and read-only data) and in the rest.
+void residentKb(long& fileKb, long& otherKb) {
+  std::ifstream in("/proc/self/smaps");
+  std::string line;
+  bool file = false;
+  fileKb = otherKb = 0;
+  while (std::getline(in, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+        line.find('-') < line.find(' ')) {
+      // "start-end perms offset dev inode path": a file has an inode other than 0.
+      unsigned long long inode = 0;
+      file = std::sscanf(line.c_str(), "%*x-%*x %*s %*x %*s %llu", &inode) == 1 && inode != 0;
+    } else if (line.rfind("Rss:", 0) == 0) {
+      (file ? fileKb : otherKb) += std::strtol(line.c_str() + 4, nullptr, 10);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double seconds = 0;
-  bool sprite = false;
+  bool sprite = false, quad = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--sprite") == 0) {
       sprite = true;
+    } else if (std::strcmp(argv[i], "--quad") == 0) {
+      quad = true;
     } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
       seconds = std::atof(argv[++i]);
     }
   }
-  auto draw = [sprite] {
+  auto draw = [textured = sprite || quad] {
     glClear(GL_COLOR_BUFFER_BIT);
-    if (sprite) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (textured) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   };
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
@@ -141,8 +167,9 @@ int main(int argc, char** argv) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  constexpr int kWidth = 1280, kHeight = 720;
   SDL_Window* window = SDL_CreateWindow(
-      "bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+      "bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
   SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
   if (!gl) {
@@ -151,7 +178,10 @@ int main(int argc, char** argv) {
   }
   SDL_GL_SetSwapInterval(1);
   glClearColor(0.4f, 0.7f, 1.0f, 1.0f);
-  if (sprite) setUpSprite();
+  if (quad)
+    setUpSprite(512, true, kWidth, kHeight);
+  else if (sprite)
+    setUpSprite(128, false, kWidth, kHeight);
   draw();
   SDL_GL_SwapWindow(window);
   const double startup = msSince(kProcessStart);
@@ -160,6 +190,10 @@ int main(int argc, char** argv) {
           .count();
   std::printf("hh-report startup_ms=%.1f peak_rss_mb=%.1f first_present_clock_ms=%.3f\n", startup,
               double(peakKb()) / 1024.0, clockMs);
+  long fileKb = 0, otherKb = 0;
+  residentKb(fileKb, otherKb);
+  std::printf("hh-memory file_mb=%.2f other_mb=%.2f\n", double(fileKb) / 1024.0,
+              double(otherKb) / 1024.0);
 
   if (seconds > 0) {
     using Clock = std::chrono::steady_clock;

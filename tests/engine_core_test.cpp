@@ -192,6 +192,67 @@ TEST_F(CoreTest, InstantiateRemapsReferencesInsideTheCopy) {
   EXPECT_FLOAT_EQ(under->position().x, 11);
 }
 
+// Every-step hooks declared by the type itself, by a base only, privately, or not at all.
+struct Stepper : Component {
+  std::string id;
+  void note(const char* what) const {
+    if (gEvents) gEvents->push_back(id + "." + what);
+  }
+  void update() override { note("update"); }
+};
+struct StepperToo : Stepper {};
+class LateStepper : public Component {
+ public:
+  std::string id;
+
+ private:
+  void lateUpdate() override {
+    if (gEvents) gEvents->push_back(id + ".late");
+  }
+};
+struct FixedStepper : Stepper {
+  void fixedUpdate() override { note("fixed"); }
+};
+struct Still : Component {};
+
+static_assert(Component::hooksOf<Still>() == 0);
+static_assert(Component::hooksOf<StepperToo>() == Component::kUpdate);
+static_assert(Component::hooksOf<FixedStepper>() == (Component::kUpdate | Component::kFixedUpdate));
+static_assert(Component::hooksOf<LateStepper>() & Component::kLateUpdate);
+
+TEST_F(CoreTest, StepHooksReachEveryTypeThatDeclaresThemInCreationOrder) {
+  GameObject* o = createObject("o");
+  o->addComponent<Still>();
+  o->addComponent<Stepper>()->id = "a";
+  o->addComponent<LateStepper>()->id = "b";
+  o->addComponent<StepperToo>()->id = "c";
+  o->addComponent<FixedStepper>()->id = "d";
+  frames(1);
+  events.clear();
+  // The second frame of 1/60 s holds the first fixed step of 0.02 s.
+  frames(1);
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"d.fixed", "a.update", "c.update", "d.update", "b.late"}));
+  // A copy steps as its original does, after the components made before it.
+  GameObject* copy = instantiate(o);
+  frames(1);
+  events.clear();
+  frames(1);
+  // The fourth frame ends at 0.067 s: the fixed step of 0.06 s.
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"d.fixed", "d.fixed", "a.update", "c.update", "d.update",
+                                      "a.update", "c.update", "d.update", "b.late", "b.late"}));
+  // A destroyed copy leaves the lists and a disabled component is passed over; the others keep
+  // stepping.
+  destroy(copy);
+  o->getComponent<StepperToo>()->setEnabled(false);
+  frames(1);
+  events.clear();
+  frames(1);
+  std::erase(events, "d.fixed");
+  EXPECT_EQ(events, (std::vector<std::string>{"a.update", "d.update", "b.late"}));
+}
+
 TEST_F(CoreTest, TransformsComposeThroughParents) {
   GameObject* p = createObject("p");
   p->setPosition({2, 0, 0});

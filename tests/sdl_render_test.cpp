@@ -187,6 +187,37 @@ TEST(SdlAtlas, RowBandsAreTheLongestOpaqueRunAndTheRowsThatShow) {
   }
 }
 
+TEST(SdlAtlas, OpaqueCoreIsTheLargestOpaqueRectangle) {
+  // Alpha of each pixel, rows top down ('#' opaque, '+' part way, '.' clear).
+  struct Case {
+    std::vector<std::string> rows;
+    PixelBox core;
+  };
+  const std::vector<Case> cases = {
+      {{"###", "###"}, {0, 0, 3, 2}},
+      {{"....", ".##.", ".##.", "...."}, {1, 1, 3, 3}},
+      // The wide one beats the tall one; a pixel part way breaks a rectangle.
+      {{"#....", "#####", "#####", "#...."}, {0, 1, 5, 3}},
+      {{"##+##", "#####"}, {0, 1, 5, 2}},
+      {{"#.#", ".#.", "#.#"}, {0, 0, 1, 1}},
+      {{"...", "..."}, {0, 0, 0, 0}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    std::vector<unsigned char> px;
+    for (const std::string& row : cases[i].rows)
+      for (char c : row)
+        px.insert(px.end(), {9, 9, 9, (unsigned char)(c == '#' ? 255 : c == '+' ? 200 : 0)});
+    const PixelBox b =
+        opaqueCore(px.data(), int(cases[i].rows[0].size()), int(cases[i].rows.size()));
+    EXPECT_EQ(b.area(), cases[i].core.area()) << "case " << i;
+    if (cases[i].core.area() == 0) continue;
+    EXPECT_EQ(b.x0, cases[i].core.x0) << "case " << i;
+    EXPECT_EQ(b.y0, cases[i].core.y0) << "case " << i;
+    EXPECT_EQ(b.x1, cases[i].core.x1) << "case " << i;
+    EXPECT_EQ(b.y1, cases[i].core.y1) << "case " << i;
+  }
+}
+
 // ---- audio ----
 
 class ScopedEnv {
@@ -1129,12 +1160,13 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
       {"see-through", {item("site/quarry", {57, 0, 0, 15.6f, 0, 0}, {1, 1, 1, 0.5f})}, false},
       {"tinted", {item("site/quarry", {57, 0, 0, 15.6f, 0, 0}, {1, 0.5f, 0.5f, 1})}, true},
       {"opaque everywhere", {item("menu/bg_meadow", {9, 0, 0, 7, 1, 0.3f})}, false},
-      // Side by side over the whole view the clear colour cannot show; with a gap it does.
+      // Side by side over the whole view the clear colour cannot show; with a gap it does. Where
+      // they overlap, the first is drawn around what the second paints over.
       {"covering the view",
        {item("menu/bg_meadow", {6, 0, 0, 10, -2, 0}),
         item("menu/bg_meadow", {6, 0, 0, 10.5f, 3, 0.2f}),
         item("trucks/truck6_wheel", {4, 0, 0, 4, 0.5f, 0.5f})},
-       false},
+       true},
       {"a gap",
        {item("menu/bg_meadow", {6, 0, 0, 10, -2, 0}),
         item("menu/bg_meadow", {6, 0, 0, 10, 4.5f, 0})},
@@ -1142,6 +1174,48 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
       {"a row short",
        {item("menu/bg_meadow", {6, 0, 0, 9.9f, -2, 0.1f}),
         item("menu/bg_meadow", {6, 0, 0, 10, 3, 0})},
+       true},
+      // Rows an opaque bar or band paints over across the view are not drawn before it.
+      {"under a bar across the view",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("trucks/truck6_wheel", {4, 0, 0, 4, 0.5f, 0.5f}), item("", {12, 0, 0, 3, 0, 0.5f})},
+       true},
+      {"under a band across the view",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("trucks/truck6_wheel", {3, 0, 0, 3, 0.5f, -3.5f}),
+        item("site/quarry", {57, 0, 0, 15.6f, 0, 0.37f})},
+       true},
+      {"under a bar short of the view's width",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("trucks/truck6_wheel", {4, 0, 0, 4, 0.5f, 0.5f}),
+        item("", {9.5f, 0, 0, 3, 0, 0.5f}, {0.2f, 0.3f, 0.9f, 1})},
+       true},
+      {"under a bar that hides part of the view's width",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("trucks/truck6_wheel", {4, 0, 0, 4, 0.5f, 0.5f}),
+        item("", {7, 0, 0, 4, 1, 0.5f}, {0.2f, 0.3f, 0.9f, 1})},
+       true},
+      {"under a band that hides part of the view's width",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("trucks/truck6_wheel", {3, 0, 0, 3, 0.5f, -3.5f}),
+        item("site/quarry", {28, 0, 0, 15.6f, -9, 0.37f})},
+       true},
+      {"under the opaque core that hides part of a truck's body",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("trucks/truck6_wheel", {2, 0, 0, 2, 0.5f, 1}),
+        item("trucks/truck6_body_drive", {16, 0, 0, 8, 0.5f, 1})},
+       true},
+      {"under the opaque core of a mirrored truck that hides part of it",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("trucks/truck6_wheel", {2, 0, 0, 2, 0.5f, 1}), [&] {
+          DrawItem it = item("trucks/truck6_body_drive", {16, 0, 0, 8, -0.5f, 1.5f});
+          it.quad.flipX = it.quad.flipY = true;
+          return it;
+        }()},
+       true},
+      {"under a see-through bar",
+       {item("menu/bg_meadow", {10, 0, 0, 10, 0, 0}),
+        item("", {12, 0, 0, 3, 0, 0.5f}, {0.2f, 0.3f, 0.9f, 0.9f})},
        false},
   };
   const ViewBox box{0, 0, 64, 64};
@@ -1152,19 +1226,26 @@ TEST(SdlRenderGl, OpaqueRowsDrawnWithoutBlendingGiveTheSamePixels) {
       list.masks = {item("ui/btn_play", {6, 0, 0, 6, 0, 0}).quad};
     std::vector<uint8_t> blended, banded;
     int calls[2] = {};
+    double fragments[2] = {};
     for (bool bands : {false, true}) {
       GlRenderer renderer;
       std::string error;
       ASSERT_TRUE(renderer.init(error)) << error;
-      renderer.setOpaqueBands(bands);
+      renderer.setSavings(bands);
       // What the last frame left, wherever this one draws nothing.
       glClearColor(0, 1, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT);
       renderer.draw(list, 64, 64, box, atlas, text);
       ASSERT_TRUE(renderer.readView(64, box, bands ? banded : blended));
       calls[bands] = renderer.drawCalls();
+      fragments[bands] = renderer.fragments();
     }
     EXPECT_EQ(banded, blended) << c.name;
+    EXPECT_LE(fragments[1], fragments[0] * 1.001) << c.name;
+    const std::string_view name = c.name;
+    if (name.find("across the view") != name.npos || name.find("hides") != name.npos) {
+      EXPECT_LT(fragments[1], fragments[0] - 64 * 8) << c.name << ": the hidden rows are drawn";
+    }
     EXPECT_EQ(calls[1] > calls[0], c.split) << c.name << ": " << calls[0] << " and " << calls[1];
   }
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

@@ -7,15 +7,6 @@
 
 namespace hh {
 
-namespace {
-
-Vec2 normalized(Vec2 v) {
-  const float len = v.length();
-  return len < 0.00001f ? Vec2{} : v * (1 / len);
-}
-
-}  // namespace
-
 void RopeBridge::start() {
   lineRenderer = gameObject()->getComponent<LineRenderer>();
   ropeSegments.clear();
@@ -39,23 +30,32 @@ void RopeBridge::simulate(float dt) {
     s.posOld = s.posNow;
     s.posNow = s.posNow + velocity + pull;
   }
-  for (int pass = 0; pass < kConstraintPasses; ++pass) applyConstraints();
+  if (ropeSegments.empty()) return;
+  // The ends stand still while the links are pulled back, so they are read once a step.
+  GameObject* a = StartPoint.get();
+  GameObject* b = EndPoint.get();
+  const Vec2 from = a ? a->position().xy() : Vec2{}, to = b ? b->position().xy() : Vec2{};
+  for (int pass = 0; pass < kConstraintPasses; ++pass) {
+    if (a) ropeSegments.front().posNow = from;
+    if (b) ropeSegments.back().posNow = to;
+    applyConstraints();
+  }
 }
 
 void RopeBridge::applyConstraints() {
-  if (ropeSegments.empty()) return;
-  if (GameObject* a = StartPoint.get()) ropeSegments.front().posNow = a->position().xy();
-  if (GameObject* b = EndPoint.get()) ropeSegments.back().posNow = b->position().xy();
   for (size_t i = 0; i + 1 < ropeSegments.size(); ++i) {
     RopeSegment& first = ropeSegments[i];
     RopeSegment& second = ropeSegments[i + 1];
-    const float d = (first.posNow - second.posNow).length();
+    const Vec2 apart = first.posNow - second.posNow;
+    const float d = apart.length();
     const float error = std::abs(d - ropeSegLen);
+    // Towards the other end, from the length just taken (second - first is -apart, exactly);
+    // none for ends that meet.
     Vec2 direction{};
-    if (d > ropeSegLen)
-      direction = normalized(first.posNow - second.posNow);
-    else if (d < ropeSegLen)
-      direction = normalized(second.posNow - first.posNow);
+    if (d >= 0.00001f && d > ropeSegLen)
+      direction = apart * (1 / d);
+    else if (d >= 0.00001f && d < ropeSegLen)
+      direction = -(apart * (1 / d));
     const Vec2 change = direction * error;
     if (i == 0) {
       second.posNow = second.posNow + change;

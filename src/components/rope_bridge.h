@@ -1,7 +1,8 @@
 #pragma once
 // A rope or cable hanging between two points, drawn as a line. The chain of points moves by
 // position (Verlet) integration under a steady downward pull on the fixed physics step, its ends
-// pinned to the two points and its links pulled back to their rest length 50 times a step.
+// pinned to the two points (read once a step) and its links pulled back to their rest length 50
+// times a step.
 
 #include <vector>
 
@@ -39,6 +40,7 @@ class RopeBridge : public Component {
 
  private:
   void simulate(float dt);
+  // One pass pulling each link back to its rest length, the ends already pinned.
   void applyConstraints();
 };
 

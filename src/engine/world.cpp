@@ -52,7 +52,7 @@ Component* World::attach(GameObject* o, std::unique_ptr<Component> c,
   raw->owner_ = o->self_;
   raw->clone_ = clone;
   o->components_.push_back(std::move(c));
-  behaviours_.push_back(h);
+  enlist(h, *raw);
   if (building()) {
     builtComps_.push_back(h);
   } else if (o->activeInHierarchy_) {
@@ -260,8 +260,9 @@ GameObject* World::instantiate(const GameObject* original, GameObject* parent,
     raw->self_ = h;
     raw->owner_ = d->self_;
     raw->clone_ = sc->clone_;
+    raw->hooks_ = sc->hooks_;
     d->components_.push_back(std::move(copy));
-    behaviours_.push_back(h);
+    enlist(h, *raw);
     made.push_back(h);
   }
   detail::gRemapping = false;
@@ -388,6 +389,8 @@ int World::flushDestroyed() {
     auto dead = [&](Handle h) { return resolveComponent(h) == nullptr; };
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), dead),
                       behaviours_.end());
+    for (std::vector<Handle>& list : hooked_)
+      list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead),
                         pendingStart_.end());
     behavioursDirty_ = false;
@@ -408,28 +411,33 @@ void World::runStarts() {
   }
 }
 
-void World::runUpdate() {
-  const size_t n = behaviours_.size();
+void World::enlist(Handle h, const Component& c) {
+  behaviours_.push_back(h);
+  for (int k = 0; k < 3; ++k)
+    if (c.hooks_ & (1 << k)) hooked_[k].push_back(h);
+}
+
+template <void (Component::*Hook)()>
+void World::runHook(int k) {
+  // Components made during the walk wait for the next step.
+  const std::vector<Handle>& list = hooked_[k];
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = resolveComponent(behaviours_[i]);
-    if (c && c->started_ && c->enabledState_ && !c->destroyQueued_) c->update();
+    Component* c = resolveComponent(list[i]);
+    if (c && c->started_ && c->enabledState_ && !c->destroyQueued_) (c->*Hook)();
   }
+}
+
+void World::runUpdate() {
+  runHook<&Component::update>(0);
 }
 
 void World::runFixedUpdate() {
-  const size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = resolveComponent(behaviours_[i]);
-    if (c && c->started_ && c->enabledState_ && !c->destroyQueued_) c->fixedUpdate();
-  }
+  runHook<&Component::fixedUpdate>(1);
 }
 
 void World::runLateUpdate() {
-  const size_t n = behaviours_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = resolveComponent(behaviours_[i]);
-    if (c && c->started_ && c->enabledState_ && !c->destroyQueued_) c->lateUpdate();
-  }
+  runHook<&Component::lateUpdate>(2);
 }
 
 void World::broadcast(void (Component::*notice)(bool), bool on) {

@@ -118,6 +118,11 @@ class World {
   void destroyNow(GameObject* o);
   void destroyComponentNow(Component* c);
   void detachFromParent(GameObject* o);
+  // Enters a component made or copied into the lists its hooks put it in.
+  void enlist(Handle h, const Component& c);
+  // Runs the hook of list `k` on each component in it that has started and is enabled.
+  template <void (Component::*Hook)()>
+  void runHook(int k);
 
   // Placements by object slot in fixed blocks, so an object's record never moves. Declared
   // before the objects, so it outlives them.
@@ -131,8 +136,10 @@ class World {
   // Components are owned by their objects; the pool only names them.
   SlotPool<Component*> comps_;
   std::vector<Handle> roots_;
-  // Components in creation order; updates walk this list.
+  // Components in creation order, and those of them with each every-step hook (update, fixed
+  // update, late update): each step walks only the list of its hook.
   std::vector<Handle> behaviours_;
+  std::vector<Handle> hooked_[3];
   std::vector<Handle> pendingStart_;
   std::vector<Handle> destroyQueue_;
   std::vector<Handle> destroyCompQueue_;

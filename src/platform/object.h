@@ -180,8 +180,15 @@ class Component {
 
   using Method = void (Component::*)();
 
+  // The every-step hooks a type declares itself (or a base of it does, past Component), as bits:
+  // the engine calls only those. A hook it can't tell of counts as declared.
+  enum Hook : uint8_t { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kEveryHook = 7 };
+  template <class T>
+  static constexpr uint8_t hooksOf();
+
  private:
   friend class World;
+  friend class GameObject;
   void scheduleCall(Method m, Callback fn, float delay, float period, bool realtime = false);
   void cancelCalls(Method m, bool all);
   bool hasCalls(Method m, bool all) const;
@@ -193,8 +200,23 @@ class Component {
   bool started_ = false;
   bool enabledState_ = false;  // onEnable delivered, onDisable not yet
   bool destroyQueued_ = false;
+  uint8_t hooks_ = kEveryHook;
   std::unique_ptr<Component> (*clone_)(const Component&) = nullptr;
 };
+
+template <class T>
+constexpr uint8_t Component::hooksOf() {
+  // A hook T leaves alone is still Component's: its pointer's class is Component.
+  using Inherited = void (Component::*)();
+  uint8_t hooks = 0;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::update), Inherited>; })
+    hooks |= kUpdate;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::fixedUpdate), Inherited>; })
+    hooks |= kFixedUpdate;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::lateUpdate), Inherited>; })
+    hooks |= kLateUpdate;
+  return hooks;
+}
 
 class alignas(64) GameObject {
  public:
@@ -356,6 +378,7 @@ template <class T, class... Args>
 T* GameObject::addComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
   auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  c->hooks_ = Component::hooksOf<T>();
   return static_cast<T*>(attach(std::move(c), &GameObject::cloneAs<T>));
 }
 

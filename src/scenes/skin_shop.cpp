@@ -77,7 +77,7 @@ PopUp buildPopUp(GameObject* camera) {
       ->getComponent<UIImage>()
       ->raycastTarget = false;
   makeText(topUp, "Amount", {{0.5f, 0.5f}, {30, 0}, {200, 64}, "", kWhite},
-           "+" + std::to_string(Controller::kTopUpCoins), 40);
+           std::string("+").append(std::to_string(Controller::kTopUpCoins)), 40);
   notEnough->setActive(false);
   ctl->forNotEnoughCoinsPanel = notEnough;
   ObjectRef rootRef(root);

@@ -22,6 +22,7 @@
 #include "backends/gles/gl_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -280,11 +281,14 @@ void GlRenderer::flush() {
       glEnable(GL_BLEND);
     blendOff_ = state_.opaque;
   }
-  if (!(state_.rows == scissorRows_)) {
+  if (!(state_.rows == scissorRows_) || !(state_.cols == scissorCols_)) {
     const int lo = std::max(state_.rows.first, clipY_);
     const int hi = std::min(state_.rows.last, clipY_ + clipH_);
-    glScissor(clipX_, lo, clipW_, std::max(0, hi - lo));
+    const int left = std::max(state_.cols.first, clipX_);
+    const int right = std::min(state_.cols.last, clipX_ + clipW_);
+    glScissor(left, lo, std::max(0, right - left), std::max(0, hi - lo));
     scissorRows_ = state_.rows;
+    scissorCols_ = state_.cols;
   }
   if (!solid) glBindTexture(GL_TEXTURE_2D, state_.texture);
   const size_t vat = upload(GL_ARRAY_BUFFER, vbo_, vboCapacity_, vboUsed_, verts_.data(),
@@ -321,37 +325,108 @@ void GlRenderer::quad(const Affine2& m, const TexRegion& r, Color c, bool flipX,
   const uint16_t idx[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
                            base, uint16_t(base + 2), uint16_t(base + 3)};
   indices_.insert(indices_.end(), idx, idx + 6);
+  countFragments(base, 4, true);
 }
+
+namespace {
+
+// Area of the convex polygon `p` (n corners, room for 4 more) inside [x0, x1) x [y0, y1).
+float areaInside(std::array<Vec2, 8>& p, size_t n, float x0, float y0, float x1, float y1) {
+  std::array<Vec2, 8> q{};
+  // Each edge of the rectangle keeps the part of the polygon on its inner side.
+  auto cut = [&](auto inside, auto cross) {
+    size_t m = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const Vec2 a = p[i], b = p[(i + 1) % n];
+      if (inside(a)) q[m++] = a;
+      if (inside(a) != inside(b)) q[m++] = cross(a, b);
+    }
+    p = q;
+    n = m;
+  };
+  auto atX = [](float x) {
+    return [x](Vec2 a, Vec2 b) { return Vec2{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+  };
+  auto atY = [](float y) {
+    return [y](Vec2 a, Vec2 b) { return Vec2{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+  };
+  cut([&](Vec2 v) { return v.x >= x0; }, atX(x0));
+  cut([&](Vec2 v) { return v.x <= x1; }, atX(x1));
+  cut([&](Vec2 v) { return v.y >= y0; }, atY(y0));
+  cut([&](Vec2 v) { return v.y <= y1; }, atY(y1));
+  float twice = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 a = p[i], b = p[(i + 1) % n];
+    twice += a.x * b.y - b.x * a.y;
+  }
+  return std::fabs(twice) * 0.5f;
+}
+
+}  // namespace
+
+void GlRenderer::countFragments(size_t first, size_t n, bool quad) {
+  const float* proj = state_.screen ? screenProj_ : worldProj_;
+  const float sx = proj[0] * 0.5f * float(viewW_);
+  const float ox = float(viewX_) + (proj[2] + 1) * 0.5f * float(viewW_);
+  const float sy = proj[1] * 0.5f * float(viewH_);
+  const float oy = float(viewY_) + (proj[3] + 1) * 0.5f * float(viewH_);
+  auto at = [&](size_t i) { return Vec2{verts_[i].x * sx + ox, verts_[i].y * sy + oy}; };
+  const float x0 = float(std::max(state_.cols.first, clipX_));
+  const float x1 = float(std::min(state_.cols.last, clipX_ + clipW_));
+  const float y0 = float(std::max(state_.rows.first, clipY_));
+  const float y1 = float(std::min(state_.rows.last, clipY_ + clipH_));
+  if (!(x1 > x0 && y1 > y0)) return;
+  std::array<Vec2, 8> p{};
+  if (quad) {
+    for (size_t i = 0; i < 4; ++i) p[i] = at(first + i);
+    fragments_ += double(areaInside(p, 4, x0, y0, x1, y1));
+    return;
+  }
+  // A strip's triangles each take the two vertices before their last.
+  for (size_t i = first + 2; i < first + n; ++i) {
+    p[0] = at(i - 2), p[1] = at(i - 1), p[2] = at(i);
+    fragments_ += double(areaInside(p, 3, x0, y0, x1, y1));
+  }
+}
+
+namespace {
+// Two pixels of margin: the rasteriser's and the sampler's rounding stay on the safe side.
+constexpr float kMargin = 2;
+}  // namespace
 
 void GlRenderer::sprite(const DrawQuad& q, const TexRegion& r, State s) {
   const Affine2& m = q.transform;
   const float top = q.flipY ? r.v1 : r.v0, bottom = q.flipY ? r.v0 : r.v1;
   constexpr float kOpen = 1e8f;
-  const bool banded = r.opaqueV0 <= r.opaqueV1 || r.contentV0 > -kOpen || r.contentV1 < kOpen;
+  const bool trimmed = r.trimX0 > 0 || r.trimX1 < 1;
+  const bool banded =
+      r.opaqueV0 <= r.opaqueV1 || r.contentV0 > -kOpen || r.contentV1 < kOpen || trimmed;
   // Bands are sets of rows only while the quad's rows are the sprite's rows (no rotation).
-  if (!opaqueBands_ || !banded || m.b != 0 || m.d == 0 || top == bottom) {
-    setState(s);
-    quad(m, r, q.color, q.flipX, q.flipY);
+  if (!savings_ || !banded || m.b != 0 || m.d == 0 || top == bottom) {
+    visibleQuad(s, m, r, q.color, q.flipX, q.flipY);
     return;
   }
   const float* proj = s.screen ? screenProj_ : worldProj_;
-  // Window y of the quad's local y (its top edge, y = +0.5, shows the texture's row `top`).
+  // Window y of the quad's local y.
   auto windowY = [&](float ly) {
     const float ndc = (m.d * ly + m.ty) * proj[1] + proj[3];
     return float(viewY_) + (ndc + 1) * 0.5f * float(viewH_);
   };
-  // Window rows from v0 to v1, grown by `grow` pixels at each end; ends open past the sprite's
-  // edges land far outside the view.
   auto rowsOf = [&](float v0, float v1, float grow) {
-    const float lo = float(viewY_) - 16, hi = float(viewY_ + viewH_) + 16;
-    float ya = std::clamp(windowY((v0 - bottom) / (top - bottom) - 0.5f), lo, hi);
-    float yb = std::clamp(windowY((v1 - bottom) / (top - bottom) - 0.5f), lo, hi);
-    if (ya > yb) std::swap(ya, yb);
-    return Rows{int(std::ceil(ya - grow - 0.5f)), int(std::floor(yb + grow - 0.5f)) + 1};
+    return textureRows(m, r, q.flipY, s.screen, v0, v1, grow);
   };
-  // Two pixels of margin: the rasteriser's and the sampler's rounding stay on the safe side.
-  constexpr float kMargin = 2;
   const Rows content = rowsOf(r.contentV0, r.contentV1, kMargin);
+  // Columns outside the trimmed part read transparent texels only: the scissor leaves them out
+  // (the same vertices, so the same pixels inside).
+  if (trimmed && m.c == 0) {
+    auto windowX = [&](float fx) {
+      const float lx = q.flipX ? 0.5f - fx : fx - 0.5f;
+      return float(viewX_) + ((m.a * lx + m.tx) * proj[0] + proj[2] + 1) * 0.5f * float(viewW_);
+    };
+    const float xa = windowX(r.trimX0), xb = windowX(r.trimX1);
+    s.cols = {int(std::floor(std::min(xa, xb) - kMargin)),
+              int(std::ceil(std::max(xa, xb) + kMargin))};
+  }
   // Nothing shows through the opaque band only while the quad's colour is opaque.
   const Rows band = r.opaqueV0 <= r.opaqueV1 && q.color.a >= 1.0f
                         ? rowsOf(r.opaqueV0, r.opaqueV1, -kMargin)
@@ -368,19 +443,130 @@ void GlRenderer::sprite(const DrawQuad& q, const TexRegion& r, State s) {
   } else {
     if (below && band.first > content.first) {
       s.rows = {content.first, band.first};
-      setState(s);
-      quad(m, r, q.color, q.flipX, q.flipY);
+      visibleQuad(s, m, r, q.color, q.flipX, q.flipY);
     }
     if (above && band.last < content.last) {
       s.rows = {band.last, content.last};
-      setState(s);
-      quad(m, r, q.color, q.flipX, q.flipY);
+      visibleQuad(s, m, r, q.color, q.flipX, q.flipY);
     }
     s.rows = band;
     s.opaque = true;
   }
-  setState(s);
-  quad(m, r, q.color, q.flipX, q.flipY);
+  visibleQuad(s, m, r, q.color, q.flipX, q.flipY);
+}
+
+GlRenderer::Rows GlRenderer::textureRows(const Affine2& m, const TexRegion& r, bool flipY,
+                                         bool screen, float v0, float v1, float grow) const {
+  const float* proj = screen ? screenProj_ : worldProj_;
+  const float top = flipY ? r.v1 : r.v0, bottom = flipY ? r.v0 : r.v1;
+  // Window y of the quad's local y (its top edge, y = +0.5, shows the texture's row `top`).
+  auto windowY = [&](float ly) {
+    const float ndc = (m.d * ly + m.ty) * proj[1] + proj[3];
+    return float(viewY_) + (ndc + 1) * 0.5f * float(viewH_);
+  };
+  const float lo = float(viewY_) - 16, hi = float(viewY_ + viewH_) + 16;
+  float ya = std::clamp(windowY((v0 - bottom) / (top - bottom) - 0.5f), lo, hi);
+  float yb = std::clamp(windowY((v1 - bottom) / (top - bottom) - 0.5f), lo, hi);
+  if (ya > yb) std::swap(ya, yb);
+  return Rows{int(std::ceil(ya - grow - 0.5f)), int(std::floor(yb + grow - 0.5f)) + 1};
+}
+
+GlRenderer::Cover GlRenderer::opaqueCover(const DrawItem& it, SpriteAtlas& atlas) const {
+  const DrawQuad& q = it.quad;
+  const Affine2& m = q.transform;
+  if (!savings_ || it.kind != DrawItem::Kind::Quad ||
+      (!it.screenSpace && q.mask != MaskInteraction::None) || !(q.color.a >= 1.0f) || m.b != 0 ||
+      m.c != 0 || m.a == 0 || m.d == 0)
+    return {};
+  const float* proj = it.screenSpace ? screenProj_ : worldProj_;
+  auto windowX = [&](float lx) {
+    return float(viewX_) + ((m.a * lx + m.tx) * proj[0] + proj[2] + 1) * 0.5f * float(viewW_);
+  };
+  Cover c{{0, 0}, std::min(windowX(-0.5f), windowX(0.5f)), std::max(windowX(-0.5f), windowX(0.5f))};
+  // The quad's own rows.
+  c.rows = textureRows(m, TexRegion{0, 0, 0, 1, 1}, false, it.screenSpace, 0, 1, -kMargin);
+  if (q.sprite.empty()) return c;
+  const TexRegion& r = atlas.region(q.sprite);
+  // The opaque core, where it covers more than the band would.
+  auto windowY = [&](float ly) {
+    return float(viewY_) + ((m.d * ly + m.ty) * proj[1] + proj[3] + 1) * 0.5f * float(viewH_);
+  };
+  if (r.coreX1 > r.coreX0) {
+    const float lx0 = q.flipX ? 0.5f - r.coreX1 : r.coreX0 - 0.5f;
+    const float lx1 = q.flipX ? 0.5f - r.coreX0 : r.coreX1 - 0.5f;
+    const float ly0 = q.flipY ? r.coreY0 - 0.5f : 0.5f - r.coreY1;
+    const float ly1 = q.flipY ? r.coreY1 - 0.5f : 0.5f - r.coreY0;
+    const float ya = std::min(windowY(ly0), windowY(ly1)),
+                yb = std::max(windowY(ly0), windowY(ly1));
+    Cover core{{int(std::ceil(ya + kMargin - 0.5f)), int(std::floor(yb - kMargin - 0.5f)) + 1},
+               std::min(windowX(lx0), windowX(lx1)) + kMargin,
+               std::max(windowX(lx0), windowX(lx1)) - kMargin};
+    const Rows own = c.rows;
+    const Rows band =
+        r.opaqueV0 <= r.opaqueV1 && r.v0 != r.v1
+            ? textureRows(m, r, q.flipY, it.screenSpace, r.opaqueV0, r.opaqueV1, -kMargin)
+            : Rows{0, 0};
+    const Rows bandRows{std::max(own.first, band.first), std::min(own.last, band.last)};
+    const float coreArea =
+        float(std::max(0, core.rows.last - core.rows.first)) * std::max(0.0f, core.x1 - core.x0);
+    const float bandArea = float(std::max(0, bandRows.last - bandRows.first)) * (c.x1 - c.x0);
+    if (coreArea > bandArea) return core;
+  }
+  if (!(r.opaqueV0 <= r.opaqueV1) || r.v0 == r.v1) return {};
+  // The band reads opaque texels over the whole width of the sprite (a trimmed quad covers all
+  // of its rows still, as they hold no transparent texel); one open to an edge runs on past it,
+  // but the quad ends there.
+  const Rows band = textureRows(m, r, q.flipY, it.screenSpace, r.opaqueV0, r.opaqueV1, -kMargin);
+  c.rows = {std::max(c.rows.first, band.first), std::min(c.rows.last, band.last)};
+  return c;
+}
+
+bool GlRenderer::hidesPart(const Hidden& h) const {
+  return h.rows.first <= clipY_ && h.rows.last >= clipY_ + clipH_ && h.cols.first <= clipX_ &&
+         h.cols.last >= clipX_ + clipW_;
+}
+
+void GlRenderer::visibleQuad(State s, const Affine2& m, const TexRegion& r, Color c, bool flipX,
+                             bool flipY) {
+  const Hidden h = hiddenNow_;
+  const Rows rows = s.rows;
+  // The quad's columns and rows, from its corners.
+  const float* proj = s.screen ? screenProj_ : worldProj_;
+  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+  for (Vec2 p : {Vec2{-0.5f, -0.5f}, Vec2{0.5f, -0.5f}, Vec2{0.5f, 0.5f}, Vec2{-0.5f, 0.5f}}) {
+    const Vec2 w = m.apply(p);
+    const float x = float(viewX_) + (w.x * proj[0] + proj[2] + 1) * 0.5f * float(viewW_);
+    const float y = float(viewY_) + (w.y * proj[1] + proj[3] + 1) * 0.5f * float(viewH_);
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  if (h.area() == 0 || rows.last <= h.rows.first || rows.first >= h.rows.last ||
+      x1 <= float(h.cols.first) || x0 >= float(h.cols.last)) {
+    setState(s);
+    quad(m, r, c, flipX, flipY);
+    return;
+  }
+  // What shows below the hidden rows and what shows above them, whole; in them, what shows left
+  // and right of the hidden columns.
+  if (rows.first < h.rows.first && y0 < float(h.rows.first)) {
+    s.rows = {rows.first, h.rows.first};
+    setState(s);
+    quad(m, r, c, flipX, flipY);
+  }
+  if (rows.last > h.rows.last && y1 > float(h.rows.last)) {
+    s.rows = {h.rows.last, rows.last};
+    setState(s);
+    quad(m, r, c, flipX, flipY);
+  }
+  s.rows = {std::max(rows.first, h.rows.first), std::min(rows.last, h.rows.last)};
+  constexpr int kOpen = 1 << 30;
+  const Rows own = s.cols;
+  for (Rows cols : {Rows{-kOpen, h.cols.first}, Rows{h.cols.last, kOpen}}) {
+    cols = {std::max(cols.first, own.first), std::min(cols.last, own.last)};
+    if (cols.last <= clipX_ || cols.first >= clipX_ + clipW_ || cols.empty()) continue;
+    s.cols = cols;
+    setState(s);
+    quad(m, r, c, flipX, flipY);
+  }
 }
 
 void GlRenderer::strip(const DrawLine& line, const TexRegion& white) {
@@ -402,6 +588,7 @@ void GlRenderer::strip(const DrawLine& line, const TexRegion& white) {
       indices_.push_back(uint16_t(base + i + 1));
       indices_.push_back(uint16_t(base + i + 2));
     }
+    countFragments(base, end - start, false);
     if (end == n) break;
   }
 }
@@ -426,6 +613,7 @@ void GlRenderer::text(const DrawText& t, TextSource& cache) {
 void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, SpriteAtlas& atlas,
                       TextSource& cache, const PixelRect* area) {
   drawCalls_ = 0;
+  fragments_ = cleared_ = 0;
   stateSet_ = false;
   verts_.clear();
   indices_.clear();
@@ -470,24 +658,9 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
     clipW_ = std::max(0, clipW_), clipH_ = std::max(0, clipH_);
   }
   glScissor(clipX_, clipY_, clipW_, clipH_);
-  scissorRows_ = {};
+  scissorRows_ = scissorCols_ = {};
   glEnable(GL_SCISSOR_TEST);
   glClearColor(clear.r, clear.g, clear.b, 1);
-  // Without bars one clear paints the view (and resets the stencil for masks); none of the clear
-  // colour shows where opaque sprites cover the view.
-  const GLbitfield colour = viewCovered(list, first, atlas) ? 0 : GL_COLOR_BUFFER_BIT;
-  if (const GLbitfield bits = bars && !area ? colour : colour | stencil) glClear(bits);
-
-  glEnable(GL_BLEND);
-  blendOff_ = false;
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  // Each frame fills the buffers from their start, into fresh storage.
-  vboUsed_ = iboUsed_ = 0;
-  glActiveTexture(GL_TEXTURE0);
-  glEnableVertexAttribArray(kPos);
-  glEnableVertexAttribArray(kUV);
-  glEnableVertexAttribArray(kColor);
-
   const float vw = std::max(1e-6f, list.view.maxX - list.view.minX);
   const float vh = std::max(1e-6f, list.view.maxY - list.view.minY);
   worldProj_[0] = 2 / vw;
@@ -499,6 +672,59 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
   screenProj_[1] = -2 / sh;
   screenProj_[2] = -1;
   screenProj_[3] = 1;
+  // From the last item back: the rows of the drawn part that opaque items across all of it paint
+  // over, kept as one run (the one that hides more of the part when two don't touch).
+  const size_t count = list.items.size() - std::min(first, list.items.size());
+  hidden_.resize(count);
+  Hidden hidden;
+  const Rows part{clipY_, clipY_ + clipH_};
+  auto within = [&](Rows r) {
+    return std::max(0, std::min(r.last, part.last) - std::max(r.first, part.first));
+  };
+  // Covers seen so far, which others beside them may join.
+  constexpr size_t kPieces = 4;
+  std::array<Cover, kPieces> pieces;
+  size_t pieceCount = 0;
+  for (size_t k = count; k-- > 0;) {
+    hidden_[k] = hidden;
+    Cover c = opaqueCover(list.items[first + k], atlas);
+    if (within(c.rows) == 0) continue;
+    // Covers that touch side by side cover the rows they share across both.
+    for (size_t p = 0; p < pieceCount; ++p) {
+      const Cover& o = pieces[p];
+      const Rows shared{std::max(c.rows.first, o.rows.first), std::min(c.rows.last, o.rows.last)};
+      if (c.x0 <= o.x1 && o.x0 <= c.x1 && within(shared) > 0)
+        c = {shared, std::min(c.x0, o.x0), std::max(c.x1, o.x1)};
+    }
+    pieces[pieceCount < kPieces ? pieceCount++ : k % kPieces] = c;
+    // The columns whose centres it holds, with room for rounding, within the part.
+    constexpr float kCentre = 0.5f, kRounding = 0.25f;
+    Hidden h{{std::max(c.rows.first, part.first), std::min(c.rows.last, part.last)},
+             {std::max(int(std::ceil(c.x0 - kCentre + kRounding)), clipX_),
+              std::min(int(std::floor(c.x1 - kCentre - kRounding)) + 1, clipX_ + clipW_)}};
+    if (h.area() == 0) continue;
+    // Over the same columns, rows that touch join; else the larger is kept.
+    if (h.cols == hidden.cols && h.rows.first <= hidden.rows.last &&
+        hidden.rows.first <= h.rows.last)
+      h.rows = {std::min(h.rows.first, hidden.rows.first), std::max(h.rows.last, hidden.rows.last)};
+    if (h.area() > hidden.area()) hidden = h;
+  }
+  // Without bars one clear paints the view (and resets the stencil for masks); none of the clear
+  // colour shows where opaque sprites cover the view or every row of the part drawn.
+  const bool covered = hidesPart(hidden);
+  const GLbitfield colour = covered || viewCovered(list, first, atlas) ? 0 : GL_COLOR_BUFFER_BIT;
+  if (const GLbitfield bits = bars && !area ? colour : colour | stencil) glClear(bits);
+  if (colour) cleared_ = pixelsDrawn();
+
+  glEnable(GL_BLEND);
+  blendOff_ = false;
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  // Each frame fills the buffers from their start, into fresh storage.
+  vboUsed_ = iboUsed_ = 0;
+  glActiveTexture(GL_TEXTURE0);
+  glEnableVertexAttribArray(kPos);
+  glEnableVertexAttribArray(kUV);
+  glEnableVertexAttribArray(kColor);
 
   const TexRegion& white = atlas.white();
   auto regionOf = [&](const std::string& sprite) -> const TexRegion& {
@@ -517,8 +743,16 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
 
   for (size_t i = first; i < list.items.size(); ++i) {
     const DrawItem& it = list.items[i];
+    hiddenNow_ = hidden_[i - first];
+    // Under items that paint over all of the part, nothing shows; a sprite loads all the same.
+    if (hidesPart(hiddenNow_)) {
+      if (it.kind == DrawItem::Kind::Quad && !it.quad.sprite.empty()) atlas.region(it.quad.sprite);
+      continue;
+    }
     switch (it.kind) {
       case DrawItem::Kind::Quad: {
+        // A quad of no alpha paints nothing (colours are premultiplied).
+        if (!(it.quad.color.a > 0)) break;
         const MaskInteraction m = it.screenSpace ? MaskInteraction::None : it.quad.mask;
         // With no mask drawn, inside a mask is nowhere and outside one is everywhere.
         if (!masked && m == MaskInteraction::VisibleInsideMask) break;
@@ -526,8 +760,7 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
         if (it.quad.sprite.empty()) {
           State solid{0, Pass::Solid, mm, it.screenSpace};
           solid.opaque = it.quad.color.a >= 1;
-          setState(solid);
-          quad(it.quad.transform, white, it.quad.color, false, false);
+          visibleQuad(solid, it.quad.transform, white, it.quad.color, false, false);
         } else {
           const TexRegion& r = atlas.region(it.quad.sprite);
           const Color& c = it.quad.color;
@@ -547,6 +780,7 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
     }
   }
   flush();
+  hiddenNow_ = {};
   if (blendOff_) glEnable(GL_BLEND);
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_SCISSOR_TEST);
@@ -554,7 +788,7 @@ void GlRenderer::draw(const DrawList& list, int dw, int dh, const ViewBox& box, 
 }
 
 bool GlRenderer::viewCovered(const DrawList& list, size_t first, SpriteAtlas& atlas) {
-  if (!opaqueBands_) return false;
+  if (!savings_) return false;
   const Rect& v = list.view;
   // The view is covered from its left edge up to here, over its whole height.
   float covered = v.minX;

@@ -20,6 +20,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "backends/gles/gl.h"
 #include "platform/log.h"
@@ -78,6 +79,50 @@ RowRange contentRows(const unsigned char* p, int w, int h) {
       }
   }
   return r.last > r.first ? r : RowRange{};
+}
+
+RowRange contentColumns(const unsigned char* p, int w, int h) {
+  RowRange c{w, 0};
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = p + size_t(y) * size_t(w) * 4;
+    for (int x = 0; x < c.first; ++x)
+      if (row[size_t(x) * 4 + 3] != 0) {
+        c.first = x;
+        break;
+      }
+    for (int x = w; x-- > std::max(c.last, c.first);)
+      if (row[size_t(x) * 4 + 3] != 0) {
+        c.last = x + 1;
+        break;
+      }
+  }
+  return c.last > c.first ? c : RowRange{};
+}
+
+PixelBox opaqueCore(const unsigned char* p, int w, int h) {
+  // Row by row, each column's run of opaque pixels ending there; the largest rectangle under
+  // that skyline, from a stack of rising heights.
+  PixelBox best;
+  std::vector<int> height(size_t(std::max(0, w)), 0), stack;
+  stack.reserve(size_t(std::max(0, w)) + 1);
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* row = p + size_t(y) * size_t(w) * 4;
+    for (int x = 0; x < w; ++x)
+      height[size_t(x)] = row[size_t(x) * 4 + 3] == 255 ? height[size_t(x)] + 1 : 0;
+    stack.clear();
+    for (int x = 0; x <= w; ++x) {
+      const int hx = x < w ? height[size_t(x)] : 0;
+      while (!stack.empty() && height[size_t(stack.back())] >= hx) {
+        const int top = height[size_t(stack.back())];
+        stack.pop_back();
+        const int left = stack.empty() ? 0 : stack.back() + 1;
+        const PixelBox box{left, y + 1 - top, x, y + 1};
+        if (top > 0 && box.area() > best.area()) best = box;
+      }
+      stack.push_back(x);
+    }
+  }
+  return best;
 }
 
 SpriteAtlas::SpriteAtlas(std::string spriteDir, int pageSize)
@@ -171,7 +216,18 @@ bool SpriteAtlas::place(const unsigned char* rgba, int w, int h, TexRegion& out)
   const int gw = w + 2 * kGutter;
   const float su = 1.0f / float(page->width), sv = 1.0f / float(page->height);
   out = {page->texture, r.x * su, r.y * sv, (r.x + w) * su, (r.y + h) * sv};
+  const RowRange rows = contentRows(rgba, w, h);
   if (page->dedicated) {
+    // A bilinear sample reads the texels within one of it: past two texels outside the content
+    // (where the clamped edge takes over) it reads transparent ones only.
+    const RowRange cols = contentColumns(rgba, w, h);
+    if (rows.last > rows.first) {
+      constexpr int kReach = 2;
+      out.trimX0 = float(std::max(0, cols.first - kReach)) / float(w);
+      out.trimX1 = float(std::min(w, cols.last + kReach)) / float(w);
+      out.trimY0 = float(std::max(0, rows.first - kReach)) / float(h);
+      out.trimY1 = float(std::min(h, rows.last + kReach)) / float(h);
+    }
     // A bilinear sample at texel row t + 0.5 reads rows floor(t) and floor(t) + 1; past an edge
     // the texture clamps to the edge row, so a band that reaches an edge has no end there.
     constexpr float kOpen = 1e9f;
@@ -179,8 +235,19 @@ bool SpriteAtlas::place(const unsigned char* rgba, int w, int h, TexRegion& out)
       out.opaqueV0 = o.first == 0 ? -kOpen : (float(o.first) + 0.5f) * sv;
       out.opaqueV1 = o.last == h ? kOpen : (float(o.last) - 0.5f) * sv;
     }
+    // A bilinear sample half a texel or more inside the core reads core texels only; an edge of
+    // the texture clamps, so a core that reaches it has no such border there.
+    if (const PixelBox c = opaqueCore(rgba, w, h); c.area() > 0) {
+      const float x0 = c.x0 == 0 ? 0 : float(c.x0) + 0.5f,
+                  x1 = c.x1 == w ? float(w) : float(c.x1) - 0.5f;
+      const float y0 = c.y0 == 0 ? 0 : float(c.y0) + 0.5f,
+                  y1 = c.y1 == h ? float(h) : float(c.y1) - 0.5f;
+      if (x1 > x0 && y1 > y0)
+        out.coreX0 = x0 / float(w), out.coreX1 = x1 / float(w), out.coreY0 = y0 / float(h),
+        out.coreY1 = y1 / float(h);
+    }
     // Samples past half a texel outside the rows that show read none of them.
-    const RowRange c = contentRows(rgba, w, h);
+    const RowRange& c = rows;
     out.contentV0 = c.first == 0 ? -kOpen : (float(c.first) - 0.5f) * sv;
     out.contentV1 = c.last == h ? kOpen : (float(c.last) + 0.5f) * sv;
     pixels_ += size_t(w) * h;

@@ -26,7 +26,22 @@ struct TexRegion {
   float opaqueV0 = 1, opaqueV1 = 0;
   // Filtered samples outside [contentV0, contentV1] read transparent texels only (same sprites).
   float contentV0 = -1e9f, contentV1 = 1e9f;
+  // The part of the sprite, as fractions of its width from the left and of its height from the
+  // top, outside which filtered samples read transparent texels only (same sprites): quads are
+  // drawn over it alone, through the scissor, which paints the same pixels.
+  float trimX0 = 0, trimY0 = 0, trimX1 = 1, trimY1 = 1;
+  // The largest rectangle of the sprite (fractions as for the trim) where filtered samples read
+  // opaque texels only (sprites in a texture of their own); empty when coreX0 >= coreX1.
+  float coreX0 = 0, coreY0 = 0, coreX1 = 0, coreY1 = 0;
 };
+
+// The largest rectangle [x0, x1) x [y0, y1) of opaque pixels, in straight or premultiplied RGBA
+// rows top down; empty when there is none.
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  long area() const { return long(x1 - x0) * long(y1 - y0); }
+};
+PixelBox opaqueCore(const unsigned char* rgba, int w, int h);
 
 // Rows [first, last) of the longest run of rows whose every pixel is opaque, in straight or
 // premultiplied RGBA rows top down; first == last when there is none.
@@ -36,6 +51,8 @@ struct RowRange {
 RowRange opaqueRows(const unsigned char* rgba, int w, int h);
 // Rows [first, last) from the first to the last one with a pixel that is not transparent.
 RowRange contentRows(const unsigned char* rgba, int w, int h);
+// The same of columns.
+RowRange contentColumns(const unsigned char* rgba, int w, int h);
 
 // Turns an image file into straight-alpha RGBA pixels, rows top down and packed tight.
 class SpriteRasteriser {

@@ -16,7 +16,7 @@
 // - SDL_mixer audio device handed to the engine's audio system, opened after the first frame
 // - App::quit and the screen-sleep setting honoured
 // - --screenshot FILE --after SECONDS on a fixed 1/60 s clock, written as PNG
-// - F3 frame-time overlay (fps, frame ms, draw calls)
+// - F3 frame-time overlay (fps, frame ms, draw calls, fragments per pixel drawn)
 // - start-up report: time to the first presented frame, draw calls, peak resident memory
 
 #include "backends/sdl/sdl_app.h"
@@ -32,6 +32,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -44,6 +45,7 @@
 #include "backends/gles/sprite_atlas.h"
 #include "backends/gles/viewport.h"
 #include "backends/sdl/program_cache.h"
+#include "backends/sdl/resident_memory.h"
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_events.h"
 #include "backends/sdl/sdl_image_lib.h"
@@ -300,6 +302,10 @@ class SdlApp {
   // The drawable keeps its pixels across swaps: a frame draws only where it differs from shown_.
   bool keepsPixels_ = false;
   long loopFrames_ = 0, drawnFrames_ = 0;
+  // The renderer's count of pixels painted and of pixels drawn, over the last drawn frame and
+  // over the loop's figures.
+  double frameFragments_ = 0, framePixels_ = 0, loopFragments_ = 0, loopPixels_ = 0;
+  double loopCleared_ = 0;
   double loopStartCpuMs_ = -1, loopStartMs_ = 0;
   // HH_LOOP_REPORT_FROM: the loop's figures count from that many seconds of play on, so a
   // measurement can skip what a scene does first; frames before then are subtracted.
@@ -323,6 +329,9 @@ class SdlApp {
     long rssKb;
   };
   std::vector<Phase> phases_;
+  // For the start-up report: the files audio mapped when it opened (SDL2_mixer and its codecs).
+  bool reportDue_ = false;
+  std::set<std::string> audioFiles_;
 };
 
 void SdlApp::keepScreenAwake() {
@@ -629,13 +638,14 @@ void SdlApp::addOverlay() {
   // Refreshed twice a second: a new string every frame would be a new text texture every frame.
   if (overlayText_.empty() || ++overlayAge_ >= 30) {
     char line[128];
-    std::snprintf(line, sizeof line, "%.0f fps  %.1f ms  %d draws",
-                  frameMs_ > 0 ? 1000 / frameMs_ : 0, frameMs_, renderer_->drawCalls());
+    std::snprintf(line, sizeof line, "%.0f fps  %.1f ms  %d draws  %.2f frags/px",
+                  frameMs_ > 0 ? 1000 / frameMs_ : 0, frameMs_, renderer_->drawCalls(),
+                  framePixels_ > 0 ? frameFragments_ / framePixels_ : 0.0);
     overlayText_ = line;
     overlayAge_ = 0;
   }
   const float px = std::max(14.0f, float(box_.h) / 36.0f);
-  const float w = px * 14, h = px * 1.6f;
+  const float w = px * 21, h = px * 1.6f;
   list_.items.push_back(screenQuad(rectAt(0, 0, w, h), {0, 0, 0, 0.6f}));
   list_.items.push_back(screenText(overlayText_, {px * 0.4f, 0, w, h}, px, {1, 1, 0.4f, 1}, 0));
 }
@@ -694,16 +704,25 @@ void SdlApp::report() {
       atlas_ ? atlas_->pageCount() : 0,
       atlas_ ? double(atlas_->textureBytes()) / (1024.0 * 1024.0) : 0.0,
       kb >= 0 ? double(kb) / 1024.0 : -1.0, firstPresentClockMs_, ttfLibLoaded() ? 1 : 0);
+  // Resident memory now, by where it lies: files audio mapped, other files, and the rest, of
+  // which atlas pages (the software GL driver keeps textures there) and decoded clips are part.
+  const ResidentMemory m = residentMemory(audioFiles_);
+  std::printf(
+      "hh-memory file_mb=%.2f other_mb=%.2f audio_files_mb=%.2f clips_mb=%.2f atlas_mb=%.2f\n",
+      double(m.fileKb) / 1024.0, double(m.otherKb) / 1024.0, double(m.apartKb) / 1024.0,
+      audio_ ? double(audio_->decodedBytes()) / (1024.0 * 1024.0) : 0.0,
+      atlas_ ? double(atlas_->textureBytes()) / (1024.0 * 1024.0) : 0.0);
   // The loop's own cost: CPU per frame and per second of play, from the first frame on.
   const double loopMs = msSince(kProcessStart) - loopStartMs_;
   const double loopCpu = cpuMs() - loopStartCpuMs_;
   const long frames = loopFrames_ - framesBeforeFrom_;
   std::printf(
       "hh-loop frames=%ld drawn=%ld paced=%d seconds=%.2f cpu_ms=%.1f cpu_ms_per_frame=%.3f "
-      "cores=%.3f from=%.2f\n",
+      "cores=%.3f from=%.2f fragments_per_pixel=%.3f cleared_per_pixel=%.3f\n",
       frames, drawnFrames_, paceFrames_ ? 1 : 0, loopMs / 1000.0, loopCpu,
       frames > 0 ? loopCpu / double(frames) : 0.0, loopMs > 0 ? loopCpu / loopMs : 0.0,
-      fromReached_ ? reportFrom_ : 0.0);
+      fromReached_ ? reportFrom_ : 0.0, loopPixels_ > 0 ? loopFragments_ / loopPixels_ : 0.0,
+      loopPixels_ > 0 ? loopCleared_ / loopPixels_ : 0.0);
   std::fflush(stdout);
 }
 
@@ -711,6 +730,7 @@ int SdlApp::run() {
   if (!open()) return 1;
   layout();
   overlay_ = envFlag("HH_FRAME_OVERLAY");
+  reportDue_ = envFlag("HH_STARTUP_REPORT");
   if (engine_.activeScene() < 0 && !engine_.buildList().empty())
     engine_.loadNow(std::min(opt_.scene, int(engine_.buildList().size()) - 1));
   phase("scene");
@@ -784,14 +804,25 @@ int SdlApp::run() {
     const bool draw = !contextLost_ && (redraw_ || shooting || !looksSame(list_, shown_));
     if (draw) {
       PixelRects changed;
+      frameFragments_ = framePixels_ = 0;
+      auto counted = [&] {
+        frameFragments_ += renderer_->fragments();
+        framePixels_ += renderer_->pixelsDrawn();
+        loopCleared_ += renderer_->pixelsCleared();
+      };
       if (keepsPixels_ && !redraw_ && changedAreas(list_, shown_, box_.w, box_.h, changed)) {
         // Each part is drawn on its own, so two things far apart don't redraw all between them.
-        for (int k = 0; k < changed.count; ++k)
+        for (int k = 0; k < changed.count; ++k) {
           renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_,
                           &changed.rect[size_t(k)]);
+          counted();
+        }
       } else {
         renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
+        counted();
       }
+      loopFragments_ += frameFragments_;
+      loopPixels_ += framePixels_;
       ++drawnFrames_;
     } else if (!contextLost_) {
       renderer_->loadHidden(list_, *atlas_);
@@ -829,7 +860,11 @@ int SdlApp::run() {
       malloc_trim(0);
 #endif
       if (audio_) {
+        const std::set<std::string> before = reportDue_ ? mappedFiles() : std::set<std::string>();
         audio_->open();
+        if (reportDue_)
+          for (const std::string& f : mappedFiles())
+            if (!before.count(f)) audioFiles_.insert(f);
         phase("audio-open");
       }
       pinLoadedLibraries();
@@ -844,12 +879,13 @@ int SdlApp::run() {
       fromReached_ = true;
       framesBeforeFrom_ = loopFrames_;
       drawnFrames_ = 0;
+      loopFragments_ = loopPixels_ = loopCleared_ = 0;
       loopStartCpuMs_ = cpuMs();
       loopStartMs_ = msSince(kProcessStart);
     }
   }
   engine_.screenshotHandler = nullptr;
-  if (envFlag("HH_STARTUP_REPORT")) report();
+  if (reportDue_) report();
   return exitCode;
 }
 
