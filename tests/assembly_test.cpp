@@ -340,8 +340,29 @@ TEST_F(AssemblyTest, EveryTruckAssemblesAndGoesOnToTheFuelStation) {
     EXPECT_GE(game->target, 4);
     seconds(kAssembleStart);
     EXPECT_TRUE(shown(game->indihand)) << "not the first assembly: the hand, not the glide";
-    placeAll();
-    if (HasFatalFailure()) return;
+    // Each part waiting in a slot lies inside the slot's frame (2.5 square) and so in the view.
+    auto trayFits = [&] {
+      const Rect view = Camera::main()->viewRect();
+      for (int i = game->counter; i < game->target; ++i)
+        for (int k = 0; k < 3; ++k) {
+          if (distance(part(i)->position(), slot(k)) > 1e-3f) continue;
+          const Rect r = look(part(i))->worldBounds();
+          const Vec3 at = slot(k);
+          EXPECT_TRUE(r.minX >= at.x - 1.25f && r.maxX <= at.x + 1.25f && r.minY >= at.y - 1.25f &&
+                      r.maxY <= at.y + 1.25f)
+              << part(i)->name() << " spills out of slot " << k;
+          EXPECT_GE(r.minX, view.minX) << part(i)->name();
+        }
+    };
+    trayFits();
+    while (game->counter < game->target) {
+      const int before = game->counter;
+      placeNext();
+      if (HasFatalFailure()) return;
+      ASSERT_EQ(game->counter, before + 1);
+      seconds(0.6);
+      trayFits();
+    }
     loop.runUntil([&] { return game->truck->child(0)->activeSelf(); }, 10);
     seconds(1.2);
     EXPECT_GT(game->truck->position().x, 0.5f) << "driving off";

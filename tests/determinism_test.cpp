@@ -258,13 +258,13 @@ std::vector<uint64_t> hashesOf(const std::vector<Checkpoint>& run) {
 // prints the list to paste here.
 constexpr uint64_t kGolden[] = {
     0x1d7ee58d277fa27f, 0x04f75999c6037f55, 0x122cf0101eedc636, 0xa565bddbd98c596e,
-    0x531b1d3671d87d1c, 0x3db3714a5387a268, 0x38b065b628def854, 0xcb05ffbd054ecfff,
-    0x5d498ecec5927fd1, 0xdc1e752b3fbf1631, 0x10c81ff626d62aea, 0x54bc0e3b515163da,
-    0xd60081ef5a30b73e, 0x5d62752f91539cef, 0xee0be743d588a18e, 0x976f121dce6e2613,
+    0x531b1d3671d87d1c, 0x3db3714a5387a268, 0x9c7d295f8808ff54, 0x81f83932c2d43dc2,
+    0xda84de9da2e96c64, 0xedc232fc2f8d4766, 0xd0a0ba2f5bb99005, 0x0d66d30a354904a7,
+    0x0c3223c5f52e112d, 0x326b9cc89682f782, 0xc17d59c2a81f52a9, 0x976f121dce6e2613,
     0x0a2da4c89b490a5f, 0xe5059cc569d3566b, 0xcef71ac1eef3d03f, 0x4705514795fb0594,
     0xf89f96c2412a920a, 0x9555d4fab451ffe8, 0x9bb99216ac64203d, 0x9527de52c6c39379,
-    0x45cb62c38a7f94ce, 0x10eacf5646a4cd4c, 0x77bdda5b1be12348, 0xeeae4f87b1debcb4,
-    0x689008273e16e0b2, 0xbf21e0f97cba36c3, 0x5f47fdf96263d104, 0x4d5cf1ccfd7a95ab,
+    0x45cb62c38a7f94ce, 0x328ebeb7199df161, 0xb25e503f5971f0b7, 0xd8e5c50266e0c9c1,
+    0xec72acdc398f8b2f, 0x90fa4207391ac577, 0x0e65bd39cbeb38c0, 0x68ad77f751a8212a,
 };
 
 std::string asList(const std::vector<uint64_t>& hashes) {

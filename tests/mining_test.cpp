@@ -86,7 +86,7 @@ TEST(MiningDriver, TruckOneRoadRockPhaseOnceThenMudPhaseOnly) {
   expectPhase(g, true);
   const json home = g.at("Shovel");
   EXPECT_NEAR(home[0].get<double>(), 7, 1e-4);
-  EXPECT_NEAR(home[1].get<double>(), -4.47, 1e-4);
+  EXPECT_NEAR(home[1].get<double>(), -4.1, 1e-4) << "its whole blade above the view's bottom";
   EXPECT_TRUE(g.active("ShovelHint"));
   const int drags = clearRocks(g);
   EXPECT_GT(drags, 4);

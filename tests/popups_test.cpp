@@ -428,6 +428,17 @@ TEST_F(MenuPopUpTest, StarsThankLowRatingsAndSendHighOnesToTheStoreAfterTheGate)
   tap("RateUsButton");
   EXPECT_TRUE(inRate("Box/ThankYou")->activeSelf());
   EXPECT_FALSE(ParentsGate::ensure()->isOpen());
+  {
+    // The thanks hide the stars, and the question stays whole above them.
+    const Rect thanks = inRate("Box/ThankYou")->getComponent<UIRect>()->screenRect();
+    const Rect question = inRate("Box/Heading")->getComponent<UIRect>()->screenRect();
+    EXPECT_FALSE(thanks.overlaps(question)) << "THANK YOU! covers DO YOU LIKE IT?";
+    for (int i = 0; i < 5; ++i) {
+      const Rect star =
+          inRate(("Box/Star" + std::to_string(i)).c_str())->getComponent<UIRect>()->screenRect();
+      EXPECT_TRUE(thanks.contains(star.center())) << "star " << i;
+    }
+  }
   seconds(0.9);
   EXPECT_FALSE(ratePanel()->activeSelf());
   EXPECT_FALSE(GameManager::Instance()->ForPause);

@@ -2,12 +2,14 @@
 // clock: the count-up of the wallet, which house draws attention and when, picks ignored while a
 // scene settles, and the rewarded ads that open a house or every truck of a house.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ads/ads_manager.h"
 #include "core/game_manager.h"
+#include "engine/audio.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/consent.h"
@@ -18,6 +20,7 @@
 #include "platform/time.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "recording_audio.h"
 #include "scenes/build_list.h"
 #include "selection/check_unlock.h"
 #include "selection/coins.h"
@@ -625,13 +628,39 @@ TEST_F(SelectionTest, WithExactlyThePriceOnlyThePopUpSellsAndItTakesTheCoins) {
   EXPECT_EQ(Prefs::getInt(kTruckPaintChosenKey), 1);
   EXPECT_EQ(find("Truck1")->findChild("Open/Body")->getComponent<UIImage>()->tint, cherry.tint);
 
-  // A short wallet: the pop-up stays and says so.
+  // A short wallet: the pop-up stays and says so, and for a child who cannot read yet the coin
+  // counter shakes with the "fail" sound, then rests where it was.
+  auto clips = std::make_shared<std::vector<std::string>>();
+  AudioSystem::current()->setDevice(std::make_unique<RecordingDevice>(clips));
+  auto* counter = find("CoinCounter")->getComponent<UIRect>();
+  const Vec2 rest = counter->anchoredPosition;
   const TruckPaintDef& sky = truckPaints()[2];
   tap(find(sky.name)->findChild("Lock"));
   tap("SkinBuyButton");
   EXPECT_TRUE(shown(popup));
   EXPECT_TRUE(shown(find("NotEnough")));
+  {
+    // The words, their top-up and the ads' count each stand clear of the others.
+    const Rect words = find("NotEnough")->getComponent<UIRect>()->screenRect();
+    const Rect topUp = find("TopUpButton")->getComponent<UIRect>()->screenRect();
+    const Rect count = find("Times")->getComponent<UIRect>()->screenRect();
+    const Rect colour = find("SkinImage")->getComponent<UIRect>()->screenRect();
+    EXPECT_FALSE(words.overlaps(topUp));
+    EXPECT_FALSE(words.overlaps(colour));
+    EXPECT_FALSE(topUp.overlaps(count));
+  }
   EXPECT_EQ(Prefs::getInt("TruckPaintSkinSky"), 0);
+  EXPECT_EQ(std::count(clips->begin(), clips->end(), "fail"), 1);
+  float left = 0, right = 0;
+  for (int f = 0; f < 40; ++f) {
+    frames(1);
+    EXPECT_FLOAT_EQ(counter->anchoredPosition.y, rest.y);
+    left = std::min(left, counter->anchoredPosition.x - rest.x);
+    right = std::max(right, counter->anchoredPosition.x - rest.x);
+  }
+  EXPECT_LT(left, -8) << "it swings both ways";
+  EXPECT_GT(right, 8);
+  EXPECT_EQ(counter->anchoredPosition, rest) << "and settles where it was";
 
   // The note's top-up button: 7500 coins, stored at once and counted up on the display; then the
   // pop-up sells.

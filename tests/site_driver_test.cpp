@@ -73,13 +73,13 @@ TEST(SiteDriver, TruckZeroWaitsTwoSecondsThenTwoPressesHandOverToTheRustScene) {
   s.advance(2 - 2 * kFrame);
   EXPECT_FLOAT_EQ(s.x("Truck1"), -20);
   s.advance(kFrame);
-  EXPECT_NEAR(s.x("Truck1"), -20 + 13.0 / 2 * kFrame, 1e-4);
+  EXPECT_NEAR(s.x("Truck1"), -20 + 14.0 / 2 * kFrame, 1e-4);
 
-  // Arrival at x = -7 after a 2 s drive; the button comes.
+  // Arrival at x = -6, whole in the view, after a 2 s drive; the button comes.
   s.advance(2 - 2 * kFrame);
   EXPECT_FALSE(s.shown("MainBtn"));
   s.advance(kFrame);
-  EXPECT_FLOAT_EQ(s.x("Truck1"), -7);
+  EXPECT_FLOAT_EQ(s.x("Truck1"), -6);
   EXPECT_TRUE(s.shown("MainBtn"));
 
   // First press: back off 3 s, hold 1 s, push through the soil 4 s.
@@ -145,7 +145,7 @@ TEST(SiteDriver, TruckOneLoadsSandThenStonesAndTipsThemOnTwoPresses) {
 
   // Off to the site: hold 1 s, out 4 s, wait 1 s, in 4 s.
   s.advance(1 + 4 + 1 + 4);
-  EXPECT_FLOAT_EQ(s.x("Truck2"), 9);
+  EXPECT_NEAR(s.x("Truck2"), 5.9f, 1e-4) << "it waits whole in the view";
   EXPECT_TRUE(s.shown("Site"));
   EXPECT_FALSE(s.shown("Quarry"));
   EXPECT_TRUE(s.shown("SandLoad"));
@@ -163,7 +163,7 @@ TEST(SiteDriver, TruckOneLoadsSandThenStonesAndTipsThemOnTwoPresses) {
   s.advance(7.5 - 1);
   EXPECT_EQ(s.game()["siteRocks"], true);
   s.advance(0.1 + 4);
-  EXPECT_FLOAT_EQ(s.x("Truck2"), 9);
+  EXPECT_NEAR(s.x("Truck2"), 5.9f, 1e-4) << "it waits whole in the view";
   EXPECT_TRUE(s.shown("MainBtn"));
 
   // Second press tips the stones and ends the job.

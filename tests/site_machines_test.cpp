@@ -108,7 +108,7 @@ TEST_F(MachinesTest, Truck2EntersBacksUpUnderItsMaskAndLeavesOnTheSecondPress) {
               MaskInteraction::VisibleOutsideMask);
   EXPECT_FLOAT_EQ(t->position().x, -4.8f);
   EXPECT_AT(until(first, [&] { return buttonShown(); }), 2.0 + 0.2 + 3.0);
-  EXPECT_FLOAT_EQ(t->position().x, 9.5f);
+  EXPECT_FLOAT_EQ(t->position().x, 6) << "it waits with its whole body in view";
   EXPECT_FALSE(m->jobDone());
 
   const double second = tap();

@@ -91,6 +91,33 @@ class SiteTest : public EngineTest {
   WorkingMain* site = nullptr;
 };
 
+TEST_F(SiteTest, TheSoilHeapShrinksAndSwellsAtAnEvenPace) {
+  enter(0);
+  GameObject* soil = site->Soil.get();
+  ASSERT_TRUE(loop.runUntil([&] { return shown(site->MainBtn); }, 6));
+  press();
+  // The push: 0.75 over 3.5 s. Halfway, an even pace is halfway there.
+  ASSERT_TRUE(loop.runUntil([&] { return shown(site->MaskSoil); }, 6));
+  const double pushed = engine.time().time;
+  loop.runUntil([&] { return engine.time().time - pushed >= 1.75 - 1e-6; }, 3);
+  EXPECT_NEAR(soil->localScale().x, 0.875f, 0.005f);
+  EXPECT_NEAR(soil->localScale().y, 0.875f, 0.005f);
+  // Out through it: back to 1 over 2 s.
+  ASSERT_TRUE(loop.runUntil([&] { return shown(site->MainBtn); }, 6));
+  press();
+  const double out = engine.time().time;
+  loop.runUntil([&] { return engine.time().time - out >= 1 - 1e-6; }, 3);
+  EXPECT_NEAR(soil->localScale().x, 0.875f, 0.01f);
+}
+
+TEST_F(SiteTest, TheMixerFindsTheRoadThatTruckTwoLaid) {
+  enter(5);
+  GameObject* road = site->mainRoad.get();
+  EXPECT_TRUE(road->activeSelf()) << "it shows once the site does";
+  EXPECT_EQ(road->getComponent<SpriteRenderer>()->maskInteraction, MaskInteraction::None);
+  EXPECT_FALSE(road->activeInHierarchy()) << "the quarry comes first";
+}
+
 TEST_F(SiteTest, CloudsDriftAcrossTheViewBelowTheBanner) {
   enter(0);
   GameObject* sky = findObject("Sky");

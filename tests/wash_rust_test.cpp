@@ -20,6 +20,7 @@
 #include "minigames/truck/washing.h"
 #include "platform/audio.h"
 #include "platform/collider.h"
+#include "platform/particles.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/scene.h"
@@ -184,6 +185,17 @@ class WashTest : public EngineTest {
       leaveDown(patch, part, grip);
     }
     release();
+  }
+  // What the object `name` draws lies whole in the view.
+  void wholeInView(const char* name) {
+    GameObject* o = findObject(name);
+    ASSERT_NE(o, nullptr) << name;
+    ASSERT_TRUE(o->activeInHierarchy()) << name;
+    const Rect view = Camera::main()->viewRect();
+    const Rect b = o->getComponent<SpriteRenderer>()->worldBounds();
+    EXPECT_TRUE(b.minX >= view.minX && b.maxX <= view.maxX && b.minY >= view.minY &&
+                b.maxY <= view.maxY)
+        << name << " is cut by the screen's edge";
   }
   void grindAll() {
     workAll<RustRemove>("Grinder", contact("Grinder", "RustMachine"), grip("Grinder"));
@@ -534,6 +546,7 @@ TEST_F(WashTest, RustSceneEndsWithTheSameProgressStep) {
     GameObject* grinder = tool("Grinder");
     const Vec3 hold = grip("Grinder"), wheel = contact("Grinder", "RustMachine");
     ASSERT_TRUE(loop.runUntil([&] { return usable(grinder); }, 1));
+    for (const char* name : {"Grinder", "GrinderHint/Hand"}) wholeInView(name);
     press(grinder->position() + hold);
     for (RustRemove* p : patches<RustRemove>()) {
       approach(p, wheel, hold);
@@ -542,11 +555,23 @@ TEST_F(WashTest, RustSceneEndsWithTheSameProgressStep) {
     }
     // The last patch ends the phase at once, though the finger is still down.
     EXPECT_TRUE(grinder->getComponent<RustDrag>()->placed);
+    // Its dust and sparks stop with it: what is left of them is gone within their lifetime, so
+    // no brown puffs stay on the truck.
+    for (const char* fx : {"Dust", "Sparks"}) {
+      auto* ps = findObject(fx)->getComponent<ParticleSystem>();
+      EXPECT_FALSE(ps->isEmitting()) << fx;
+    }
     const Vec3 held = grinder->position();
     slideTo(at + Vec3{-1, 0, 0}, 5);
     release();
     seconds(1);
     EXPECT_NEAR(distance(grinder->position(), {15, -4, 0}), 0, 1e-3) << "slid off from " << held.x;
+    for (const char* fx : {"Dust", "Sparks"})
+      EXPECT_EQ(findObject(fx)->getComponent<ParticleSystem>()->particleCount(), 0) << fx;
+    // The paint gun has come in, and it and its hand wait whole in the view.
+    ASSERT_TRUE(loop.runUntil([&] { return usable(tool("PaintGun")); }, 2));
+    seconds(0.1);
+    for (const char* name : {"PaintGun", "PaintGunHint/Hand"}) wholeInView(name);
 
     paintAll();
     EXPECT_EQ(r->paintTempCounter, int(patches<GreyColor>().size()));

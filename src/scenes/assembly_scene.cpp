@@ -30,9 +30,9 @@ constexpr float kBarWidth = 2.9f;
 // The top frame stays clear of the banner strip (its top at 3.4 of the view's 3.5).
 constexpr float kSlotY[3] = {2.15f, -0.65f, -3.45f};
 constexpr float kSlotStep = 2.8f;
-constexpr float kSlotFit = 2.3f;
-// Long thin parts (a chassis) may span the bar's whole width, so they stay big enough to read.
-constexpr float kSlotFitWidth = 2.8f;
+// A part waiting in a slot fits inside its frame (2.5 units square, with its rim), so nothing of
+// it reaches past the bar or the view's left edge.
+constexpr float kSlotFit = 2.2f;
 // A finger needs this much to hold a part, however small it is drawn.
 constexpr float kMinTouch = 1.2f;
 constexpr float kCharacterStartX = -5.3f;
@@ -180,7 +180,7 @@ Built buildAssembly(const AssemblyDef& v, float x, const std::vector<Vec3>& slot
     sc->isTrigger = true;
     sc->size = size;
 
-    const float s = std::min({1.0f, kSlotFitWidth / size.x, kSlotFit / size.y});
+    const float s = std::min({1.0f, kSlotFit / size.x, kSlotFit / size.y});
     // The first three wait in the slots, the rest below the bar, out of the mask.
     const Vec3 at = i < 3 ? slots[i] : Vec3{kBarX, kSlotY[2] - kSlotStep * float(i - 2), 0};
     GameObject* part = makeSprite(

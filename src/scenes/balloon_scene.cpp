@@ -62,7 +62,11 @@ const Kind kKinds[] = {
 };
 // Three balloons per vehicle, close enough that neighbours overlap a little.
 const Vec2 kBalloonAt[] = {{-1.0f, 0}, {0, 0.6f}, {1.0f, 0}};
-constexpr float kBalloonRise = 2.9f;
+// How far the balloons' centres sit above the vehicle's top. Low enough that the highest
+// balloon of the tallest vehicle on the highest lane, at the top of its sway, passes below the
+// score board and the settings button (y 3.35 and 3.4 in the world, view 1280 x 720): a tap on
+// a balloon never lands on either, and no text is drawn over a balloon.
+constexpr float kBalloonRise = 0.6f;
 // Big enough for a small finger.
 constexpr float kBalloonScale = 1.3f;
 
@@ -172,23 +176,27 @@ void buildBalloonScene(const SceneSetup& s) {
 
   GameObject* canvas = makeCanvas("BalloonCanvas", 10);
   const Color ink{0.15f, 0.2f, 0.36f, 1};
-  makeImage(
-      canvas, "Board",
-      {.anchor = {0, 1}, .position = {300, -150}, .size = {560, 260}, .sprite = "ui/pause_panel"});
-  cs->target = makeText(canvas, "Target",
-                        {.anchor = {0, 1},
-                         .position = {300, -(safeTopReference() + 60)},
-                         .size = {520, 90},
-                         .tint = ink},
-                        "Target : ", 64)
-                   ->getComponent<UIText>();
-  cs->current = makeText(canvas, "Popped",
-                         {.anchor = {0, 1},
-                          .position = {300, -(safeTopReference() + 145)},
-                          .size = {520, 90},
-                          .tint = ink},
-                         "Popped : 0", 64)
-                    ->getComponent<UIText>();
+  // The score board is one row under the banner, both counts side by side, so that it ends
+  // above the balloons' lane.
+  const float boardTop = safeTopReference() + 8;
+  constexpr Vec2 kBoard{1000, 170};
+  makeImage(canvas, "Board",
+            {.anchor = {0, 1},
+             .position = {20 + kBoard.x * 0.5f, -(boardTop + kBoard.y * 0.5f)},
+             .size = kBoard,
+             .sprite = "ui/pause_panel"});
+  // The text sits in the board's light part, below its striped header.
+  const float textY = -(boardTop + kBoard.y * 0.58f);
+  cs->target =
+      makeText(canvas, "Target",
+               {.anchor = {0, 1}, .position = {280, textY}, .size = {440, 90}, .tint = ink},
+               "Target : ", 64)
+          ->getComponent<UIText>();
+  cs->current =
+      makeText(canvas, "Popped",
+               {.anchor = {0, 1}, .position = {760, textY}, .size = {440, 90}, .tint = ink},
+               "Popped : 0", 64)
+          ->getComponent<UIText>();
   GameObject* images = createObject("Images", canvas);
   {
     auto* r = images->addComponent<UIRect>();

@@ -18,11 +18,12 @@ namespace hh {
 
 namespace {
 
-// Boards lie on the right of the bench, clear of the settings button in the top right corner;
-// the sawn parts land on the left, each at the spot of its board's number.
-constexpr Vec2 kBoardAt[4] = {{1.0f, 1.75f}, {1.0f, -2.15f}, {5.1f, 1.75f}, {5.1f, -2.15f}};
+// Boards lie on the right of the bench, clear of the settings button in the top right corner
+// (from x 6.99 down to y 1.9): the top right board, and the saw on its far markers, end left of
+// it. The sawn parts land on the left, each at the spot of its board's number.
+constexpr Vec2 kBoardAt[4] = {{0.6f, 1.75f}, {0.6f, -2.15f}, {4.6f, 1.75f}, {4.6f, -2.15f}};
 constexpr Vec2 kBoardSize{3.9f, 2.9f};
-constexpr Vec3 kBoardsMiddle{3.05f, -0.2f, 0};
+constexpr Vec3 kBoardsMiddle{2.6f, -0.2f, 0};
 constexpr Vec2 kLandAt[4] = {{-6.9f, 1.8f}, {-6.9f, -1.8f}, {-3.0f, 1.8f}, {-3.0f, -1.8f}};
 // The part keeps this margin from its board's left and bottom edges; it is sawn free along its
 // top and right edges.

@@ -93,9 +93,11 @@ void buildStars(GameObject* menuCanvas, GameObject* canvas) {
                    });
     rate->rateBtns.push_back(star->getComponent<UIImage>());
   }
+  // The thanks cover the stars and end below the heading (its lower edge 155 above the centre),
+  // so the question stays whole above them.
   GameObject* thanks =
-      makeImage(panel, "ThankYou", {{0.5f, 0.5f}, {0, 40}, {900, 300}, "", {1, 0.97f, 0.88f, 1}});
-  makeText(thanks, "Label", {{0.5f, 0.5f}, {0, 0}, {900, 300}, "", kInk}, "THANK YOU!", 96);
+      makeImage(panel, "ThankYou", {{0.5f, 0.5f}, {0, 20}, {900, 260}, "", {1, 0.97f, 0.88f, 1}});
+  makeText(thanks, "Label", {{0.5f, 0.5f}, {0, 0}, {900, 260}, "", kInk}, "THANK YOU!", 96);
   thanks->setActive(false);
   // The rating is over once the thanks show: a natural break for an interstitial, which the ad
   // service shows only when its flags and interval allow.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,8 @@ namespace {
 // The camera sits a little left and down, so both shovel homes and every rock and dig spot are in
 // view and below the ad banner (world y above 2.95 here).
 constexpr Vec3 kCamera{-0.4f, -0.55f, 0};
-constexpr Vec3 kRockShovelHome{7, -4.47f, 0};
-constexpr Vec3 kMudShovelHome{-8.5f, -2.25f, 0};
+constexpr Vec3 kRockShovelHome{7, -4.1f, 0};
+constexpr Vec3 kMudShovelHome{-8.3f, -2.25f, 0};
 constexpr Vec3 kRockField{-0.4f, -0.4f, 0};
 // The press area of each shovel covers the whole tool as drawn (at its resting scale).
 constexpr Vec2 kRockShovelBox{1.7f, 2.4f};
@@ -52,7 +53,8 @@ const GroupDef kGroups[5] = {
     {{-2.8f, -1.4f}, {{{-0.6f, 0}, 1, 2}, {{0.7f, 0.2f}, 1.5f, 1}}},
     {{0.2f, 1.2f}, {{{-0.7f, 0}, 1.5f, 3}, {{0.6f, 0.3f}, 1, 1}, {{0.1f, -0.8f}, 1, 2}}},
     {{3.0f, -1.3f}, {{{-0.6f, 0.1f}, 1, 3}, {{0.6f, -0.1f}, 1, 1}}},
-    {{5.3f, 1.0f}, {{{-0.5f, 0}, 1.5f, 2}, {{0.6f, 0.4f}, 1, 3}}},
+    // Far enough from the settings button that the field grown to its largest keeps it clear.
+    {{4.4f, 1.0f}, {{{-0.5f, 0}, 1.5f, 2}, {{0.6f, 0.4f}, 1, 3}}},
 };
 constexpr float kRockRadius = 0.5f;
 
@@ -144,8 +146,18 @@ void buildRockPhase(MiningMain& m) {
       ro->rocks.push_back(o);
     }
     ro->parti = makeParticles(group, "Dust", dust({0.85f, 0.8f, 0.72f, 0.9f}));
-    const Vec3 centre = kRockField + Vec3{def.at.x, def.at.y, 0};
-    ro->indi = makeHandHint(scenery, "RockHint" + gn, centre);
+    // The hand points up at the group from just below its lowest rock, so it hides none of
+    // them; it grows and moves with the field.
+    float bottom = 0;
+    for (const RockDef& r : def.rocks) {
+      const SpriteInfo* art = Sprites::find("mining/rock" + std::to_string(r.look));
+      bottom = std::min(bottom, r.at.y - (art ? art->height : 1.0f) * 0.5f * r.scale);
+    }
+    // The hand's top lies this far above its fingertip.
+    const SpriteInfo* hand = Sprites::find("ui/hand_hint");
+    const float overTip = (hand ? hand->height * 0.5f : 1.0f) - handTip().y;
+    ro->indi = makeHandHint(group, "RockHint" + gn, {});
+    ro->indi->setLocalPosition({0, bottom - overTip - 0.05f, 0});
     m.indications.push_back(ro);
   }
 

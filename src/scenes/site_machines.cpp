@@ -381,7 +381,8 @@ GameObject* buildTruck5(SiteRig& rig) {
               .size = {3.8f, 0.8f},
               .order = kGroundFx + 2});
   m->cementslab = slab;
-  GameObject* bars = makeSprite(rig.machines, "PitBars",
+  // The bars lie in the pit, so they belong to the site and hide with it at the quarry.
+  GameObject* bars = makeSprite(rig.site ? rig.site : rig.machines, "PitBars",
                                 {.sprite = "machines/pit_bars",
                                  .position = site::kPit,
                                  .size = {3.2f, 1.4f},

@@ -1,5 +1,6 @@
 #include "scenes/site_scene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "components/truck_control.h"
@@ -82,6 +83,26 @@ class PourTrail : public Component {
     const float half = mask->size.x * 0.5f;
     const Vec3 p = gameObject()->position();
     gameObject()->setPosition({t->position().x + tail - half, p.y, 0});
+  }
+};
+
+// The mask that takes the soil away as truck 0 pushes into it: its right edge keeps to the
+// truck's blade, up to where it rests, so the heap loses only what the truck has reached.
+class BladeMask : public Component {
+ public:
+  ObjectRef truck;
+  // The blade's reach in front of the truck's position, and the mask's right edge at its rest.
+  float blade = 2.6f;
+  float restRight = 0;
+  // Shown in the middle of a frame, it takes its place at once.
+  void onEnable() override { lateUpdate(); }
+  void lateUpdate() override {
+    GameObject* t = truck.get();
+    auto* mask = gameObject()->getComponent<SpriteMask>();
+    if (!t || !mask) return;
+    const float right = std::min(restRight, t->position().x + blade);
+    const Vec3 p = gameObject()->position();
+    gameObject()->setPosition({right - mask->size.x * 0.5f, p.y, p.z});
   }
 };
 
@@ -338,7 +359,7 @@ void buildRoad(WorkingMain& m, GameObject* site, SiteRig& rig, GameObject* dumpT
   rig.road = road;
 }
 
-void buildWorkArea(WorkingMain& m, GameObject* site, SiteRig& rig) {
+void buildWorkArea(WorkingMain& m, GameObject* site, SiteRig& rig, GameObject* truck0) {
   GameObject* area = createObject("WorkArea", site);
   m.working = area;
   // Cleared ground that shows where the site's masks have passed, and whole from truck 2 on.
@@ -383,6 +404,9 @@ void buildWorkArea(WorkingMain& m, GameObject* site, SiteRig& rig) {
   auto* sm = mask->addComponent<SpriteMask>();
   sm->sprite = "ui/white";
   sm->size = {5.6f, 2.6f};
+  auto* blade = mask->addComponent<BladeMask>();
+  blade->truck = truck0;
+  blade->restRight = -6.4f + 5.6f * 0.5f;
   mask->setActive(false);
   m.MaskSoil = mask;
   m.dirtparti =
@@ -563,16 +587,15 @@ void buildSiteScene(const SceneSetup& setup) {
   GameObject* t1 = buildTruck1(*m);
 
   buildRoad(*m, site, rig, t1);
-  buildWorkArea(*m, site, rig);
+  buildWorkArea(*m, site, rig, t0);
 
   buildQuarry(*m, t1, rig);
   buildHouseTruck(*m, site, btn);
   buildTrain(*m);
 
-  // The rail job lowers the trucks' group (Trucks2) so the rails are laid on the lowered road; the
-  // other jobs keep the machines at the root, since the mixer starts at the quarry while the site
-  // group is hidden.
-  if (GameManager::Instance()->TruckChoosed == 3) rig.trucksParent = m->Trucks2.get();
+  // The machines stay at the root in every job: the mixer starts at the quarry while the site
+  // group is hidden, and the rail layer drives on the road, so it lays its rails at the height
+  // where the later jobs find the site's rails (kRailY), though the rail job lowers Trucks2.
   const std::array<GameObject*, 4> machines = buildSiteMachines(rig);
   m->trucks = {t0, t1};
   for (GameObject* t : machines) m->trucks.push_back(t);

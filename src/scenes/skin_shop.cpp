@@ -65,12 +65,13 @@ PopUp buildPopUp(GameObject* camera) {
              {{0.5f, 0.5f}, {230, -180}, {300, 180}, "selection/btn_video"}, [ref] {
                if (Controller* c = ref.get()) c->unlockVideo();
              });
+  // One line, with the top-up under it and both above the ads' count (from y 5 down).
   GameObject* notEnough = makeText(
-      panel, "NotEnough", {{0.5f, 0.5f}, {-250, 95}, {380, 130}, "", {0.8f, 0.2f, 0.2f, 1}},
-      "Not enough coins", 48);
+      panel, "NotEnough", {{0.5f, 0.5f}, {-265, 135}, {340, 60}, "", {0.8f, 0.2f, 0.2f, 1}},
+      "Not enough coins", 36);
   // A short wallet is topped up from the note itself, which the top-up hides.
   GameObject* topUp = makeButton(notEnough, "TopUpButton",
-                                 {{0.5f, 0.5f}, {0, -55}, {300, 70}, "popups/btn_yes"}, [ref] {
+                                 {{0.5f, 0.5f}, {0, -70}, {300, 70}, "popups/btn_yes"}, [ref] {
                                    if (Controller* c = ref.get()) c->ForCoinBuy();
                                  });
   makeImage(topUp, "Coin", {{0.5f, 0.5f}, {-100, 0}, {56, 56}, "fx/coin"})

@@ -37,8 +37,9 @@ constexpr float kDriverStartX = -11;
 constexpr Vec3 kFoamerHintRest{7.4f, 0.2f, 0};
 constexpr Vec3 kBrushHintRest{-7.6f, -1.1f, 0};
 constexpr Vec3 kSprayerHintRest{7.6f, -1.2f, 0};
-constexpr Vec3 kGrinderHintRest{5.6f, -3.7f, 0};
-constexpr Vec3 kPaintGunHintRest{7.2f, -3.8f, 0};
+// The hand hangs 2 units below its fingertip: at y -2.95 it ends just above the view's bottom.
+constexpr Vec3 kGrinderHintRest{5.6f, -2.95f, 0};
+constexpr Vec3 kPaintGunHintRest{6.4f, -2.95f, 0};
 constexpr Vec3 kOverTruck{0.2f, -0.2f, 0};
 
 // Rust and primer patches of each truck in the rust scene.

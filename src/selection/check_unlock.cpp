@@ -114,6 +114,7 @@ void Controller::forBuyCoins() {
   }
   show(UnlockPopup, true);
   show(forNotEnoughCoinsPanel, true);
+  if (Coins* w = onCamera<Coins>()) w->NotEnough();
 }
 
 void Controller::ForCoinBuy() {

@@ -1,9 +1,12 @@
 #include "selection/coins.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "core/game_manager.h"
+#include "core/sound_manager.h"
 #include "platform/prefs.h"
 #include "platform/time.h"
 
@@ -52,7 +55,33 @@ void Coins::RemoveCoins(int x) {
   IsRemove = true;
 }
 
+void Coins::NotEnough() {
+  if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2("fail");
+  UIText* t = Cointext.get();
+  GameObject* frame = t ? t->gameObject()->parent() : nullptr;
+  UIRect* r = frame ? frame->getComponent<UIRect>() : nullptr;
+  if (!r) return;
+  // A shake that starts during another keeps the place the counter rests at.
+  if (shakeLeft_ <= 0) shakeRest_ = r->anchoredPosition;
+  shakeLeft_ = kShakeSeconds;
+}
+
+void Coins::stepShake() {
+  if (shakeLeft_ <= 0) return;
+  UIText* t = Cointext.get();
+  GameObject* frame = t ? t->gameObject()->parent() : nullptr;
+  UIRect* r = frame ? frame->getComponent<UIRect>() : nullptr;
+  if (!r) return;
+  // Unscaled: the pop-up that asks for the coins may hold the game's time.
+  shakeLeft_ = std::max(0.0f, shakeLeft_ - Time::unscaledDeltaTime());
+  const float done = 1 - shakeLeft_ / kShakeSeconds;
+  // Four swings that die away, ending where it rests.
+  const float swing = kShakeSwing * (1 - done) * std::sin(done * 8 * 3.14159265f);
+  r->anchoredPosition = {shakeRest_.x + swing, shakeRest_.y};
+}
+
 void Coins::update() {
+  stepShake();
   const int balance = GameManager::Instance()->Coins;
   const float dt = Time::deltaTime();
   if (IsSet) {

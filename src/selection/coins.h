@@ -28,9 +28,19 @@ class Coins : public Component {
   void AddCoins2(int x);
   // The caller checks that the balance suffices.
   void RemoveCoins(int x);
+  // Too few coins for a price: the counter (the parent of Cointext) shakes from side to side
+  // with the "fail" sound, a sign that needs no reading.
+  void NotEnough();
+  // Seconds the shake lasts, and how far it swings (UI reference pixels).
+  static constexpr float kShakeSeconds = 0.5f;
+  static constexpr float kShakeSwing = 40;
 
  private:
   void show(int value);
+  void stepShake();
+  // Seconds of shake left, and where the counter rests.
+  float shakeLeft_ = 0;
+  Vec2 shakeRest_{};
 };
 
 }  // namespace hh

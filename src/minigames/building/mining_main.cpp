@@ -18,9 +18,10 @@ namespace hh {
 
 namespace {
 
-constexpr Vec3 kRockShovelPark{7, -4.47f, 0};
+constexpr Vec3 kRockShovelPark{7, -4.1f, 0};
 constexpr float kRockShovelGoneX = 13;
-constexpr Vec3 kMudShovelHome{-8.5f, -2.25f, 0};
+// Its whole blade in the view, which ends at x -9.29.
+constexpr Vec3 kMudShovelHome{-8.3f, -2.25f, 0};
 constexpr Vec3 kMudShovelPark{-7, -2.57f, 0};
 constexpr float kMudShovelGoneX = -13;
 

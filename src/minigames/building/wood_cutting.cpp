@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "components/keep_in_view.h"
 #include "core/game_manager.h"
 #include "core/loading.h"
 #include "core/setting_popup.h"
@@ -138,8 +139,12 @@ void mainpart::OnCompletion() {
   setActive(mask, true);
   gameObject()->setActive(false);
   if (GameObject* m = main.get()) {
+    // The part grows by a tenth as it leaps; its arc keeps it below the banner.
+    const Vec3 to = m->parent() ? Vec3(m->parent()->transformPoint({-7, 0})) : Vec3{-7, 0, 0};
+    const float power =
+        jumpPowerBelowBanner(m->position(), to, 2, drawnReach(*m) * 1.1f, kDefaultEase);
     Tweens::scale(m, 1.1f, 0.4f);
-    Tweens::localJump(m, {-7, 0, 0}, 2, 1, 1);
+    Tweens::localJump(m, {-7, 0, 0}, power, 1, 1);
   }
   if (CuttingAnim* c = cut.get()) c->OnCompletion();
 }

@@ -1,5 +1,8 @@
 #include "minigames/site/for_house.h"
 
+#include <algorithm>
+
+#include "components/keep_in_view.h"
 #include "core/game_manager.h"
 #include "minigames/site/working_main.h"
 #include "platform/particles.h"
@@ -23,9 +26,13 @@ void ForHouse::HouseStart() {
   GameObject* piece = hs ? hs->child(counter) : nullptr;
   GameObject* spot = sh ? sh->child(counter) : nullptr;
   if (!piece || !spot) return;
+  // The piece grows to its full size in flight; its arc keeps the grown piece below the banner.
+  const float grow = piece->localScale().x > 0 ? 1 / piece->localScale().x : 1;
+  const float power = jumpPowerBelowBanner(piece->position(), spot->position(), 3,
+                                           drawnReach(*piece) * std::max(1.0f, grow), kDefaultEase);
   Tweens::scale(piece, 1, 0.8f);
   ObjectRef p(piece), s(spot);
-  Tweens::jump(piece, spot->position(), 3, 1, 1).onComplete(this, [this, p, s] {
+  Tweens::jump(piece, spot->position(), power, 1, 1).onComplete(this, [this, p, s] {
     if (GameObject* g = p.get()) g->setActive(false);
     if (GameObject* g = s.get())
       if (auto* r = g->getComponent<SpriteRenderer>()) r->tint = {1, 1, 1, 1};

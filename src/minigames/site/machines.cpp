@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "components/keep_in_view.h"
 #include "components/truck_control.h"
 #include "core/sound_manager.h"
 #include "minigames/site/site_calls.h"
@@ -50,6 +51,10 @@ GameObject* at(const std::vector<ObjectRef>& v, int i) {
 
 // ---- truck 2 ----
 
+namespace {
+constexpr float kWaitsRight = 6;
+}  // namespace
+
 void Truck6Working::EnterScreen() {
   GameObject* t = gameObject();
   if (!EnterScreenbool) {
@@ -90,12 +95,16 @@ void Truck6Working::OffScreenLeft() {
     GameObject* truck = gameObject();
     tyres(truck, true, 1);
     loopClip(&SoundManager::truckgo);
-    Tweens::localMoveX(truck, 9.5f, 3).ease(Ease::Linear).delay(0.2f).onComplete(this, [this] {
-      show(mainButton, true);
-      tyres(gameObject(), false, 1);
-      stopLoop();
-      stop(mud);
-    });
+    // It waits for the last press with its whole body in the view.
+    Tweens::localMoveX(truck, kWaitsRight, 3)
+        .ease(Ease::Linear)
+        .delay(0.2f)
+        .onComplete(this, [this] {
+          show(mainButton, true);
+          tyres(gameObject(), false, 1);
+          stopLoop();
+          stop(mud);
+        });
   });
 }
 
@@ -284,7 +293,10 @@ void Truck4Working::AddingMaterial() {
       GameObject* place = i < barscement.size() ? barscement[i].get() : nullptr;
       if (bar && place) {
         Tweens::rotate(bar, 0, 1.5f).ease(Ease::Linear).delay(a);
-        Tweens::jump(bar, place->position(), 5, 1, 1.5f).ease(Ease::Linear).delay(a);
+        // As high as the view lets them: the top of each arc stays below the banner.
+        const float power = jumpPowerBelowBanner(bar->position(), place->position(), 5,
+                                                 drawnReach(*bar), Ease::Linear);
+        Tweens::jump(bar, place->position(), power, 1, 1.5f).ease(Ease::Linear).delay(a);
       }
       a -= 0.2f;
     }

@@ -27,6 +27,11 @@ namespace {
 
 using namespace site_calls;
 
+// Where a truck stops to wait for the next press: its whole body in the view (17.8 units wide
+// around x = 0). Truck 0 waits left of the soil heap, truck 1 right of the road works.
+constexpr float kTruck0Waits = -6;
+constexpr float kTruck1Waits = 5.9f;
+
 void showChild(const ObjectRef& o, int i, bool on) {
   GameObject* g = o.get();
   if (GameObject* c = g ? g->child(i) : nullptr) c->setActive(on);
@@ -194,6 +199,8 @@ void WorkingMain::GameStarted(int x) {
       break;
     case 5:
       ToActive();
+      // The road truck 2 laid is still there when the mixer comes.
+      show(mainRoad, true);
       unmask(mainRoad.get());
       if (GameObject* d = Digged.get()) {
         d->setLocalScale({1, 1, 1});
@@ -294,7 +301,7 @@ void WorkingMain::ForTruck1() {
   loopClip(&SoundManager::truckgo);
   play(mud1);
   tyres(truck, true, 1);
-  drive(truck, -7, 2, &WorkingMain::truck1Arrived);
+  drive(truck, kTruck0Waits, 2, &WorkingMain::truck1Arrived);
 }
 
 void WorkingMain::truck1Arrived() {
@@ -324,8 +331,8 @@ void WorkingMain::truck1Push() {
   loopClip(&SoundManager::truckgo);
   show(MaskSoil, true);
   tyres(truck, true, 1);
-  if (GameObject* s = Soil.get()) Tweens::scale(s, 0.75f, 3.5f);
-  drive(truck, -6, 4, &WorkingMain::truck1Pushed);
+  if (GameObject* s = Soil.get()) Tweens::scale(s, 0.75f, 3.5f).ease(Ease::Linear);
+  drive(truck, kTruck0Waits, 4, &WorkingMain::truck1Pushed);
 }
 
 void WorkingMain::truck1Pushed() {
@@ -342,7 +349,7 @@ void WorkingMain::TruckMove2() {
   stopLoop();
   loopClip(&SoundManager::truckgo);
   tyres(truck, true, 1);
-  if (GameObject* s = Soil.get()) Tweens::scale(s, 1, 2);
+  if (GameObject* s = Soil.get()) Tweens::scale(s, 1, 2).ease(Ease::Linear);
   play(dirtparti);
   effect(&SoundManager::excavator);
   loopClip(&SoundManager::truckgo);
@@ -412,7 +419,7 @@ void WorkingMain::truck2ToSite() {
   if (ForBgs* b = backgrounds.get()) b->ForBackgrounds();
   show(BG2, false);
   show(planks, false);
-  drive(truck, 9, 4, &WorkingMain::truck2AtSite);
+  drive(truck, kTruck1Waits, 4, &WorkingMain::truck2AtSite);
 }
 
 void WorkingMain::truck2AtSite() {
@@ -489,7 +496,7 @@ void WorkingMain::sandTipped() {
     showChild(truck, 0, false);
     showChild(truck, 4, true);
     tyres(truck, true, 1, true);
-    drive(truck, 9, 4, &WorkingMain::truck2Back);
+    drive(truck, kTruck1Waits, 4, &WorkingMain::truck2Back);
   });
 }
 

@@ -58,7 +58,8 @@ void RustMain::OnRustComplete() {
   show(rustGunIndi, false);
   GameObject* gun = paintGun.get();
   if (!gun) return;
-  Tweens::localMove(gun, {8, -3, 0}, 1).ease(Ease::InQuint).onComplete(this, [this] {
+  // It rests with its whole body in the view (8.9 units each side of the centre).
+  Tweens::localMove(gun, {7.1f, -3, 0}, 1).ease(Ease::InQuint).onComplete(this, [this] {
     enableCollider(paintGun, true);
     show(paintGunIndi, true);
   });

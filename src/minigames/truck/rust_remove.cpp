@@ -35,6 +35,18 @@ void RustRemove::onContactBegin(Collider2D& other) {
   }
 }
 
+// The dust and sparks come from the wheel on the rust: lifted off it, the wheel throws none, so
+// no brown puffs hang on bare paint.
+void RustRemove::stopDust() {
+  for (const auto& ref : {rustParticals, rustParticals2})
+    if (ParticleSystem* ps = ref.get()) ps->stop();
+}
+
+void RustRemove::onContactEnd(Collider2D& other) {
+  GameObject* o = other.gameObject();
+  if (o && o->name() == "RustMachine") stopDust();
+}
+
 void RustRemove::onContactStay(Collider2D& other) {
   if (!grinding(other)) return;
   for (const auto& ref : {rustParticals, rustParticals2}) {
@@ -43,6 +55,7 @@ void RustRemove::onContactStay(Collider2D& other) {
   }
   sparksAtGrinder();
   if (!FadePatchStep(gameObject())) return;
+  stopDust();
   RustMain* main = RustMain::current();
   if (!main) return;
   ++main->rustTempCounter;

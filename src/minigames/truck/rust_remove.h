@@ -19,8 +19,10 @@ class RustRemove : public Component {
 
   void onContactBegin(Collider2D& other) override;
   void onContactStay(Collider2D& other) override;
+  void onContactEnd(Collider2D& other) override;
 
  private:
+  void stopDust();
   bool grinding(Collider2D& other) const;
   void sparksAtGrinder();
 };
