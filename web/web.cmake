@@ -12,7 +12,8 @@ target_include_directories(hh_backend_web PUBLIC ${CMAKE_BINARY_DIR}/layers/back
 target_link_libraries(hh_backend_web PUBLIC hh_engine nlohmann_json::nlohmann_json)
 
 hh_layer_root(app app)
-set(HH_APP_SOURCES ${CMAKE_SOURCE_DIR}/src/app/services.cpp ${CMAKE_SOURCE_DIR}/src/app/driver.cpp)
+set(HH_APP_SOURCES ${CMAKE_SOURCE_DIR}/src/app/services.cpp ${CMAKE_SOURCE_DIR}/src/app/driver.cpp
+                    ${CMAKE_SOURCE_DIR}/src/app/options.cpp)
 add_library(hh_app STATIC ${HH_APP_SOURCES})
 target_include_directories(hh_app PUBLIC ${CMAKE_BINARY_DIR}/layers/app)
 target_link_libraries(hh_app PUBLIC hh_game hh_services hh_engine hh_backend_headless

@@ -118,7 +118,8 @@ void buildAds(ParentsPage* page, GameObject* s) {
   const bool families = adServiceSettings().familiesProfile;
   text(s, "Families", {0, 160}, {1250, 200},
        families ? "Families profile: ON. No app-open ads ever; every full-screen ad can be closed "
-                  "within 5 seconds; every ad request asks for ads meant for children."
+                  "within 5 seconds; every ad request asks for ads meant for children; videos "
+                  "wait for a grown-up."
                 : "Families profile: OFF. The ads follow the game's remote settings alone.",
        40);
   text(s, "NoPurchase", {0, -10}, {1250, 120},
