@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -289,6 +290,40 @@ TEST(SdlAudioDevice, MusicStreamsOneAtATimeBesideTheChannels) {
   audio.stop(second);
   EXPECT_FALSE(audio.playing(second));
   EXPECT_TRUE(audio.playing(horn));
+}
+
+TEST(SdlAudioDevice, EverythingAtOnceAtFullVolumeStaysUnderMinusOneDbfs) {
+  // The disk driver writes what the device would sound, at the pace it would.
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("hh_mix_" + std::to_string(getpid()) + ".raw"))
+          .string();
+  std::vector<float> out;
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv where("SDL_DISKAUDIOFILE", file.c_str());
+    SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio");
+    if (audio.silent()) GTEST_SKIP() << "the disk audio driver is not available";
+    // More than the game ever plays at once: the music, every engine and water loop, the rain,
+    // and a voice line over horns and a jingle, all at full volume.
+    audio.play({"music_bg1", 24, true}, 1, true);
+    for (const char* loop : {"engine_drive", "engine_idle", "pump", "spray", "rain", "grinder"})
+      audio.play({loop, 2, true}, 1, true);
+    for (int i = 0; i < 4; ++i) audio.play({"horn", 1, false}, 1, false);
+    audio.play({"win", 2, false}, 1, false);
+    audio.play({"voice_fuel1", 1.5f, false}, 1, false);
+    SDL_Delay(700);
+  }
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  out.resize(size_t(in.tellg()) / sizeof(float));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(out.data()), std::streamsize(out.size() * sizeof(float)));
+  std::filesystem::remove(file);
+  ASSERT_GT(out.size(), 44100u / 2) << "a quarter of a second of stereo at least";
+  float peak = 0;
+  for (float x : out) peak = std::max(peak, std::fabs(x));
+  EXPECT_GT(peak, 0.3f) << "the sum is loud: the limiter has work to do";
+  EXPECT_LT(peak, std::pow(10.0f, -1.0f / 20)) << "peak " << 20 * std::log10(peak) << " dBFS";
 }
 
 TEST(SdlAudioDevice, VoicesPlayedBeforeTheDeviceOpensStartWhenItDoes) {

@@ -129,9 +129,39 @@ Module.hhMedia = (function () {
     return toHeap(ctx2d.getImageData(0, 0, w, h).data, w, h, outW, outH);
   };
 
-  // Sound: one context, made or resumed by the first touch, click or key.
+  // Sound: one context, made or resumed by the first touch, click or key. Every voice goes
+  // through one output: 3 dB of headroom, a limiter (a compressor at its hardest and quickest)
+  // and a soft curve that keeps any sum that gets past it under -1 dBFS, as on the desktop.
   let audio = null;
+  let output = null;
   let paused = false;
+  function makeOutput(ctx) {
+    const headroom = ctx.createGain();
+    headroom.gain.value = Math.pow(10, -3 / 20);
+    const limiter = ctx.createDynamicsCompressor();
+    limiter.threshold.value = -9;
+    limiter.knee.value = 6;
+    limiter.ratio.value = 20;
+    limiter.attack.value = 0.002;
+    limiter.release.value = 0.15;
+    const ceiling = Math.pow(10, -1.2 / 20);
+    const threshold = Math.pow(10, -6 / 20);
+    const room = ceiling - threshold;
+    const curve = new Float32Array(4097);
+    for (let i = 0; i < curve.length; i++) {
+      // The shaper's input runs from -1 to 1: it stands for -4 to 4 (+12 dBFS).
+      const x = 4 * (2 * i / (curve.length - 1) - 1);
+      const a = Math.abs(x);
+      const y = a <= threshold ? a : threshold + room * -Math.expm1(-(a - threshold) / room);
+      curve[i] = Math.sign(x) * y;
+    }
+    const pre = ctx.createGain();
+    pre.gain.value = 1 / 4;
+    const shaper = ctx.createWaveShaper();
+    shaper.curve = curve;
+    headroom.connect(limiter).connect(pre).connect(shaper).connect(ctx.destination);
+    return headroom;
+  }
   const buffers = new Map();
   const voices = new Map();
   function unlock() {
@@ -139,6 +169,7 @@ Module.hhMedia = (function () {
       const Ctx = window.AudioContext || window.webkitAudioContext;
       if (!Ctx) return;
       audio = new Ctx();
+      output = makeOutput(audio);
     }
     if (audio.state === "suspended" && !paused) audio.resume().catch(() => {});
   }
@@ -161,7 +192,7 @@ Module.hhMedia = (function () {
     if (!audio) return;
     const v = { src: null, gain: audio.createGain(), stopped: false, asked: audio.currentTime };
     v.gain.gain.value = volume;
-    v.gain.connect(audio.destination);
+    v.gain.connect(output);
     voices.set(voice, v);
     buffer(path).then((b) => {
       // A one-shot that could not start within half a second is dropped, not played late.
