@@ -898,6 +898,41 @@ TEST_F(AdsTest, FamiliesProfileShowsNoAppOpenAdWhenTheRemoteFlagsAllowIt) {
   }
 }
 
+// The profile's service tags each request itself, so a request made before initialisation (or
+// with the network's configuration lost) still goes out directed at children. A request that
+// reaches a families network untagged is logged, and fails a debug build at once.
+TEST_F(AdsTest, EveryRequestOfTheFamiliesProfileIsTaggedAndAnUntaggedOneFailsADebugBuild) {
+  net().settings().childDirectedRequired = true;
+  AdsManager* a = makeAds();
+  a->ChildDirected = false;
+  a->FamiliesProfile = true;
+  Ads::setRequestConfiguration({});
+  a->ShowRewardedAd([] {});
+  a->RequestBannerOne();
+  a->LoadInterstitialAdMediation();
+  a->InitializeAds();
+  Ads::setRequestConfiguration({});
+  seconds(8);
+  const json requests = net().recentRequests();
+  ASSERT_GE(requests.size(), 5u) << requests.dump();
+  for (const json& r : requests) EXPECT_EQ(r["childDirected"], true) << r.dump();
+  EXPECT_FALSE(log.contains("without the child-directed tag"));
+
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEBUG_DEATH(
+      {
+        InterstitialAd::load("unit/untagged", AdRequest{}, {});
+        frames(1);
+      },
+      "directed at children");
+#ifdef NDEBUG
+  EXPECT_TRUE(
+      log.contains("Local ads: the interstitial request for \"unit/untagged\" went out without the "
+                   "child-directed tag"));
+  EXPECT_EQ(net().recentRequests().back()["childDirected"], false) << "listed as it went out";
+#endif
+}
+
 TEST_F(AdsTest, FamiliesProfileIsReadFromTheSettingsAndCapsTheCloseButton) {
   ServiceSettings shipped;
   readAdSettings(adSettingsPath(HH_SOURCE_ASSET_DIR), shipped);
@@ -910,12 +945,32 @@ TEST_F(AdsTest, FamiliesProfileIsReadFromTheSettingsAndCapsTheCloseButton) {
   EXPECT_TRUE(s.ads.familiesProfile);
   EXPECT_TRUE(s.ads.childDirected);
   EXPECT_LE(s.network.closeButtonSeconds, kFamiliesCloseSeconds);
-  std::ofstream(path) << R"({"familiesProfile": "yes"})";
-  log.take();
-  ServiceSettings bad;
-  readAdSettings(path.string(), bad);
-  EXPECT_FALSE(bad.ads.familiesProfile);
-  EXPECT_TRUE(log.contains("\"familiesProfile\" must be true or false"));
+  // No value that cannot be read turns it off, nor a file that cannot be read.
+  const std::string mustBe = "\"familiesProfile\" must be true or false; its default is kept";
+  for (auto [text, line] :
+       {std::pair{R"({"familiesProfile": "yes", "childDirected": false})", mustBe},
+        std::pair{R"({"familiesProfile": 0})", mustBe},
+        std::pair{R"({"familiesProfile": null})", mustBe},
+        std::pair{R"({"familiesProfile": false)", std::string("not valid JSON")},
+        std::pair{"[false]", std::string("not a JSON object")},
+        std::pair{"", std::string("not valid JSON")}}) {
+    SCOPED_TRACE(text);
+    std::ofstream(path) << text;
+    log.take();
+    ServiceSettings bad;
+    bad.ads.familiesProfile = false;
+    readAdSettings(path.string(), bad);
+    EXPECT_TRUE(bad.ads.familiesProfile);
+    EXPECT_TRUE(bad.ads.childDirected);
+    EXPECT_TRUE(bad.network.childDirectedRequired);
+    EXPECT_TRUE(log.contains("Ad settings: " + path.string()));
+    EXPECT_TRUE(log.contains(line)) << line;
+  }
+  std::ofstream(path) << R"({"familiesProfile": false})";
+  ServiceSettings off;
+  readAdSettings(path.string(), off);
+  EXPECT_FALSE(off.ads.familiesProfile) << "only a readable false turns it off";
+  EXPECT_FALSE(off.network.childDirectedRequired);
   std::filesystem::remove(path);
 }
 
@@ -934,15 +989,47 @@ TEST_F(AdsTest, SettingsFileConfiguresTheServiceAndABadFileFallsBackToTestIds) {
   EXPECT_LT(all.network.fillRate, 1.0) << "the file's network, not the default one";
 
   const auto dir = std::filesystem::temp_directory_path();
+  // A value that cannot be read is logged with its key and the reason and keeps its default;
+  // the other values of the file stay. A file that cannot be read gives the test unit ids.
+  const LocalAdSettings net;
+  const LocalConsentSettings consent;
   struct Case {
     const char* name;
     const char* text;
+    const char* line;  // logged after the path; null: the whole file is refused
+    std::string rewarded;
+    double fillRate;
+    double closeSeconds;
+    bool formFails;
   };
-  for (Case c :
-       {Case{"corrupt", "{ not json"}, Case{"wrong type", R"({"units": {"banner_id1": 3}})"},
-        Case{"late close button", R"({"network": {"closeButtonSeconds": 9}})"},
-        Case{"bad consent", R"({"network": {"fillRate": 0.5}, "consent": {"formFails": 1}})"},
-        Case{"missing", nullptr}}) {
+  const std::string fileRewarded = "honkhaul/rewarded-mediation";
+  const std::string testRewarded(adTestUnitId(AdFormat::Rewarded));
+  for (
+      const Case& c : {
+          Case{"corrupt", "{ not json", "the file is not valid JSON", testRewarded, net.fillRate,
+               net.closeButtonSeconds, consent.formFails},
+          Case{"missing", nullptr, "the file cannot be read", testRewarded, net.fillRate,
+               net.closeButtonSeconds, consent.formFails},
+          Case{
+              "wrong type",
+              R"({"units": {"banner_id1": 3, "RewardedMediationAd_ID": "honkhaul/rewarded-mediation"},
+                    "network": {"fillRate": 0.5}})",
+              "unit id \"banner_id1\" must be a text that is not empty; its default is kept",
+              fileRewarded, 0.5, net.closeButtonSeconds, consent.formFails},
+          Case{"late close button",
+               R"({"network": {"closeButtonSeconds": 9, "fillRate": 0.25},
+                    "consent": {"formFails": true}})",
+               "\"closeButtonSeconds\" must be a number from 0 to 5; its default is kept",
+               testRewarded, 0.25, net.closeButtonSeconds, true},
+          Case{"bad consent",
+               R"({"network": {"fillRate": 0.5, "closeButtonSeconds": 2},
+                    "consent": {"formFails": 1}})",
+               "\"formFails\" must be true or false; its default is kept", testRewarded, 0.5, 2,
+               consent.formFails},
+          Case{"bad section", R"({"network": 3, "consent": {"formFails": true}})",
+               "\"network\" must be an object; its default is kept", testRewarded, net.fillRate,
+               net.closeButtonSeconds, true},
+      }) {
     SCOPED_TRACE(c.name);
     const auto path = dir / ("hh-ads-" + std::string(c.name) + ".json");
     std::filesystem::remove(path);
@@ -950,11 +1037,18 @@ TEST_F(AdsTest, SettingsFileConfiguresTheServiceAndABadFileFallsBackToTestIds) {
     log.take();
     ServiceSettings bad = all;
     readAdSettings(path.string(), bad);
-    EXPECT_TRUE(log.contains("Ad settings: " + path.string()));
-    EXPECT_TRUE(bad.ads.testMode);
-    EXPECT_EQ(bad.ads.RewardedMediationAd_ID, adTestUnitId(AdFormat::Rewarded));
+    EXPECT_TRUE(log.contains("Ad settings: " + path.string() + ": " + c.line)) << c.line;
+    // A file refused whole is in test mode; the read ones say "development".
+    const std::string line = c.line;
+    const bool refused = line.find("its default is kept") == std::string::npos;
+    EXPECT_EQ(bad.ads.testMode, refused || developmentBuild());
+    EXPECT_EQ(bad.ads.RewardedMediationAd_ID, c.rewarded);
     EXPECT_EQ(bad.ads.AppOpenAdUnitId, adTestUnitId(AdFormat::AppOpen));
-    EXPECT_EQ(bad.network.fillRate, LocalAdSettings{}.fillRate) << "the whole file is rejected";
+    EXPECT_EQ(bad.ads.banner_id1, adTestUnitId(AdFormat::Banner));
+    EXPECT_EQ(bad.network.fillRate, c.fillRate);
+    EXPECT_EQ(bad.network.closeButtonSeconds, c.closeSeconds);
+    EXPECT_EQ(bad.consent.formFails, c.formFails);
+    EXPECT_TRUE(bad.ads.familiesProfile);
     std::filesystem::remove(path);
   }
 }
@@ -1037,7 +1131,10 @@ TEST_F(AdsTest, TheDriverViewDescribesTheOpenAdAndTheService) {
 TEST_F(AdsTest, TheServicesOutliveSceneChangesAndARevisitAddsNoSecondService) {
   engine.setBuildList({{"menu",
                         [] {
-                          buildAdServices(testAdServiceSettings());
+                          // Without the families profile, which shows no app-open ad.
+                          AdServiceSettings s = testAdServiceSettings();
+                          s.familiesProfile = false;
+                          buildAdServices(s);
                           createObject("MenuThing");
                         }},
                        {"other", [] { createObject("OtherThing"); }}});

@@ -1,5 +1,6 @@
 // Audio timing on the headless clock, app services and the game state registry.
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ class AudioTest : public EngineTest {
     AudioClips::add({"test_tick", 1.0f / 60.0f, false});
     AudioClips::add({"test_two", 2.0f, false});
     AudioClips::add({"test_hum", 2.0f, true});
+    AudioClips::add({"test_line", 1.0f, false, AudioKind::Voice});
+    AudioClips::add({"test_song", 20.0f, true, AudioKind::Music});
+    AudioClips::add({"test_rain", 4.0f, true, AudioKind::Loop});
     audio = AudioSystem::current();
     audio->setDevice(std::make_unique<RecordingDevice>(&device));
   }
@@ -63,6 +67,23 @@ class AudioTest : public EngineTest {
 
   AudioSource* source(const std::string& name = "speaker") {
     return createObject(name)->addComponent<AudioSource>();
+  }
+
+  // The volume the device was last told for a voice.
+  float volumeOf(int id) const {
+    for (auto it = device.volumes.rbegin(); it != device.volumes.rend(); ++it)
+      if (it->first == id) return it->second;
+    for (const auto& p : device.plays)
+      if (p.id == id) return p.volume;
+    return -1;
+  }
+  AudioSource* looping(const std::string& clip, float volume) {
+    AudioSource* s = source(clip);
+    s->clip = clip;
+    s->loop = true;
+    s->volume = volume;
+    s->play();
+    return s;
   }
 
   DeviceLog device;
@@ -227,12 +248,72 @@ TEST_F(AudioTest, VolumeAndMuteReachPlayingVoices) {
   EXPECT_EQ(device.plays.back().volume, 0.25f);
 }
 
+TEST_F(AudioTest, MusicAndLoopsDuckUnderAVoiceLineAndComeBackOverHalfASecond) {
+  looping("test_song", 0.5f);
+  looping("test_rain", 0.6f);
+  const int song = device.plays[0].id, rain = device.plays[1].id;
+  AudioSource* fx = source("effects");
+  frames(10);
+  fx->playOneShot("test_half");
+  const int effect = device.plays.back().id;
+  EXPECT_FLOAT_EQ(volumeOf(song), 0.5f) << "an effect ducks nothing";
+
+  AudioSource* speaker = source("speaker");
+  speaker->playOneShot("test_line");
+  const int line = device.plays.back().id;
+  const float down = std::pow(10.0f, AudioSystem::kDuckDb / 20);  // -8 dB
+  frames(2);
+  // On its way down after two frames, all the way down within 0.1 s.
+  EXPECT_LT(volumeOf(song), 0.5f);
+  EXPECT_GT(volumeOf(song), 0.5f * down);
+  frames(4);
+  EXPECT_FLOAT_EQ(volumeOf(song), 0.5f * down);
+  EXPECT_FLOAT_EQ(volumeOf(rain), 0.6f * down);
+  EXPECT_FLOAT_EQ(volumeOf(effect), 1.0f) << "effects and the voice itself stay";
+  EXPECT_FLOAT_EQ(volumeOf(line), 1.0f);
+  // A loop that starts under the voice starts ducked.
+  looping("test_rain", 0.5f);
+  EXPECT_FLOAT_EQ(volumeOf(device.plays.back().id), 0.5f * down);
+
+  // Held for the whole line (one second from its start)...
+  frames(52);
+  EXPECT_TRUE(speaker->isPlaying());
+  EXPECT_FLOAT_EQ(volumeOf(song), 0.5f * down);
+  frames(2);
+  ASSERT_FALSE(speaker->isPlaying());
+  // ...then back over half a second: half way (-4 dB) after a quarter, all the way after it.
+  frames(14);
+  EXPECT_NEAR(20 * std::log10(volumeOf(song) / 0.5f), AudioSystem::kDuckDb / 2, 0.6f);
+  frames(16);
+  EXPECT_FLOAT_EQ(volumeOf(song), 0.5f);
+  EXPECT_FLOAT_EQ(volumeOf(rain), 0.6f);
+  EXPECT_FLOAT_EQ(audio->duckGain(), 1.0f);
+
+  // A line stopped early lets the music come back from then, not from where it would have ended.
+  speaker->playOneShot("test_line");
+  frames(10);
+  speaker->stop();
+  frames(31);
+  EXPECT_FLOAT_EQ(volumeOf(song), 0.5f);
+}
+
 TEST_F(AudioTest, ClipsComeFromTheManifest) {
   ASSERT_TRUE(AudioClips::loadManifest(HH_SOURCE_ASSET_DIR));
   const AudioClipInfo* cheer = AudioClips::find("cheer_00");
   ASSERT_NE(cheer, nullptr);
   EXPECT_NEAR(cheer->seconds, 0.897778f, 1e-6f);
   EXPECT_EQ(audioClipFile("cheer_00"), "cheer_00.ogg");
+  // The kind of each clip, which sets what ducks under what.
+  const std::pair<const char*, AudioKind> kinds[] = {
+      {"cheer_00", AudioKind::Voice},    {"voice_fuel1", AudioKind::Voice},
+      {"music_bg1", AudioKind::Music},   {"rain", AudioKind::Loop},
+      {"engine_drive", AudioKind::Loop}, {"horn", AudioKind::Effect},
+  };
+  for (const auto& [id, kind] : kinds) {
+    const AudioClipInfo* c = AudioClips::find(id);
+    ASSERT_NE(c, nullptr) << id;
+    EXPECT_EQ(c->kind, kind) << id;
+  }
 
   LogCapture log;
   EXPECT_FALSE(AudioClips::loadManifest("/nonexistent"));

@@ -257,14 +257,14 @@ std::vector<uint64_t> hashesOf(const std::vector<Checkpoint>& run) {
 // timeline, layout or stored key on the way changes them; when that change is meant, the failure
 // prints the list to paste here.
 constexpr uint64_t kGolden[] = {
-    0x8028ad4212da86a5, 0xa107dd47264cdfc8, 0x36c4684a26554eb6, 0xca405e9f8c86d8c6,
-    0x317786e87fbde4a4, 0xa5f3f0e1679cdc8e, 0x3803cfca543a2c90, 0x267cdca8eaa22cba,
-    0x7644f0c84fcef740, 0x85cc21d74aaf30fa, 0x43c2a990381efa85, 0x30e05328381c9355,
-    0x5a250379415de4ed, 0x1fd10c4ee2c96b80, 0x948b1a9bdbed6f93, 0xa44bf5ebc7e4fc73,
-    0xc093e41594598005, 0xe4b62226696abd61, 0x5e58da72962ab943, 0x32734b9b682105d0,
-    0xea00839991e1e044, 0x45212c2340871764, 0xf0b1ecb92acb196d, 0x048c8b13887c0939,
-    0x40f5a0230491bcfa, 0x625d5f5726782129, 0xb9e24491669824e9, 0x5a9ade92af8cb80f,
-    0x8d58ae2b460f4557, 0x911863c771954d11, 0x9d3bb784358e6de6, 0x79e4f5f5b7ab0758,
+    0x2db4a304b87d5aa3, 0x445fd9d0c8b7a41a, 0x23dfd115b5d419af, 0x3cf26226d8d5728f,
+    0x7b2fff3ab2e4c919, 0x9a63ca80aefe1e81, 0x4f1b8000116cec66, 0x29f6dcbe9d8ae25c,
+    0x8d2841089489fcf6, 0x7eaab8ce043fa728, 0x7106072ae0a0921f, 0x96d5a6f773b9538b,
+    0xb1717a5f35359ccf, 0x9ccfacc86403422e, 0xdc1929b379510ff5, 0xfb47ffaba560fee3,
+    0x446716c81d5b7be6, 0xfbd05f758a1475a8, 0x4bd56eb296c57eec, 0x42aed8bdf7b7a6b9,
+    0xce1ac52a69cc98d3, 0x38e38845123f05ed, 0x1607b62792384474, 0x25556bd3b030b248,
+    0xce0ab4fec13ffdf3, 0xef2e2aba34bf535b, 0xe1e5d8e2b33fb0e7, 0x90f39aeddef50511,
+    0x94ffb91fdb8a57c9, 0xc38cb210fc3f0807, 0xd940d29e64ace2f0, 0x9e7bad5b6e20ab1e,
 };
 
 std::string asList(const std::vector<uint64_t>& hashes) {

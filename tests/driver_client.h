@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -46,7 +47,10 @@ class KeptDataDir {
 class DriverProcess {
  public:
   // `args` follow "--headless --drive"; without `dataDir` a fresh one is made and removed after.
-  explicit DriverProcess(const std::vector<std::string>& extra, std::filesystem::path dataDir = {})
+  // Without "--seed" in `extra` the game runs on seed 1, as every test does, unless `freshSeed`
+  // asks for the launch's own seed.
+  explicit DriverProcess(const std::vector<std::string>& extra, std::filesystem::path dataDir = {},
+                         bool freshSeed = false)
       : ownsDir_(dataDir.empty()) {
     dir_ = ownsDir_
                ? std::filesystem::temp_directory_path() /
@@ -56,6 +60,8 @@ class DriverProcess {
     std::filesystem::create_directories(dir_);
     std::vector<std::string> args = {"--headless", "--drive", "--data-dir", dir_.string()};
     args.insert(args.end(), extra.begin(), extra.end());
+    if (!freshSeed && std::find(extra.begin(), extra.end(), "--seed") == extra.end())
+      args.insert(args.end(), {"--seed", "1"});
     pipe_.emplace(HH_HONKHAUL_EXE, args, dir_ / "stderr.txt");
   }
 

@@ -258,6 +258,8 @@ TEST_F(FuelTest, PumpButtonGivesThreeOneSecondRuns) {
     EXPECT_EQ(fuel->pump->getComponent<Animator>()->currentState(), "fuelpump");
     EXPECT_FALSE(shown(fuel->indibtn));
     EXPECT_TRUE(played(SoundManager::instance->fuelpump));
+    // The pump and the machine are one clip: started once, not doubled 6 dB louder.
+    EXPECT_EQ(std::count(clips->begin(), clips->end(), "pump"), 1);
     // Taps on the hidden button go nowhere.
     tap(button);
     press(at);

@@ -19,12 +19,16 @@ inline Vec2 uiCentre(const std::string& name) {
   return o ? o->getComponent<UIRect>()->screenRect().center() : Vec2{};
 }
 
+// A finger's press or release at a screen point, and the frame that routes it.
+inline void touch(Engine& engine, HeadlessLoop& loop, PointerPhase phase, Vec2 at) {
+  engine.pointerEvent(phase, at);
+  loop.runFrames(1);
+}
+
 inline void tapUI(Engine& engine, HeadlessLoop& loop, const std::string& name) {
   const Vec2 at = uiCentre(name);
-  engine.pointerEvent(PointerPhase::Down, at);
-  loop.runFrames(1);
-  engine.pointerEvent(PointerPhase::Up, at);
-  loop.runFrames(1);
+  touch(engine, loop, PointerPhase::Down, at);
+  touch(engine, loop, PointerPhase::Up, at);
 }
 
 inline void passParentsGate(Engine& engine, HeadlessLoop& loop) {
@@ -37,7 +41,7 @@ inline void passParentsGate(Engine& engine, HeadlessLoop& loop) {
   engine.pointerEvent(PointerPhase::Up, at);
   loop.runFrames(1);
   ASSERT_EQ(g->stage(), ParentsGate::Stage::Task);
-  for (char d : std::to_string(g->answer())) tapUI(engine, loop, std::string("GateKey") + d);
+  for (char d : g->answer()) tapUI(engine, loop, std::string("GateKey") + d);
 }
 
 }  // namespace hh::test

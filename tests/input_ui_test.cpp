@@ -417,6 +417,61 @@ TEST_F(InputTest, RectsScaleToTheScreenAndFollowTheirParentAndScale) {
   EXPECT_FALSE(child->getComponent<UIRect>()->containsScreenPoint({100, 540 - 75}));
 }
 
+TEST_F(InputTest, UIReachesTheEdgesOfEveryScreenShapeAndKeepsClearOfTheSafeInsets) {
+  struct Case {
+    const char* name;
+    int w, h;
+    Screen::Insets insets;
+  };
+  const std::vector<Case> cases = {
+      {"16:9", 1920, 1080, {}},
+      {"4:3 tablet", 1024, 768, {}},
+      {"21:9", 2520, 1080, {}},
+      {"19.5:9 phone with a notch on the left", 1688, 780, {88, 0, 0, 42}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen::setSize(c.w, c.h);
+    Screen::setSafeInsets(c.insets);
+    GameObject* root = canvas();
+    auto* rr = root->addComponent<UIRect>();
+    rr->size = {0, 0};
+    rr->stretch = {1, 1};
+    GameObject* dim = image("dim", root, {0, 0}, {0, 0});
+    auto* dr = dim->getComponent<UIRect>();
+    dr->anchor = {0.5f, 0.5f};
+    dr->stretch = {1, 1};
+    // The settings button at the top right, the next button at the bottom left.
+    GameObject* topRight = image("topRight", root, {-100, -100}, {100, 100});
+    topRight->getComponent<UIRect>()->anchor = {1, 1};
+    GameObject* bottomLeft = image("bottomLeft", root, {100, 100}, {100, 100});
+    int clicks = 0;
+    bottomLeft->addComponent<UIButton>()->addListener([&] { ++clicks; });
+    const float s = UI::scale() > 0 ? 1 / UI::scale() : 1;  // screen pixels per reference pixel
+    const Rect d = dr->screenRect();
+    EXPECT_TRUE(near(d.minX, 0) && near(d.minY, 0) && near(d.maxX, float(c.w)) &&
+                near(d.maxY, float(c.h)))
+        << d.minX << "," << d.minY << " " << d.maxX << "," << d.maxY;
+    const Rect tr = topRight->getComponent<UIRect>()->screenRect();
+    EXPECT_TRUE(near((tr.minX + tr.maxX) / 2, float(c.w) - c.insets.right - 100 * s, 0.5f))
+        << (tr.minX + tr.maxX) / 2;
+    EXPECT_TRUE(near((tr.minY + tr.maxY) / 2, c.insets.top + 100 * s, 0.5f));
+    const Rect bl = bottomLeft->getComponent<UIRect>()->screenRect();
+    const Vec2 blCentre{(bl.minX + bl.maxX) / 2, (bl.minY + bl.maxY) / 2};
+    EXPECT_TRUE(near(blCentre.x, c.insets.left + 100 * s, 0.5f)) << blCentre.x;
+    EXPECT_TRUE(near(blCentre.y, float(c.h) - c.insets.bottom - 100 * s, 0.5f)) << blCentre.y;
+    // A finger on the button where it is drawn presses it.
+    input->pointerDown(blCentre);
+    frames(1);
+    input->pointerUp(blCentre);
+    frames(1);
+    EXPECT_EQ(clicks, 1);
+    destroy(root);
+    frames(1);
+  }
+  Screen::setSafeInsets({});
+}
+
 TEST_F(InputTest, HitPicksTheTopmostUIInDrawOrder) {
   struct Case {
     const char* name;

@@ -283,6 +283,47 @@ TEST_F(MenuTest, PlayFreezesTheRideAndOpensTheHouseMapAfterAFifthOfASecond) {
   }
 }
 
+// What the device is sounding: loops started and not yet stopped, by clip.
+class LoopsDevice : public AudioDevice {
+ public:
+  int play(const AudioClipInfo& clip, float, bool loop) override {
+    if (loop) on[next_] = clip.id;
+    return next_++;
+  }
+  void stop(int voice) override { on.erase(voice); }
+  void setVolume(int, float) override {}
+  std::set<std::string> clips() const {
+    std::set<std::string> c;
+    for (const auto& [voice, id] : on) c.insert(id);
+    return c;
+  }
+  std::map<int, std::string> on;
+
+ private:
+  int next_ = 1;
+};
+
+TEST_F(MenuTest, TheTrainIsSilentOnTheHouseMapWhenPlayIsPressedAnywhereInItsRide) {
+  auto loops = std::make_unique<LoopsDevice>();
+  LoopsDevice* heard = loops.get();
+  AudioSystem::current()->setDevice(std::move(loops));
+  enter(0);
+  seconds(kSplash);
+  // Driving in, at the station, leaving it, and after the last train on the hills.
+  for (double at : {1.0, 4.0, 10.0, 12.0, 14.0, 18.0}) {
+    SCOPED_TRACE(at);
+    enter(0);
+    seconds(at);
+    tapUI("PlayButton");
+    for (int i = 0; i < 60 && Scenes::activeIndex() == 0; ++i) frames(1);
+    ASSERT_EQ(Scenes::activeIndex(), 1);
+    frames(1);
+    EXPECT_EQ(heard->clips(), std::set<std::string>{"music_bg1"});
+    seconds(3);
+    EXPECT_EQ(heard->clips(), std::set<std::string>{"music_bg1"});
+  }
+}
+
 TEST_F(MenuTest, PlayCannotBePressedTwice) {
   enter(0);
   seconds(kSplash);

@@ -43,12 +43,12 @@ class Game : public DriverProcess {
   void advance(double s) { ok({{"cmd", "advance"}, {"seconds", s}}); }
   json tap(const std::string& name) { return ok({{"cmd", "tap"}, {"object", name}}); }
 
-  // What a grown-up does at the gate: hold for three seconds, then type the sum's answer.
+  // What a grown-up does at the gate: hold for three seconds, then type its digits.
   void passGate() {
     ok({{"cmd", "drag"}, {"object", "GateHold"}, {"to", "GateHold"}, {"seconds", 3.2}});
     const json gate = state()["game"]["parentsGate"];
     ASSERT_EQ(gate["stage"], "task");
-    for (char d : std::to_string(gate["answer"].get<int>())) tap(std::string("GateKey") + d);
+    for (char d : gate["answer"].get<std::string>()) tap(std::string("GateKey") + d);
   }
   void openPage(const std::string& button = "GrownUpsButton") {
     tap(button);
@@ -197,9 +197,11 @@ TEST(PlayTimeDriver, PlayCountsInTheForegroundWithAdsAndNotWhilePaused) {
   g.ok({{"cmd", "load"}, {"scene", kTruckPick}});
   g.advance(1.5);
   // A rewarded ad: the game's frames stop while it shows, but a child is still in front of it.
+  // (The families profile asks a grown-up at the gate first.)
   g.tap("TruckCanvas/AdsButton");
   g.advance(0.5);
   g.tap("AdPopupCanvas/AdPopup/WatchButton");
+  g.passGate();
   g.advance(0.5);
   ASSERT_FALSE(g.ok({{"cmd", "ad"}})["open"].is_null());
   const double before = g.used();

@@ -16,22 +16,23 @@ namespace hh::test {
 namespace {
 
 // A script passes the gate as a grown-up does: a drag that stays on the hold button for its
-// three seconds, then the sum's digits, read from the game state.
+// three seconds, then the digits, read from the game state.
 TEST(PopUpDriverTest, AScriptPassesTheGateToQuitFromTheMenu) {
   DriverProcess g({"--seed", "7", "--offline"});
   g.ok({{"cmd", "advance"}, {"seconds", 3.5}});
   g.ok({{"cmd", "tap"}, {"object", "ExitButton"}});
   g.ok({{"cmd", "tap"}, {"object", "YesButton"}});
-  EXPECT_EQ(g.ok({{"cmd", "state"}})["game"]["parentsGate"]["stage"], "hold");
-  g.ok({{"cmd", "drag"}, {"object", "GateHold"}, {"to", "GateHold"}, {"seconds", 3.2}});
   json gate = g.ok({{"cmd", "state"}})["game"]["parentsGate"];
+  EXPECT_EQ(gate["stage"], "hold");
+  EXPECT_EQ(gate["open"], true);
+  EXPECT_EQ(gate["speaking"], true) << "it says who it is for";
+  g.ok({{"cmd", "drag"}, {"object", "GateHold"}, {"to", "GateHold"}, {"seconds", 3.2}});
+  gate = g.ok({{"cmd", "state"}})["game"]["parentsGate"];
   ASSERT_EQ(gate["stage"], "task");
-  EXPECT_EQ(gate["speaking"], true) << "the task reads itself aloud";
-  g.ok({{"cmd", "advance"}, {"seconds", 5}});
-  EXPECT_EQ(g.ok({{"cmd", "state"}})["game"]["parentsGate"]["speaking"], false);
+  EXPECT_EQ(gate["speaking"], false) << "and nothing of the task";
   g.ok({{"cmd", "tap"}, {"object", "GateSpeak"}});
   EXPECT_EQ(g.ok({{"cmd", "state"}})["game"]["parentsGate"]["speaking"], true);
-  for (char d : std::to_string(gate["answer"].get<int>()))
+  for (char d : gate["answer"].get<std::string>())
     g.ok({{"cmd", "tap"}, {"object", std::string("GateKey") + d}});
   EXPECT_EQ(g.ok({{"cmd", "state"}})["quitRequested"], true);
 }

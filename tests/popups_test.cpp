@@ -107,6 +107,9 @@ TEST_F(PopUpTest, GateSurvivesAThousandRandomTapsAndDragsButPassesTheAdultTask) 
   EXPECT_EQ(passes, 0);
   EXPECT_GT(refusals, 0) << "the children closed it, by the close button or a wrong key";
 
+  // The children's wrong answers may have locked it: a grown-up waits.
+  while (ParentsGate::lockedForSeconds() > 0) seconds(5);
+  frames(1);
   // A hold that slides off the button starts over; a wrong key closes the gate.
   if (!gate->isOpen()) open();
   press(centre("GateHold"));
@@ -120,7 +123,7 @@ TEST_F(PopUpTest, GateSurvivesAThousandRandomTapsAndDragsButPassesTheAdultTask) 
   seconds(3.1);
   release(hold);
   ASSERT_EQ(gate->stage(), ParentsGate::Stage::Task);
-  const int wrongFirst = (gate->answer() / 10 + 1) % 10;
+  const int wrongFirst = (gate->answer()[0] - '0' + 1) % 10;
   const int before = refusals;
   tap("GateKey" + std::to_string(wrongFirst));
   EXPECT_FALSE(gate->isOpen());
@@ -168,9 +171,8 @@ class GateSpeechTest : public PopUpTest {
     AudioSystem::current()->setDevice(std::move(d));
     gate = ParentsGate::ensure();
   }
-  // Opens the gate and holds its button until the task shows; returns the clips it must say,
-  // read off the words it shows.
-  std::vector<std::string> openToTask() {
+  // Opens the gate and holds its button until the task shows.
+  void openToTask() {
     gate->Open({}, {});
     frames(1);
     const Vec2 at = centre("GateHold");
@@ -178,13 +180,6 @@ class GateSpeechTest : public PopUpTest {
     while (gate->stage() == ParentsGate::Stage::Hold) frames(1);
     release(at);
     EXPECT_EQ(gate->stage(), ParentsGate::Stage::Task);
-    const std::string& q = gate->question();
-    const std::string head = "Tap the answer: ";
-    EXPECT_EQ(q.rfind(head, 0), 0u) << q;
-    std::vector<std::string> want = {"gate_tap_answer"};
-    std::istringstream words(q.substr(head.size()));
-    for (std::string w; words >> w;) want.push_back("gate_" + w);
-    return want;
   }
   std::vector<std::string> playedSince(size_t from) const {
     std::vector<std::string> out;
@@ -201,50 +196,52 @@ class GateSpeechTest : public PopUpTest {
   ParentsGate* gate = nullptr;
 };
 
-TEST_F(GateSpeechTest, EveryTermTheGateCanAskHasItsClip) {
-  for (const std::string& c : {gate->answerClip, gate->plusClip})
-    EXPECT_NE(AudioClips::find(c), nullptr) << c;
-  for (int n = ParentsGate::kSmallestTerm; n <= ParentsGate::kLargestTerm; ++n)
-    EXPECT_NE(AudioClips::find(gate->termClip(n)), nullptr) << n;
-}
+// A child who can count but not read hears nothing of the task: the gate says who it is for
+// when it opens, on real time even while the game is paused, and no digit at any stage; the
+// library keeps no clip that could say one.
+TEST_F(GateSpeechTest, TheGateSaysOnlyThatItIsForGrownUps) {
+  const std::vector<std::string> grownUps = {"gate_grown_ups"};
+  ASSERT_NE(AudioClips::find(gate->speechClip), nullptr);
+  EXPECT_EQ(gate->speechClip, grownUps[0]);
+  for (int n = 0; n <= 20; ++n)
+    EXPECT_EQ(AudioClips::find("gate_" + numberInWords(n)), nullptr) << numberInWords(n);
+  for (const char* gone : {"gate_plus", "gate_tap_answer"})
+    EXPECT_EQ(AudioClips::find(gone), nullptr) << gone;
 
-// The task reads itself aloud as it is shown, each clip starting as the one before ends, on
-// real time even while the game is paused; different sums say their own terms.
-TEST_F(GateSpeechTest, TheTaskSaysItsOwnSumInTheOrderShown) {
   Time::setTimeScale(0);
-  std::vector<std::string> heard;
+  std::vector<std::string> asked;
   for (int round = 0; round < 4; ++round) {
     const size_t from = audio->played.size();
-    const std::vector<std::string> want = openToTask();
-    ASSERT_EQ(want.size(), 4u);
-    EXPECT_EQ(want[2], "gate_plus");
-    EXPECT_TRUE(gate->speaking());
+    openToTask();
     seconds(6);
-    ASSERT_EQ(playedSince(from), want) << gate->question();
-    for (size_t i = from + 1; i < audio->played.size(); ++i) {
-      const double gap = audio->played[i].at - audio->played[i - 1].at;
-      EXPECT_NEAR(gap, secondsOf(audio->played[i - 1].clip), 1.5 / 60) << i;
-    }
+    EXPECT_EQ(playedSince(from), grownUps) << gate->question();
     EXPECT_FALSE(gate->speaking());
-    heard.push_back(gate->question());
+    // Written in words, four of them, one per digit to type.
+    const std::string& q = gate->question();
+    ASSERT_EQ(gate->answer().size(), size_t(ParentsGate::kDigits));
+    std::string words = "Type";
+    for (size_t i = 0; i < gate->answer().size(); ++i)
+      words += (i ? ", " : " ") + numberInWords(gate->answer()[i] - '0');
+    EXPECT_EQ(q, words);
+    asked.push_back(q);
     gate->Close();
     frames(1);
   }
   Time::setTimeScale(1);
-  std::sort(heard.begin(), heard.end());
-  EXPECT_GT(std::unique(heard.begin(), heard.end()) - heard.begin(), 1) << "the sums vary";
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(std::unique(asked.begin(), asked.end()) - asked.begin(), 4) << "the tasks vary";
 }
 
 // A parent who turned the effects down or off hears the gate as quietly, or not at all.
-TEST_F(GateSpeechTest, TheTaskSpeaksAtTheEffectsVolume) {
+TEST_F(GateSpeechTest, TheGateSpeaksAtTheEffectsVolume) {
   GameObject* o = createObject("SoundManager");
   auto* fx = o->addComponent<AudioSource>();
   o->addComponent<SoundManager>()->effectSource = fx;
   for (float volume : {0.0f, 0.6f}) {
     fx->volume = volume;
     const size_t from = audio->played.size();
-    openToTask();
-    seconds(1);
+    gate->Open({}, {});
+    frames(1);
     ASSERT_GT(audio->played.size(), from);
     for (size_t i = from; i < audio->played.size(); ++i)
       EXPECT_FLOAT_EQ(audio->played[i].volume, volume) << audio->played[i].clip;
@@ -252,12 +249,14 @@ TEST_F(GateSpeechTest, TheTaskSpeaksAtTheEffectsVolume) {
   }
 }
 
-// Closing mid-sentence cuts the word that sounds and says nothing more; the speaker button says
-// the whole task again from its start, also when pressed mid-sentence.
-TEST_F(GateSpeechTest, ClosingCutsTheSentenceAndTheSpeakerSaysItAgain) {
-  std::vector<std::string> want = openToTask();
-  seconds(secondsOf(want[0]) + 0.1);
-  ASSERT_EQ(playedSince(0), std::vector<std::string>(want.begin(), want.begin() + 2));
+// Closing mid-sentence cuts the line and says nothing more; the speaker button, at every stage,
+// says it again from its start, also when pressed mid-sentence.
+TEST_F(GateSpeechTest, ClosingCutsTheLineAndTheSpeakerSaysItAgain) {
+  const std::string line = gate->speechClip;
+  gate->Open({}, {});
+  seconds(secondsOf(line) / 2);
+  ASSERT_EQ(playedSince(0), std::vector<std::string>{line});
+  EXPECT_TRUE(gate->speaking());
   const int sounding = audio->played.back().id;
   tap("GateClose");
   EXPECT_FALSE(gate->isOpen());
@@ -266,31 +265,29 @@ TEST_F(GateSpeechTest, ClosingCutsTheSentenceAndTheSpeakerSaysItAgain) {
             audio->stopped.end());
   const size_t after = audio->played.size();
   seconds(5);
-  EXPECT_EQ(audio->played.size(), after) << "no word after the gate closed";
+  EXPECT_EQ(audio->played.size(), after) << "nothing after the gate closed";
 
-  // The speaker shows only with the task.
   gate->Open({}, {});
   frames(1);
-  EXPECT_FALSE(findObject("GateSpeak"));
-  want = openToTask();
+  ASSERT_TRUE(findObject("GateSpeak")) << "the speaker shows at the hold step too";
+  seconds(3);
+  size_t from = audio->played.size();
+  tap("GateSpeak");
+  seconds(3);
+  EXPECT_EQ(playedSince(from), std::vector<std::string>{line});
+  gate->Close();
+  openToTask();
   ASSERT_TRUE(findObject("GateSpeak"));
   const float across = findObject("GateSpeak")->getComponent<UIRect>()->screenRect().size().x;
   // 1080 pixels show the camera's 10 world units.
   EXPECT_GE(across / 1080 * 10, 1.1f);
-  seconds(6);
-  size_t from = audio->played.size();
-  tap("GateSpeak");
-  seconds(6);
-  EXPECT_EQ(playedSince(from), want);
-
+  seconds(3);
   from = audio->played.size();
   tap("GateSpeak");
-  seconds(secondsOf(want[0]) + 0.1);
+  seconds(secondsOf(line) / 2);
   tap("GateSpeak");
-  seconds(6);
-  std::vector<std::string> twice = {want[0], want[1]};
-  twice.insert(twice.end(), want.begin(), want.end());
-  EXPECT_EQ(playedSince(from), twice);
+  seconds(3);
+  EXPECT_EQ(playedSince(from), (std::vector<std::string>{line, line}));
   EXPECT_EQ(gate->stage(), ParentsGate::Stage::Task) << "the speaker is no answer";
 
   // A gate that goes with its scene mid-sentence takes its words with it.

@@ -274,10 +274,42 @@ TEST_F(RenderTest, CameraMapsScreenCornersAndRoundTrips) {
   EXPECT_NEAR(v.maxX, 1 + 8.8889f, kEps);
   EXPECT_NEAR(v.minY, -3, kEps);
   EXPECT_NEAR(v.maxY, 7, kEps);
-  // A square screen shows a square view of the same height.
-  Screen::setSize(1000, 1000);
-  EXPECT_NEAR(cam->viewRect().size().x, 10, kEps);
-  EXPECT_TRUE(near(cam->screenToWorld({0, 0}), {-4, 7}));
+}
+
+TEST_F(RenderTest, EveryScreenShapeHoldsTheDesignAreaAndShowsMoreOnItsLongerSide) {
+  GameObject* camObj = createObject("Main Camera");
+  auto* cam = camObj->addComponent<Camera>();
+  camObj->setPosition({1, 2, 0});
+  struct Case {
+    int w, h;
+    Vec2 viewSize;    // world units
+    float safeTopPx;  // the banner strip, view pixels
+  };
+  const float strip = 62.0f / 411.0f;
+  const std::vector<Case> cases = {
+      {1920, 1080, {17.7778f, 10}, strip * 1080},          // 16:9: the design area itself
+      {1024, 768, {17.7778f, 13.3333f}, strip * 576},      // 4:3: more sky and ground
+      {844, 390, {21.641f, 10}, strip * 390},              // 19.5:9: more on each side
+      {2520, 1080, {23.3333f, 10}, strip * 1080},          // 21:9
+      {1000, 1000, {17.7778f, 17.7778f}, strip * 562.5f},  // square: the design width kept
+  };
+  for (const Case& c : cases) {
+    Screen::setSize(c.w, c.h);
+    const Rect v = cam->viewRect();
+    EXPECT_NEAR(v.size().x, c.viewSize.x, 1e-3f) << c.w << "x" << c.h;
+    EXPECT_NEAR(v.size().y, c.viewSize.y, 1e-3f) << c.w << "x" << c.h;
+    // Centred on the camera, and the screen's corners are the view's.
+    EXPECT_TRUE(near(cam->screenToWorld({0, 0}), {v.minX, v.maxY})) << c.w << "x" << c.h;
+    EXPECT_TRUE(near(cam->screenToWorld({float(c.w), float(c.h)}), {v.maxX, v.minY}));
+    EXPECT_TRUE(near(cam->worldToScreen({1, 2}), {c.w / 2.0f, c.h / 2.0f}, 0.05f));
+    // Pixels are square: a world unit is as many pixels across as up.
+    const Vec2 a = cam->worldToScreen({0, 0}), b = cam->worldToScreen({1, 1});
+    EXPECT_NEAR(b.x - a.x, a.y - b.y, 1e-2f) << c.w << "x" << c.h;
+    // The banner strip is the same share of the design area's 10 world units, below the top.
+    EXPECT_NEAR(Screen::safeTop(), c.safeTopPx, 0.01f) << c.w << "x" << c.h;
+    EXPECT_NEAR(Screen::safeTopWorld(), strip * 10, 1e-3f) << c.w << "x" << c.h;
+    EXPECT_NEAR(Screen::safeTopY(), v.maxY - strip * 10, 1e-3f) << c.w << "x" << c.h;
+  }
 }
 
 TEST_F(RenderTest, MainCameraIsTheFirstActiveEnabledOneInHierarchyOrder) {

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,57 +58,49 @@
 namespace hh::test {
 namespace {
 
-// ---- letterbox and pointer mapping ----
+// ---- the view's box and pointer mapping ----
 
-TEST(SdlViewport, WideWindowGetsBarsLeftAndRight) {
-  const ViewBox b = letterbox(2000, 720);
-  EXPECT_EQ(b.h, 720);
-  EXPECT_EQ(b.w, 1280);
-  EXPECT_EQ(b.x, 360);
-  EXPECT_EQ(b.y, 0);
-}
-
-TEST(SdlViewport, TallWindowGetsBarsAboveAndBelow) {
-  const ViewBox b = letterbox(1280, 1000);
-  EXPECT_EQ(b.w, 1280);
-  EXPECT_EQ(b.h, 720);
-  EXPECT_EQ(b.x, 0);
-  EXPECT_EQ(b.y, 140);
-}
-
-TEST(SdlViewport, ExactSixteenByNineFillsTheDrawable) {
-  const ViewBox b = letterbox(1920, 1080);
-  EXPECT_EQ(b.x, 0);
-  EXPECT_EQ(b.y, 0);
-  EXPECT_EQ(b.w, 1920);
-  EXPECT_EQ(b.h, 1080);
-}
-
-TEST(SdlViewport, DegenerateSizesStayPositive) {
-  const ViewBox b = letterbox(0, -5);
-  EXPECT_GE(b.w, 1);
-  EXPECT_GE(b.h, 1);
+TEST(SdlViewport, FillsEveryShapeFromFourThreeToTwentyOneNine) {
+  struct Case {
+    int dw, dh;
+    ViewBox want;
+  };
+  const Case cases[] = {
+      {1920, 1080, {0, 0, 1920, 1080}},    // 16:9
+      {1024, 768, {0, 0, 1024, 768}},      // 4:3, the tablet
+      {844, 390, {0, 0, 844, 390}},        // 19.5:9, the phone
+      {2520, 1080, {0, 0, 2520, 1080}},    // 21:9
+      {1280, 1000, {0, 20, 1280, 960}},    // narrower than 4:3: black above and below
+      {3000, 1080, {240, 0, 2520, 1080}},  // wider than 21:9: black left and right
+      {0, -5, {0, 0, 1, 1}},               // degenerate sizes stay positive
+  };
+  for (const Case& c : cases) {
+    const ViewBox b = expandBox(c.dw, c.dh);
+    EXPECT_EQ(std::vector<int>({b.x, b.y, b.w, b.h}),
+              std::vector<int>({c.want.x, c.want.y, c.want.w, c.want.h}))
+        << c.dw << "x" << c.dh;
+  }
 }
 
 TEST(SdlViewport, HighDpiWindowPointsScaleToDrawablePixels) {
-  // A 1000x720 window on a 2x screen: drawable 2000x1440, view 2560 wide would not fit, so
-  // the view is 2000x1125 with bars of 157 above and below.
-  const ViewBox b = letterbox(2000, 1440);
+  // A 1000x900 window on a 2x screen: drawable 2000x1800, narrower than 4:3, so the view is
+  // 2000x1500 with 150 black above and below.
+  const ViewBox b = expandBox(2000, 1800);
   ASSERT_EQ(b.w, 2000);
-  ASSERT_EQ(b.y, 157);
-  const Vec2 v = windowToView({500, 360}, 1000, 720, 2000, 1440, b);
+  ASSERT_EQ(b.y, 150);
+  const Vec2 v = windowToView({500, 450}, 1000, 900, 2000, 1800, b);
   EXPECT_FLOAT_EQ(v.x, 1000);
-  EXPECT_FLOAT_EQ(v.y, 720 - 157);
+  EXPECT_FLOAT_EQ(v.y, 900 - 150);
 }
 
 TEST(SdlViewport, TouchIsNormalisedAcrossTheWindow) {
-  const ViewBox b = letterbox(2000, 720);
+  const ViewBox b = expandBox(3000, 1080);
   // The middle of the window is the middle of the view.
-  const Vec2 mid = touchToView({0.5f, 0.5f}, 2000, 720, b);
-  EXPECT_FLOAT_EQ(mid.x, 640);
-  EXPECT_FLOAT_EQ(mid.y, 360);
+  const Vec2 mid = touchToView({0.5f, 0.5f}, 3000, 1080, b);
+  EXPECT_FLOAT_EQ(mid.x, 1260);
+  EXPECT_FLOAT_EQ(mid.y, 540);
   // A touch in the left bar lands left of the view.
-  EXPECT_LT(touchToView({0.05f, 0.5f}, 2000, 720, b).x, 0);
+  EXPECT_LT(touchToView({0.05f, 0.5f}, 3000, 1080, b).x, 0);
 }
 
 // ---- atlas packing ----
@@ -297,6 +290,40 @@ TEST(SdlAudioDevice, MusicStreamsOneAtATimeBesideTheChannels) {
   audio.stop(second);
   EXPECT_FALSE(audio.playing(second));
   EXPECT_TRUE(audio.playing(horn));
+}
+
+TEST(SdlAudioDevice, EverythingAtOnceAtFullVolumeStaysUnderMinusOneDbfs) {
+  // The disk driver writes what the device would sound, at the pace it would.
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("hh_mix_" + std::to_string(getpid()) + ".raw"))
+          .string();
+  std::vector<float> out;
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv where("SDL_DISKAUDIOFILE", file.c_str());
+    SdlAudio audio(HH_SOURCE_ASSET_DIR "/audio");
+    if (audio.silent()) GTEST_SKIP() << "the disk audio driver is not available";
+    // More than the game ever plays at once: the music, every engine and water loop, the rain,
+    // and a voice line over horns and a jingle, all at full volume.
+    audio.play({"music_bg1", 24, true}, 1, true);
+    for (const char* loop : {"engine_drive", "engine_idle", "pump", "spray", "rain", "grinder"})
+      audio.play({loop, 2, true}, 1, true);
+    for (int i = 0; i < 4; ++i) audio.play({"horn", 1, false}, 1, false);
+    audio.play({"win", 2, false}, 1, false);
+    audio.play({"voice_fuel1", 1.5f, false}, 1, false);
+    SDL_Delay(700);
+  }
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  out.resize(size_t(in.tellg()) / sizeof(float));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(out.data()), std::streamsize(out.size() * sizeof(float)));
+  std::filesystem::remove(file);
+  ASSERT_GT(out.size(), 44100u / 2) << "a quarter of a second of stereo at least";
+  float peak = 0;
+  for (float x : out) peak = std::max(peak, std::fabs(x));
+  EXPECT_GT(peak, 0.3f) << "the sum is loud: the limiter has work to do";
+  EXPECT_LT(peak, std::pow(10.0f, -1.0f / 20)) << "peak " << 20 * std::log10(peak) << " dBFS";
 }
 
 TEST(SdlAudioDevice, VoicesPlayedBeforeTheDeviceOpensStartWhenItDoes) {
@@ -1798,7 +1825,7 @@ TEST(SdlRender, MouseAndOneFingerBecomePointerEventsInViewPixels) {
                        default: {
                          int dw = 0, dh = 0;
                          SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &dw, &dh);
-                         resized = letterbox(dw, dh);
+                         resized = expandBox(dw, dh);
                          screenW = Screen::width();
                          screenH = Screen::height();
                          if (dw == 1000 || frame > 120) return false;
@@ -1824,11 +1851,12 @@ TEST(SdlRender, MouseAndOneFingerBecomePointerEventsInViewPixels) {
   EXPECT_FLOAT_EQ(seen[4].at.y, 180);
   EXPECT_FALSE(seen[5].held);
   EXPECT_FALSE(seen[6].held);
-  // After the resize the view is the letterboxed 16:9 part of the new drawable.
+  // After the resize the view is the whole of the new drawable (1000x720 is between 4:3 and
+  // 16:9).
   EXPECT_EQ(screenW, resized.w);
   EXPECT_EQ(screenH, resized.h);
   EXPECT_EQ(resized.w, 1000);
-  EXPECT_LT(resized.h, 720);
+  EXPECT_EQ(resized.h, 720);
 }
 
 TEST(SdlRender, DemoSceneThroughTheExecutable) {

@@ -1,5 +1,5 @@
-// The page side of the web backend: decodes the sprites and the font from the preloaded file
-// system, rasterises sprites and text into canvases for the atlas, and plays sound through Web
+// The page side of the web backend: decodes the sprites (as the game needs them) and the font
+// from the preloaded file system, rasterises sprites and text into canvases for the atlas, and plays sound through Web
 // Audio once the first touch has allowed it. Loaded before the game's own code.
 Module.hhMedia = (function () {
   const images = new Map();
@@ -18,27 +18,35 @@ Module.hhMedia = (function () {
     return p;
   }
 
+  // Sprites decode when the game first needs them (self.want), the rest one after another in the
+  // background once the game has drawn (self.prefetch); only the font is waited for at start.
+  const decoding = new Map();  // path -> true while its image decodes
+  let queue = [];
+  let spriteRoot = "";
+  function decode(path) {
+    if (images.has(path) || decoding.has(path)) return;
+    let bytes;
+    try { bytes = FS.readFile(path); } catch (e) { images.set(path, null); return; }
+    const url = URL.createObjectURL(new Blob([bytes], { type: "image/svg+xml" }));
+    const img = new Image();
+    decoding.set(path, true);
+    const finish = (ok) => {
+      if (!ok) console.warn("sprite not decoded: " + path);
+      images.set(path, ok ? img : null);
+      decoding.delete(path);
+      URL.revokeObjectURL(url);
+      pump();
+    };
+    img.onload = () => finish(true);
+    img.onerror = () => finish(false);
+    img.src = url;
+  }
+  // Background decoding keeps two images in flight, so what the game asks for is never far back.
+  function pump() {
+    while (queue.length && decoding.size < 2) decode(queue.shift());
+  }
   self.start = function (spriteDir, fontPath) {
-    const files = [];
-    (function walk(dir) {
-      let names = [];
-      try { names = FS.readdir(dir); } catch (e) { return; }
-      for (const n of names) {
-        if (n === "." || n === "..") continue;
-        const path = dir + "/" + n;
-        if (FS.isDir(FS.stat(path).mode)) walk(path);
-        else if (n.endsWith(".svg")) files.push(path);
-      }
-    })(spriteDir);
-    for (const path of files) {
-      const blob = new Blob([FS.readFile(path)], { type: "image/svg+xml" });
-      const url = URL.createObjectURL(blob);
-      const img = new Image();
-      self.pending++;
-      img.onload = () => { images.set(path, img); URL.revokeObjectURL(url); done(); };
-      img.onerror = () => { console.warn("sprite not decoded: " + path); URL.revokeObjectURL(url); done(); };
-      img.src = url;
-    }
+    spriteRoot = spriteDir;
     try {
       const face = new FontFace("HonkHaulFont", FS.readFile(fontPath).buffer);
       self.pending++;
@@ -47,6 +55,30 @@ Module.hhMedia = (function () {
         () => { console.warn("font not decoded: " + fontPath); done(); });
     } catch (e) {}
   };
+  // 1 once the sprite's image is decoded (or known to fail), else 0 and its decode starts now.
+  self.want = function (path) {
+    if (images.has(path)) return 1;
+    decode(path);
+    return images.has(path) ? 1 : 0;
+  };
+  self.prefetch = function () {
+    if (queue.length || !spriteRoot) return;
+    const files = [];
+    (function walk(dir) {
+      let names = [];
+      try { names = FS.readdir(dir); } catch (e) { return; }
+      for (const n of names) {
+        if (n === "." || n === "..") continue;
+        const path = dir + "/" + n;
+        if (FS.isDir(FS.stat(path).mode)) walk(path);
+        else if (n.endsWith(".svg") && !images.has(path) && !decoding.has(path)) files.push(path);
+      }
+    })(spriteRoot);
+    spriteRoot = "";
+    queue = files;
+    pump();
+  };
+  self.decodedCount = function () { return images.size; };
 
   self.raster = function (path, w, h, outW, outH) {
     const img = images.get(path);
@@ -97,9 +129,39 @@ Module.hhMedia = (function () {
     return toHeap(ctx2d.getImageData(0, 0, w, h).data, w, h, outW, outH);
   };
 
-  // Sound: one context, made or resumed by the first touch, click or key.
+  // Sound: one context, made or resumed by the first touch, click or key. Every voice goes
+  // through one output: 3 dB of headroom, a limiter (a compressor at its hardest and quickest)
+  // and a soft curve that keeps any sum that gets past it under -1 dBFS, as on the desktop.
   let audio = null;
+  let output = null;
   let paused = false;
+  function makeOutput(ctx) {
+    const headroom = ctx.createGain();
+    headroom.gain.value = Math.pow(10, -3 / 20);
+    const limiter = ctx.createDynamicsCompressor();
+    limiter.threshold.value = -9;
+    limiter.knee.value = 6;
+    limiter.ratio.value = 20;
+    limiter.attack.value = 0.002;
+    limiter.release.value = 0.15;
+    const ceiling = Math.pow(10, -1.2 / 20);
+    const threshold = Math.pow(10, -6 / 20);
+    const room = ceiling - threshold;
+    const curve = new Float32Array(4097);
+    for (let i = 0; i < curve.length; i++) {
+      // The shaper's input runs from -1 to 1: it stands for -4 to 4 (+12 dBFS).
+      const x = 4 * (2 * i / (curve.length - 1) - 1);
+      const a = Math.abs(x);
+      const y = a <= threshold ? a : threshold + room * -Math.expm1(-(a - threshold) / room);
+      curve[i] = Math.sign(x) * y;
+    }
+    const pre = ctx.createGain();
+    pre.gain.value = 1 / 4;
+    const shaper = ctx.createWaveShaper();
+    shaper.curve = curve;
+    headroom.connect(limiter).connect(pre).connect(shaper).connect(ctx.destination);
+    return headroom;
+  }
   const buffers = new Map();
   const voices = new Map();
   function unlock() {
@@ -107,6 +169,7 @@ Module.hhMedia = (function () {
       const Ctx = window.AudioContext || window.webkitAudioContext;
       if (!Ctx) return;
       audio = new Ctx();
+      output = makeOutput(audio);
     }
     if (audio.state === "suspended" && !paused) audio.resume().catch(() => {});
   }
@@ -129,7 +192,7 @@ Module.hhMedia = (function () {
     if (!audio) return;
     const v = { src: null, gain: audio.createGain(), stopped: false, asked: audio.currentTime };
     v.gain.gain.value = volume;
-    v.gain.connect(audio.destination);
+    v.gain.connect(output);
     voices.set(voice, v);
     buffer(path).then((b) => {
       // A one-shot that could not start within half a second is dropped, not played late.
@@ -164,7 +227,10 @@ Module.hhMedia = (function () {
 })();
 
 // The tests' window into the game: read-only questions answered by the game's inspector.
+// Before the game's code has started there is no one to ask: calling into it then would break its
+// start.
 window.hhInspect = function (cmd) {
+  if (!runtimeInitialized) return { error: "the game has not started yet" };
   return JSON.parse(UTF8ToString(Module._hh_web_inspect(stringToNewUTF8Safe(JSON.stringify(cmd)))));
 };
 function stringToNewUTF8Safe(s) {

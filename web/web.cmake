@@ -12,7 +12,8 @@ target_include_directories(hh_backend_web PUBLIC ${CMAKE_BINARY_DIR}/layers/back
 target_link_libraries(hh_backend_web PUBLIC hh_engine nlohmann_json::nlohmann_json)
 
 hh_layer_root(app app)
-set(HH_APP_SOURCES ${CMAKE_SOURCE_DIR}/src/app/services.cpp ${CMAKE_SOURCE_DIR}/src/app/driver.cpp)
+set(HH_APP_SOURCES ${CMAKE_SOURCE_DIR}/src/app/services.cpp ${CMAKE_SOURCE_DIR}/src/app/driver.cpp
+                    ${CMAKE_SOURCE_DIR}/src/app/options.cpp)
 add_library(hh_app STATIC ${HH_APP_SOURCES})
 target_include_directories(hh_app PUBLIC ${CMAKE_BINARY_DIR}/layers/app)
 target_link_libraries(hh_app PUBLIC hh_game hh_services hh_engine hh_backend_headless
@@ -79,8 +80,37 @@ endif()
 string(REPLACE "&" "&amp;" HH_WEB_REMOTE_CONFIG_HTML "${HH_WEB_REMOTE_CONFIG_URL}")
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${HH_WEB_OUT}/index.html @ONLY)
 
+# The web app manifest and its icons (drawn by tools/make-web-icons from the game's logo).
+configure_file(${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${HH_WEB_OUT}/manifest.webmanifest COPYONLY)
+foreach(size 192 512)
+  configure_file(${CMAKE_SOURCE_DIR}/web/icons/icon-${size}.png ${HH_WEB_OUT}/icons/icon-${size}.png COPYONLY)
+endforeach()
+
 add_custom_command(TARGET honkhaul POST_BUILD
   # The font's licence goes with the page's files; the page itself never loads it.
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/assets/fonts/OFL.txt ${HH_WEB_OUT}/font-licence.txt
-  COMMAND ${CMAKE_SOURCE_DIR}/tools/web-size ${HH_WEB_OUT} ${HH_WEB_BUDGET_BYTES}
   VERBATIM)
+
+# The service worker, versioned by the contents of every file it keeps; then the page's size.
+set(HH_WEB_PAGE_FILES index.html honkhaul.js honkhaul.wasm honkhaul.data manifest.webmanifest
+    icons/icon-192.png icons/icon-512.png font-licence.txt)
+add_custom_command(OUTPUT ${HH_WEB_OUT}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${HH_WEB_OUT} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
+          "-DFILES=${HH_WEB_PAGE_FILES}" -P ${CMAKE_SOURCE_DIR}/web/page-version.cmake
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/web-size ${HH_WEB_OUT} ${HH_WEB_BUDGET_BYTES}
+  DEPENDS honkhaul ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/page-version.cmake
+          ${HH_WEB_OUT}/index.html ${HH_WEB_OUT}/manifest.webmanifest
+          ${HH_WEB_OUT}/icons/icon-192.png ${HH_WEB_OUT}/icons/icon-512.png
+          ${CMAKE_SOURCE_DIR}/tools/web-size
+  COMMENT "Web page: service worker version and size"
+  VERBATIM)
+add_custom_target(hh_web_page ALL DEPENDS ${HH_WEB_OUT}/sw.js)
+
+# The first frame's baseline (bench/bare_webgl.cpp): a bare page that draws one WebGL quad, in
+# build/web/bare/, measured against the game's page by tools/web-first-frame.
+add_executable(bare_webgl ${CMAKE_SOURCE_DIR}/bench/bare_webgl.cpp)
+target_include_directories(bare_webgl PRIVATE ${CMAKE_BINARY_DIR}/layers/backend_web)
+set_target_properties(bare_webgl PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bare SUFFIX ".js")
+target_link_options(bare_webgl PRIVATE -sENVIRONMENT=web -sMAX_WEBGL_VERSION=1 -sMALLOC=emmalloc
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sDYNAMIC_EXECUTION=0 -sSUPPORT_ERRNO=0)
+configure_file(${CMAKE_SOURCE_DIR}/bench/bare_webgl.html ${CMAKE_BINARY_DIR}/bare/index.html COPYONLY)

@@ -29,12 +29,6 @@ std::string errorText(const std::optional<AdError>& e) {
   return e ? e->toString() : "no ad was returned";
 }
 
-AdRequest keywordRequest() {
-  AdRequest r;
-  r.addKeyword(kAdKeyword);
-  return r;
-}
-
 template <class Ad>
 void dropAd(std::shared_ptr<Ad>& slot) {
   if (!slot) return;
@@ -45,6 +39,20 @@ void dropAd(std::shared_ptr<Ad>& slot) {
 }  // namespace
 
 Ref<AdsManager> AdsManager::instance;
+
+namespace {
+
+// The order of showAfterHold_.
+enum BannerIndex { kBannerOne, kBannerTwo, kMediumRect };
+
+}  // namespace
+
+AdRequest AdsManager::request(bool withKeyword) const {
+  AdRequest r;
+  if (withKeyword) r.addKeyword(kAdKeyword);
+  if (ChildDirected || FamiliesProfile) r.tagForChildDirectedTreatment = ChildDirectedTag::True;
+  return r;
+}
 
 AdsManager::Flags AdsManager::flags() {
   Flags f;
@@ -63,6 +71,13 @@ void AdsManager::awake() {
     return;
   }
   instance = this;
+  // Tagged from the start: a show request before initialisation (or without it, when consent
+  // fails) starts loads of its own.
+  if (ChildDirected || FamiliesProfile) {
+    RequestConfiguration config = Ads::requestConfiguration();
+    config.tagForChildDirectedTreatment = ChildDirectedTag::True;
+    Ads::setRequestConfiguration(config);
+  }
   if (Splash) Splash->setActive(true);
   keepAlive(gameObject());
 }
@@ -72,7 +87,7 @@ void AdsManager::awake() {
 void AdsManager::InitializeAds() {
   if (isInitialized) return;
   Ads::setRaiseEventsOnMainThread(true);
-  if (ChildDirected) {
+  if (ChildDirected || FamiliesProfile) {
     RequestConfiguration config = Ads::requestConfiguration();
     config.tagForChildDirectedTreatment = ChildDirectedTag::True;
     Ads::setRequestConfiguration(config);
@@ -105,7 +120,7 @@ void AdsManager::ShowAppOpenOnSplash() {
 // ---- app-open ----
 
 void AdsManager::ShowAppOpenAdIfAvailable() {
-  if (FamiliesProfile) return;
+  if (FamiliesProfile || held_) return;
   const Flags f = flags();
   if (f.hideAds || f.hideAppOpen) return;
   if (appOpenAd && appOpenAd->canShow() && !isShowing) {
@@ -121,7 +136,7 @@ void AdsManager::LoadAppOpenAd(std::string adid) {
   if (FamiliesProfile) return;
   dropAd(appOpenAd);
   AppOpenAd::load(
-      adid, AdRequest{},
+      adid, request(false),
       [self = Ref<AdsManager>(this)](std::shared_ptr<AppOpenAd> ad, std::optional<AdError> error) {
         AdsManager* m = self.get();
         if (!m) {
@@ -165,7 +180,7 @@ void AdsManager::registerAppOpenHandlers(const std::shared_ptr<AppOpenAd>& ad) {
 
 void AdsManager::ShowAd() {
   ++showAdRequests;
-  if (flags().hideAds) return;
+  if (flags().hideAds || held_) return;
   const TimerChecker* timer = TimerChecker::instance.get();
   if (!timer || !timer->canShowAd) return;
   if (interstitialAd_mediation) {
@@ -205,7 +220,7 @@ void AdsManager::loadSlot(std::shared_ptr<Ad> AdsManager::*slot, std::string Ads
                           void (AdsManager::*registerHandlers)(const std::shared_ptr<Ad>&)) {
   if (TestMode) this->*unitId = std::string(adTestUnitId(format));
   dropAd(this->*slot);
-  Ad::load(this->*unitId, keywordRequest(),
+  Ad::load(this->*unitId, request(),
            [self = Ref<AdsManager>(this), slot, failedLine, loadedLine, registerHandlers](
                std::shared_ptr<Ad> ad, std::optional<AdError> error) {
              AdsManager* m = self.get();
@@ -356,66 +371,113 @@ void AdsManager::RequestBannerOne() {
   if (flags().hideAds) return;
   dropAd(_bannerView);
   _bannerView = BannerView::create(bannerUnit(banner_id1), adaptiveSize, banneroneposition);
-  _bannerView->load(keywordRequest());
+  showOrHold(kBannerOne);
+  _bannerView->load(request());
 }
 
 void AdsManager::RequestBannertTwo() {
   dropAd(_bannerViewsecond);
   _bannerViewsecond =
       BannerView::create(bannerUnit(banner_id2), AdSize::banner(), bannertwoposition);
-  _bannerViewsecond->load(keywordRequest());
+  showOrHold(kBannerTwo);
+  _bannerViewsecond->load(request());
 }
 
 void AdsManager::RequestBanner3MediumRect() {
   const Flags f = flags();
   if (f.hideAds || f.hideMrec) return;
   if (_mediumrectbannerview) {
-    _mediumrectbannerview->show();
+    showOrHold(kMediumRect);
     return;
   }
   _mediumrectbannerview = BannerView::create(
       bannerUnit(mediumrectbanner_id3), AdSize::mediumRectangle(), bannerthreemediumrectposition);
-  _mediumrectbannerview->load(keywordRequest());
+  showOrHold(kMediumRect);
+  _mediumrectbannerview->load(request());
 }
 
 void AdsManager::ShowAllBanners() {
   if (!SplashEnded) return;
   if (_bannerView)
-    _bannerView->show();
+    showOrHold(kBannerOne);
   else
     RequestBannerOne();
 }
 
 void AdsManager::HideBannerOne() {
+  forgetHeld(kBannerOne);
   if (_bannerView) _bannerView->hide();
 }
 
 void AdsManager::HideBannerTwo() {
+  forgetHeld(kBannerTwo);
   if (_bannerViewsecond) _bannerViewsecond->hide();
 }
 
 void AdsManager::HideBanner3MediumRect() {
+  forgetHeld(kMediumRect);
   if (_mediumrectbannerview) _mediumrectbannerview->hide();
 }
 
 void AdsManager::OnPauseHideBannerThree() {
-  if (_mediumrectbannerview) _mediumrectbannerview->hide();
+  HideBanner3MediumRect();
 }
 
 void AdsManager::DestroyBannerOne() {
+  forgetHeld(kBannerOne);
   dropAd(_bannerView);
 }
 
 void AdsManager::DestroyBannerTwo() {
+  forgetHeld(kBannerTwo);
   dropAd(_bannerViewsecond);
 }
 
 void AdsManager::DestroyBannerThreeMediumRect() {
+  forgetHeld(kMediumRect);
   dropAd(_mediumrectbannerview);
 }
 
 void AdsManager::DestroyThreeMediumrect() {
   if (_mediumrectbannerview) DestroyBannerThreeMediumRect();
+}
+
+// ---- the hold of a screen for grown-ups ----
+
+std::shared_ptr<BannerView>& AdsManager::bannerView(int view) {
+  return view == kBannerOne   ? _bannerView
+         : view == kBannerTwo ? _bannerViewsecond
+                              : _mediumrectbannerview;
+}
+
+void AdsManager::showOrHold(int view) {
+  const std::shared_ptr<BannerView>& v = bannerView(view);
+  if (!v) return;
+  if (held_) {
+    v->hide();
+    showAfterHold_[view] = true;
+  } else {
+    v->show();
+  }
+}
+
+void AdsManager::forgetHeld(int view) {
+  showAfterHold_[view] = false;
+}
+
+void AdsManager::HoldBanners(bool on) {
+  if (on == held_) return;
+  held_ = on;
+  for (int i : {kBannerOne, kBannerTwo, kMediumRect}) {
+    const std::shared_ptr<BannerView>& v = bannerView(i);
+    if (on) {
+      showAfterHold_[i] = v && !v->destroyed() && !v->hidden();
+      if (v) v->hide();
+    } else {
+      if (showAfterHold_[i] && v && !v->destroyed()) v->show();
+      showAfterHold_[i] = false;
+    }
+  }
 }
 
 // ---- app notices ----

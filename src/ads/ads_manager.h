@@ -88,6 +88,16 @@ class AdsManager : public Component {
   void DestroyThreeMediumrect();
   void OpenAdInspector();
 
+  // While a screen for grown-ups covers the game (the parents' gate), every banner view stays
+  // hidden and no interstitial or app-open ad shows; the views that were showing, or were asked
+  // to show meanwhile, show again when the hold ends.
+  void HoldBanners(bool on);
+  bool bannersHeld() const { return held_; }
+  // Every request of the service: the keyword where the format takes one, and the
+  // child-directed tag whenever ChildDirected or FamiliesProfile is set, from the first request
+  // on, before or without initialisation.
+  AdRequest request(bool withKeyword = true) const;
+
   // Read-only views of the slots, for the placement components, the driver and tests.
   bool initialized() const { return isInitialized; }
   bool startupPending() const { return firsttime; }
@@ -121,9 +131,16 @@ class AdsManager : public Component {
   void registerRewardedHandlers(const std::shared_ptr<RewardedAd>& ad);
   void registerAppOpenHandlers(const std::shared_ptr<AppOpenAd>& ad);
   std::string bannerUnit(const std::string& configured) const;
+  // A new or re-shown banner view: shown now, or kept hidden until the hold ends.
+  void showOrHold(int view);
+  void forgetHeld(int view);
+  std::shared_ptr<BannerView>& bannerView(int view);
 
   bool isInitialized = false;
   bool firsttime = true;
+  bool held_ = false;
+  // Banner one, banner two and the medium rectangle: show it when the hold ends.
+  bool showAfterHold_[3] = {};
   AdSize adaptiveSize = AdSize::banner();
   Callback successCallBack;
   std::shared_ptr<BannerView> _bannerView;

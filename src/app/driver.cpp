@@ -282,6 +282,9 @@ Driver::json Driver::state() {
   } catch (const std::exception& e) {
     throw CommandError(std::string("game state failed: ") + e.what());
   }
+  json input = nullptr;
+  if (const InputSystem* in = engine_.subsystem<InputSystem>())
+    input = {{"presses", in->presses()}, {"lastPress", in->lastPressPath()}};
   return {{"scene", scene},
           {"sceneName", Scenes::activeName()},
           {"time", engine_.time().time},
@@ -289,6 +292,7 @@ Driver::json Driver::state() {
           {"frame", engine_.time().frame},
           {"timeScale", engine_.time().scale},
           {"quitRequested", App::quitRequested()},
+          {"input", input},
           {"game", std::move(game)}};
 }
 

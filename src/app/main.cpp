@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
   hh::Engine engine;
   // Gone before the engine, as in the tests' fixtures.
   const ServicesInstalled services;
-  hh::Random::seed(opt.seed);
+  const uint64_t seed = opt.seed ? *opt.seed : hh::freshSeed();
+  hh::Random::seed(seed);
   // The device's calendar in a window; headless runs keep a virtual one, so the same commands
   // give the same days.
   std::int64_t clockStart = 0;
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
   // Made before anything logs (a corrupt store, the first scene), so the driver's log has it all.
   std::unique_ptr<hh::DriverPump> pump;
   if (opt.drive) pump = std::make_unique<hh::DriverPump>(engine, STDIN_FILENO, answers);
+  // What --seed replays this run with.
+  hh::Log::info("Random seed: " + std::to_string(seed));
   const auto dataDir =
       opt.dataDir.empty() ? hh::defaultDataDir() : std::filesystem::path(opt.dataDir);
   engine.setPrefs(std::make_unique<hh::FilePrefs>(dataDir / "prefs.json"));

@@ -1,8 +1,12 @@
 #include "app/options.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -18,7 +22,28 @@ bool toDouble(const char* s, double& out) {
   out = v;
   return true;
 }
+// One step of splitmix64: spreads the bits of a sum of sources over the whole seed.
+uint64_t mix(uint64_t x) {
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
 }  // namespace
+
+uint64_t freshSeed() {
+  uint64_t s = uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
+  s = mix(s ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+  s = mix(s ^ uint64_t(::getpid()));
+  // Entropy where the system has it (the browser's comes from its crypto source).
+  try {
+    std::random_device rd;
+    s = mix(s ^ (uint64_t(rd()) << 32 | rd()));
+  } catch (...) {
+  }
+  return s;
+}
 
 const char* usage() {
   // One line an option: README.md's Play section lists the same options.
@@ -26,7 +51,8 @@ const char* usage() {
          "  --headless            no window and no sound: a virtual clock of 1/60 s frames\n"
          "  --drive               read JSON commands on stdin, answer on stdout, with or without\n"
          "                        the window (docs/automation.md)\n"
-         "  --seed N              seed the game's random numbers (default 1)\n"
+         "  --seed N              seed the game's random numbers (without it every launch draws\n"
+         "                        a fresh one)\n"
          "  --data-dir DIR        where progress is kept (default ~/.local/share/honkhaul)\n"
          "  --offline             start as if the device had no network\n"
          "  --scene I             start on build index I (default 0, the main menu)\n"

@@ -2,6 +2,7 @@
 // Command-line options of honkhaul.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace hh {
@@ -13,7 +14,8 @@ struct Options {
   bool help = false;
   // Device libraries' own messages (ALSA's) on the terminal.
   bool verbose = false;
-  uint64_t seed = 1;
+  // The random numbers' seed; without --seed every launch draws a fresh one (freshSeed).
+  std::optional<uint64_t> seed;
   std::string dataDir;
   // A small scene set instead of the game's: "driver" or "render".
   std::string demo;
@@ -27,6 +29,8 @@ struct Options {
 };
 
 bool parseOptions(int argc, char** argv, Options& out, std::string& error);
+// A seed that differs from launch to launch: the system's entropy, the clock and the process.
+uint64_t freshSeed();
 const char* usage();
 
 }  // namespace hh

@@ -18,6 +18,7 @@
 #include "platform/log.h"
 #include "platform/remote_config.h"
 #include "platform/render.h"
+#include "popups/parents_gate.h"
 
 namespace hh {
 
@@ -25,15 +26,12 @@ namespace {
 
 using json = nlohmann::json;
 
-bool parseAll(const json& j, ServiceSettings& s, std::string& error) {
-  if (!parseAdServiceSettings(j, s.ads, error)) return false;
-  if (j.contains("network") && !parseLocalAdSettings(j["network"], s.network, error)) return false;
-  if (j.contains("consent") && !parseLocalConsentSettings(j["consent"], s.consent, error))
-    return false;
-  // The families profile: every full-screen ad closable within a few seconds.
+// The families profile: every full-screen ad closable within a few seconds, and a request the
+// network sees untagged is a bug.
+void applyProfile(ServiceSettings& s) {
   if (s.ads.familiesProfile)
     s.network.closeButtonSeconds = std::min(s.network.closeButtonSeconds, kFamiliesCloseSeconds);
-  return true;
+  s.network.childDirectedRequired = s.ads.familiesProfile;
 }
 
 }  // namespace
@@ -48,24 +46,34 @@ void readAdSettings(const std::string& path, ServiceSettings& out) {
   std::string error;
   if (const auto text = Assets::read(path, &error)) {
     const json j = json::parse(*text, nullptr, false);
-    ServiceSettings s = out;
-    s.ads = testAdServiceSettings();
-    s.ads.testMode = developmentBuild();
-    s.network = {};
-    s.consent = {};
-    if (j.is_discarded()) {
-      error = "the file is not valid JSON";
-    } else if (parseAll(j, s, error)) {
+    if (!j.is_discarded()) {
+      ServiceSettings s = out;
+      s.ads = testAdServiceSettings();
+      s.ads.testMode = developmentBuild();
+      s.network = {};
+      s.consent = {};
+      std::vector<std::string> problems;
+      parseAdServiceSettings(j, s.ads, problems);
+      if (j.is_object() && j.contains("network"))
+        parseLocalAdSettings(j["network"], s.network, problems);
+      if (j.is_object() && j.contains("consent"))
+        parseLocalConsentSettings(j["consent"], s.consent, problems);
+      for (const std::string& p : problems)
+        Log::error("Ad settings: " + path + ": " + p + "; its default is kept");
+      applyProfile(s);
       out = std::move(s);
       return;
     }
+    error = "the file is not valid JSON";
   } else {
     error = "the file cannot be read (" + error + ")";
   }
-  Log::error("Ad settings: " + path + ": " + error + "; using the test unit ids");
+  Log::error("Ad settings: " + path + ": " + error +
+             "; using the test unit ids, with the families profile on");
   out.ads = testAdServiceSettings();
   out.network = {};
   out.consent = {};
+  applyProfile(out);
 }
 
 ServiceSettings loadServiceSettings(const std::string& assetDir) {
@@ -116,13 +124,18 @@ json describeAdServices() {
     j["open"] = net->describeOpenAd();
     j["ads"] = net->inspect();
     j["inspector"] = net->inspectorOpen();
+    j["requests"] = net->recentRequests();
   }
+  // The gate that stands before the video offers and the consent form.
+  j["parentsGate"] = {{"open", ParentsGate::anyOpen()},
+                      {"lockedForSeconds", ParentsGate::lockedForSeconds()}};
   j["view"] = {Screen::width(), Screen::height()};
   if (const AdsManager* a = AdsManager::instance.get()) {
     j["service"] = {{"initialized", a->initialized()},   {"startupPending", a->startupPending()},
                     {"isShowing", a->isShowing},         {"AppOpenCounter", a->AppOpenCounter},
                     {"SplashEnded", a->SplashEnded},     {"TestMode", a->TestMode},
-                    {"ChildDirected", a->ChildDirected}, {"FamiliesProfile", a->FamiliesProfile}};
+                    {"ChildDirected", a->ChildDirected}, {"FamiliesProfile", a->FamiliesProfile},
+                    {"bannersHeld", a->bannersHeld()}};
   } else {
     j["service"] = nullptr;
   }

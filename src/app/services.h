@@ -27,9 +27,11 @@ struct ServiceSettings {
 // The ads settings file: HONKHAUL_ADS_CONFIG when set, else config/ads.json under `assetDir`.
 std::string adSettingsPath(const std::string& assetDir);
 
-// Reads an ads settings file (the ad service's keys, "network" and "consent") into `out`. A
-// missing or corrupt file, or one wrong value, is logged and gives the test unit ids with the
-// default network and consent step.
+// Reads an ads settings file (the ad service's keys, "network" and "consent") into `out`. A value
+// that cannot be read is logged with its key and the reason and keeps its default; the file's
+// other values stay. A missing or corrupt file is logged and gives the test unit ids with the
+// default network and consent step. Either way the families profile is on unless the file reads
+// false for it.
 void readAdSettings(const std::string& path, ServiceSettings& out);
 
 // The settings of a run: the ads settings file and the remote configuration's address from the

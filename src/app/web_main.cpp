@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/driver.h"
+#include "app/options.h"
 #include "app/services.h"
 #include "backends/web/web_app.h"
 #include "backends/web/web_services.h"
@@ -37,7 +38,8 @@ int main() {
   hh::installAppServices(true, false);
   // Lives as long as the page: the browser runs its frames after main returns.
   auto* engine = new hh::Engine();
-  hh::Random::seed(uint64_t(emscripten_get_now()));
+  // A fresh seed on every visit: the time since the page loaded alone is much the same each time.
+  hh::Random::seed(hh::freshSeed() ^ uint64_t(emscripten_get_now() * 1000));
   hh::LocalClock::install(hh::makeSystemCalendar());
   engine->setPrefs(std::make_unique<hh::WebPrefs>("honkhaul.prefs"));
   engine->setServiceStore(std::make_unique<hh::WebPrefs>("honkhaul.services"));

@@ -42,6 +42,20 @@ float effectiveVolume(const AudioSource& s, float scale) {
   return s.mute ? 0.0f : clamp01(clamp01(s.volume) * clamp01(scale));
 }
 
+AudioKind kindFromManifest(const nlohmann::json& c, bool loop) {
+  const auto k = c.find("kind");
+  const std::string name = k != c.end() && k->is_string() ? k->get<std::string>() : "";
+  if (name == "voice") return AudioKind::Voice;
+  if (name == "music") return AudioKind::Music;
+  if (name == "loop") return AudioKind::Loop;
+  if (name == "effect") return AudioKind::Effect;
+  return loop ? AudioKind::Loop : AudioKind::Effect;
+}
+
+bool ducks(AudioKind k) {
+  return k == AudioKind::Music || k == AudioKind::Loop;
+}
+
 }  // namespace
 
 // ---- clips ----
@@ -71,6 +85,7 @@ bool AudioClips::loadManifest(const std::string& assetDir) {
     e.info.id = id;
     e.info.seconds = seconds->get<float>();
     e.info.loop = c.value("loop", false);
+    e.info.kind = kindFromManifest(c, e.info.loop);
     const auto file = c.find("file");
     e.file = file != c.end() && file->is_string() ? file->get<std::string>() : id + ".ogg";
     clips()[id] = std::move(e);
@@ -124,7 +139,8 @@ void AudioSystem::start(AudioSource& source, const AudioClipInfo& clip, float vo
   v.source = source.handle();
   v.clip = clip.id;
   v.scale = volumeScale;
-  v.applied = effectiveVolume(source, volumeScale);
+  v.kind = clip.kind;
+  v.applied = volumeOf(source, v);
   v.main = main;
   v.loop = loop;
   v.end = loop ? std::numeric_limits<double>::infinity() : now() + double(clip.seconds);
@@ -159,14 +175,50 @@ void AudioSystem::syncVolume(const AudioSource& source) {
   const Handle h = source.handle();
   for (Voice& v : voices_) {
     if (v.source != h) continue;
-    const float vol = effectiveVolume(source, v.scale);
+    const float vol = volumeOf(source, v);
     if (vol == v.applied) continue;
     v.applied = vol;
     if (v.deviceId >= 0 && !ended(v)) device_->setVolume(v.deviceId, vol);
   }
 }
 
+float AudioSystem::volumeOf(const AudioSource& source, const Voice& v) const {
+  const float vol = effectiveVolume(source, v.scale);
+  return ducks(v.kind) ? vol * duckGain() : vol;
+}
+
+float AudioSystem::duckGain() const {
+  return std::pow(10.0f, duckDb_ / 20);
+}
+
+void AudioSystem::stepDucking() {
+  const double t = now();
+  const double dt = std::max(0.0, t - duckTime_);
+  duckTime_ = t;
+  const bool speaking = std::any_of(voices_.begin(), voices_.end(), [&](const Voice& v) {
+    return v.kind == AudioKind::Voice && !ended(v);
+  });
+  const float before = duckDb_;
+  if (speaking)
+    duckDb_ = std::max(kDuckDb, duckDb_ - float(dt) * -kDuckDb / kDuckFallSeconds);
+  else
+    duckDb_ = std::min(0.0f, duckDb_ + float(dt) * -kDuckDb / kDuckReturnSeconds);
+  if (duckDb_ == before) return;
+  Engine* e = Engine::current();
+  for (Voice& v : voices_) {
+    if (!ducks(v.kind) || ended(v)) continue;
+    const auto* source = e ? e->world().resolveComponent(v.source) : nullptr;
+    const auto* as = dynamic_cast<const AudioSource*>(source);
+    if (!as) continue;
+    const float vol = volumeOf(*as, v);
+    if (vol == v.applied) continue;
+    v.applied = vol;
+    if (v.deviceId >= 0) device_->setVolume(v.deviceId, vol);
+  }
+}
+
 void AudioSystem::postLateUpdate() {
+  stepDucking();
   std::erase_if(voices_, [&](const Voice& v) {
     if (ended(v)) return true;
     Engine* e = Engine::current();

@@ -64,6 +64,14 @@ class AudioSystem : public Subsystem {
   // Voices still sounding in the model.
   size_t voiceCount() const { return voices_.size(); }
 
+  // While a voice line speaks, music and loops play this much quieter; they go down over
+  // kDuckFallSeconds and come back over kDuckReturnSeconds once no voice line sounds.
+  static constexpr float kDuckDb = -8;
+  static constexpr float kDuckFallSeconds = 0.08f;
+  static constexpr float kDuckReturnSeconds = 0.5f;
+  // The gain music and loops play at now (1 when no voice line has spoken for a while).
+  float duckGain() const;
+
   void postLateUpdate() override;
 
  private:
@@ -74,14 +82,20 @@ class AudioSystem : public Subsystem {
     double end = 0;  // unscaled time; infinite for a loop
     float scale = 1;
     float applied = 1;
+    AudioKind kind = AudioKind::Effect;
     bool main = false;
     bool loop = false;
   };
   bool ended(const Voice& v) const;
+  float volumeOf(const AudioSource& source, const Voice& v) const;
+  // Moves the ducking toward where the voices sounding now want it, on unscaled time.
+  void stepDucking();
   void stopWhere(const AudioSource& source, bool mainOnly);
 
   std::unique_ptr<AudioDevice> device_;
   std::vector<Voice> voices_;
+  float duckDb_ = 0;
+  double duckTime_ = 0;
 };
 
 }  // namespace hh

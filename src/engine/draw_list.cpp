@@ -156,7 +156,7 @@ void buildDrawList(DrawList& out) {
     return a.seq < b.seq;
   });
 
-  const float textScale = float(Screen::height()) / kUIReferenceHeight;
+  const float textScale = Screen::designHeight() / kUIReferenceHeight;
   size_t n = 0;
   for (const Entry& en : entries) {
     const GameObject* o = en.comp->gameObject();

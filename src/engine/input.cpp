@@ -181,8 +181,10 @@ void InputSystem::clearPress() {
 void InputSystem::press(Vec2 at) {
   clearPress();
   pressAt_ = lastDragAt_ = at;
-  if (pressUI(at)) return;
-  pressWorld();
+  ++presses_;
+  if (!pressUI(at)) pressWorld();
+  const GameObject* to = uiPressed_ ? uiPressed_.get() : pressed_.get();
+  lastPressPath_ = to ? to->path() : std::string();
 }
 
 bool InputSystem::pressUI(Vec2 at) {

@@ -8,6 +8,7 @@
 // press on UI shields the world: the widget under it (button, slider, scroll view) takes the
 // pointer, and the pressed UI object's components get the same three notices.
 
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -43,6 +44,10 @@ class InputSystem : public Subsystem {
   // What the current press went to (empty when it went nowhere or is gone).
   GameObject* pressedObject() const { return pressed_.get(); }
   GameObject* pressedUI() const { return uiPressed_.get(); }
+  // Presses the game's steps have taken, and the path of the object the last one went to (empty
+  // when it went nowhere): what a test reads to know a touch reached the game.
+  long presses() const { return presses_; }
+  const std::string& lastPressPath() const { return lastPressPath_; }
 
   // A press on a button inside a scroll view becomes a scroll once the pointer travels this far.
   static constexpr float kDragThreshold = 16;  // reference pixels
@@ -66,6 +71,8 @@ class InputSystem : public Subsystem {
   std::vector<Event> queue_;
   std::vector<Event> applying_;
   bool held_ = false;
+  long presses_ = 0;
+  std::string lastPressPath_;
   bool wentDown_ = false;
   bool wentUp_ = false;
   bool backQueued_ = false, backWentDown_ = false, backTaken_ = false;

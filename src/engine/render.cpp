@@ -41,6 +41,17 @@ float aspect() {
   return Screen::height() > 0 ? float(Screen::width()) / float(Screen::height()) : 16.0f / 9.0f;
 }
 
+constexpr float kDesignAspect = 16.0f / 9.0f;
+
+// Half the view's width and height for a camera of `size` half height: the 16:9 design area
+// always fits, and the longer side of the screen shows more world.
+Vec2 halfView(float size) {
+  const float a = aspect();
+  if (a >= kDesignAspect) return {size * a, size};
+  const float halfW = size * kDesignAspect;
+  return {halfW, halfW / a};
+}
+
 float number(const nlohmann::json& obj, const char* key, float fallback) {
   auto it = obj.find(key);
   return it != obj.end() && it->is_number() ? it->get<float>() : fallback;
@@ -297,22 +308,22 @@ Camera* Camera::main() {
 Vec2 Camera::screenToWorldAt(Vec2 screen, Vec2 centre, float size) {
   const float w = float(std::max(1, Screen::width()));
   const float h = float(std::max(1, Screen::height()));
-  const float halfH = size, halfW = size * aspect();
-  return {centre.x + (screen.x / w - 0.5f) * 2 * halfW,
-          centre.y + (0.5f - screen.y / h) * 2 * halfH};
+  const Vec2 half = halfView(size);
+  return {centre.x + (screen.x / w - 0.5f) * 2 * half.x,
+          centre.y + (0.5f - screen.y / h) * 2 * half.y};
 }
 
 Vec2 Camera::worldToScreenAt(Vec2 world, Vec2 centre, float size) {
   const float w = float(std::max(1, Screen::width()));
   const float h = float(std::max(1, Screen::height()));
-  const float halfH = size > 0 ? size : 1, halfW = halfH * aspect();
-  return {((world.x - centre.x) / (2 * halfW) + 0.5f) * w,
-          (0.5f - (world.y - centre.y) / (2 * halfH)) * h};
+  const Vec2 half = halfView(size > 0 ? size : 1);
+  return {((world.x - centre.x) / (2 * half.x) + 0.5f) * w,
+          (0.5f - (world.y - centre.y) / (2 * half.y)) * h};
 }
 
 Rect Camera::viewRectAt(Vec2 centre, float size) {
-  const float halfH = size, halfW = size * aspect();
-  return {centre.x - halfW, centre.y - halfH, centre.x + halfW, centre.y + halfH};
+  const Vec2 half = halfView(size);
+  return {centre.x - half.x, centre.y - half.y, centre.x + half.x, centre.y + half.y};
 }
 
 Vec2 Camera::screenToWorld(Vec2 screen) const {
@@ -342,14 +353,19 @@ constexpr float kBannerStripShare = 62.0f / 411.0f;
 float gBannerBottom = 0;
 }  // namespace
 
+float Screen::designHeight() {
+  const float h = float(std::max(1, gScreenH));
+  return std::min(h, float(std::max(1, gScreenW)) / kDesignAspect);
+}
+
 float Screen::safeTop() {
-  return std::max(kBannerStripShare * float(std::max(1, gScreenH)), gBannerBottom);
+  return std::max(kBannerStripShare * designHeight(), gBannerBottom);
 }
 
 float Screen::safeTopWorld() {
   const Camera* cam = Camera::main();
   const float size = cam ? cam->orthographicSize : 5.0f;
-  return safeTop() * 2 * size / float(std::max(1, gScreenH));
+  return safeTop() * 2 * halfView(size).y / float(std::max(1, gScreenH));
 }
 
 float Screen::safeTopY() {
@@ -363,6 +379,19 @@ void Screen::setBannerBottom(float pixels) {
 
 float Screen::bannerBottom() {
   return gBannerBottom;
+}
+
+namespace {
+Screen::Insets gSafeInsets;
+}  // namespace
+
+Screen::Insets Screen::safeInsets() {
+  return gSafeInsets;
+}
+
+void Screen::setSafeInsets(Insets insets) {
+  const auto clean = [](float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; };
+  gSafeInsets = {clean(insets.left), clean(insets.top), clean(insets.right), clean(insets.bottom)};
 }
 
 int Screen::height() {

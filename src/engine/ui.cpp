@@ -65,23 +65,58 @@ bool isRaycastTarget(const GameObject* o) {
 
 // ---- placement ----
 
+namespace {
+
+const UIRect* parentRectOf(const GameObject* o) {
+  const GameObject* p = o ? o->parent() : nullptr;
+  return p ? p->getComponentInParent<UIRect>() : nullptr;
+}
+
+// The screen less the safe insets, in reference pixels.
+Rect safeReferenceRect() {
+  const Rect r = screenReferenceRect();
+  const Screen::Insets in = Screen::safeInsets();
+  const float s = screenPerReference();
+  Rect out{r.minX + in.left / s, r.minY + in.bottom / s, r.maxX - in.right / s,
+           r.maxY - in.top / s};
+  if (out.maxX < out.minX) out.minX = out.maxX = (r.minX + r.maxX) / 2;
+  if (out.maxY < out.minY) out.minY = out.maxY = (r.minY + r.maxY) / 2;
+  return out;
+}
+
+}  // namespace
+
+bool UIRect::coversScreen() const {
+  if (stretch.x != 1 || stretch.y != 1 || size.x != 0 || size.y != 0 || anchor.x != 0.5f ||
+      anchor.y != 0.5f || anchoredPosition.x != 0 || anchoredPosition.y != 0)
+    return false;
+  const UIRect* parent = parentRectOf(gameObject());
+  return !parent || parent->coversScreen();
+}
+
 Rect UIRect::referenceRect() const {
   const GameObject* o = gameObject();
   Rect parentRect = screenReferenceRect();
+  bool onScreen = true;
   Vec2 parentScale{1, 1};
   Vec2 ownScale{1, 1};
   if (o) {
     ownScale = absScale(o);
-    if (GameObject* p = o->parent()) {
-      parentScale = absScale(p);
-      if (auto* pr = p->getComponentInParent<UIRect>()) parentRect = pr->referenceRect();
+    if (GameObject* p = o->parent()) parentScale = absScale(p);
+    if (const UIRect* pr = parentRectOf(o)) {
+      parentRect = pr->referenceRect();
+      onScreen = pr->coversScreen();
     }
   }
   const Vec2 parentSize = parentRect.size();
-  const Vec2 pivotAt{
-      parentRect.minX + anchor.x * parentSize.x + anchoredPosition.x * parentScale.x,
-      parentRect.minY + anchor.y * parentSize.y + anchoredPosition.y * parentScale.y};
-  const Vec2 drawn{size.x * ownScale.x, size.y * ownScale.y};
+  // Buttons and pictures at the screen's edges keep clear of notches and rounded corners.
+  const Rect place =
+      onScreen && stretch.x == 0 && stretch.y == 0 ? safeReferenceRect() : parentRect;
+  const Vec2 placeSize = place.size();
+  const Vec2 pivotAt{place.minX + anchor.x * placeSize.x + anchoredPosition.x * parentScale.x,
+                     place.minY + anchor.y * placeSize.y + anchoredPosition.y * parentScale.y};
+  const Vec2 drawn{(size.x + stretch.x * parentSize.x) * ownScale.x,
+                   (size.y + stretch.y * parentSize.y) * ownScale.y};
   const float minX = pivotAt.x - pivot.x * drawn.x;
   const float minY = pivotAt.y - pivot.y * drawn.y;
   return {minX, minY, minX + drawn.x, minY + drawn.y};

@@ -89,6 +89,8 @@ struct RequestConfiguration {
 
 struct AdRequest {
   std::vector<std::string> keywords;
+  // Unspecified leaves it to the request configuration.
+  ChildDirectedTag tagForChildDirectedTreatment = ChildDirectedTag::Unspecified;
   AdRequest& addKeyword(std::string keyword) {
     keywords.push_back(std::move(keyword));
     return *this;
@@ -220,6 +222,8 @@ class BannerView {
   virtual void destroy() = 0;
   virtual bool destroyed() const = 0;
   virtual bool loaded() const = 0;
+  // Kept from showing by hide() (a loading banner that is not hidden shows when it loads).
+  virtual bool hidden() const = 0;
   virtual bool visible() const = 0;
   virtual const std::string& unitId() const = 0;
   virtual AdSize size() const = 0;

@@ -9,10 +9,15 @@
 
 namespace hh {
 
+// What a clip is, as the manifest says: it sets the clip's loudness, and music and loops go
+// quieter while a voice line speaks.
+enum class AudioKind { Effect, Voice, Loop, Music };
+
 struct AudioClipInfo {
   std::string id;  // file name without extension
   float seconds = 0;
   bool loop = false;
+  AudioKind kind = AudioKind::Effect;
 };
 
 struct AudioClips {

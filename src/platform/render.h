@@ -104,7 +104,9 @@ class LineRenderer : public Component {
   int sortingOrder = 0;
 };
 
-// The main camera: orthographic, half height 5 world units, centred on its object.
+// The main camera: orthographic, centred on its object. Its view always holds the 16:9 design
+// area, `orthographicSize` (5 world units) high: a wider screen shows more world left and right,
+// a narrower one (down to 4:3) more above and below.
 class Camera : public Component {
  public:
   float orthographicSize = 5;
@@ -121,15 +123,25 @@ class Camera : public Component {
   static Rect viewRectAt(Vec2 centre, float size);
 };
 
-// The view the game draws into, in pixels (the backend's letterboxed 16:9 area).
+// The view the game draws into, in pixels: the whole window or page, of any shape from 4:3 to
+// 21:9.
 struct Screen {
   static int width();
   static int height();
   static void setSize(int w, int h);
+  // The height of the 16:9 design area in view pixels (the height, unless narrower than 16:9).
+  static float designHeight();
+  // The parts of the view at its edges that notches and rounded corners may hide, in view pixels
+  // (0 unless the backend knows them): UI anchored to an edge keeps clear of them.
+  struct Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+  };
+  static Insets safeInsets();
+  static void setSafeInsets(Insets insets);
 
   // The top strip of the view that a banner may cover, in view pixels: the standard adaptive
-  // banner strip (108 of 720), or more while a taller top banner shows. Nothing a child must see
-  // or touch lies in it.
+  // banner strip (108 of the design area's 720), or more while a taller top banner shows. Nothing a
+  // child must see or touch lies in it.
   static float safeTop();
   // The same in world units of the main camera (1.5 of its 10 units at 720 pixels).
   static float safeTopWorld();

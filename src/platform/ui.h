@@ -26,8 +26,15 @@ class UIRect : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition{0, 0};
   Vec2 size{100, 100};
-  // Rectangle in reference pixels (origin bottom left), through parent UIRects and scales.
+  // Share of the parent rectangle's size added to `size` on each axis: {1, 1} with a zero size
+  // covers the parent (a root covers the whole screen, whatever its shape).
+  Vec2 stretch{0, 0};
+  // Rectangle in reference pixels (origin bottom left), through parent UIRects and scales. A
+  // widget that does not stretch, placed on a rectangle that covers the screen, is anchored to
+  // the screen's safe area (Screen::safeInsets).
   Rect referenceRect() const;
+  // Whether the rectangle is the whole screen: stretched over a parent that is (or the screen).
+  bool coversScreen() const;
   // Rectangle in screen pixels (origin top left).
   Rect screenRect() const;
   bool containsScreenPoint(Vec2 screen) const;

@@ -1,12 +1,15 @@
 #include "popups/parents_gate.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <utility>
 
-#include "ads/ad_placements.h"
+#include "ads/ads_manager.h"
 #include "core/sound_manager.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/time.h"
 #include "platform/ui.h"
@@ -63,6 +66,114 @@ void setText(const ObjectRef& o, const std::string& s) {
     if (auto* t = g->getComponent<UIText>()) t->text = s;
 }
 
+void setShown(const ObjectRef& o, bool on) {
+  if (GameObject* g = o.get()) g->setActive(on);
+}
+
+constexpr const char* kHoldPrompt = "Press and hold the button for 3 seconds";
+constexpr const char* kLockedPrompt = "Too many wrong answers";
+
+// ---- the lock-out, kept in the preference store ----
+//
+// Times are seconds of the game's unscaled clock. The store keeps them relative to the moment
+// they were written, in tenths of a second:
+//   "GateSavedAt"   the clock when written;
+//   "GateWrongA/B"  how long before that the newest and the second newest wrong answer came
+//                   (-1: none), while no lock-out is running;
+//   "GateLockEnds"  when the lock-out ends, from that moment (negative once it has ended);
+//   "GateLockLevel" lock-outs in a row (0: none), which sets the length of the wait.
+// A clock that has not yet come as far as "GateSavedAt" belongs to a later run: the moment of
+// writing then counts as this run's start. Time while the game is closed does not count, so a
+// relaunch never shortens a wait.
+
+constexpr const char* kSavedAtKey = "GateSavedAt";
+constexpr const char* kWrongKeys[2] = {"GateWrongA", "GateWrongB"};
+constexpr const char* kLockEndsKey = "GateLockEnds";
+constexpr const char* kLockLevelKey = "GateLockLevel";
+constexpr double kNever = -1e300;
+
+struct Lockout {
+  // The newest and the second newest wrong answer before any lock-out.
+  double wrong[2] = {kNever, kNever};
+  double until = kNever;
+  int level = 0;
+};
+
+double lockLength(int level) {
+  if (level <= 0) return 0;
+  return std::min(ParentsGate::kLongestLockSeconds,
+                  ParentsGate::kFirstLockSeconds * std::ldexp(1.0, std::min(level, 30) - 1));
+}
+
+// Tenths of a second, rounded down or up.
+int tenths(double seconds, bool up) {
+  const double t = seconds * 10;
+  return int(std::clamp(up ? std::ceil(t - 1e-6) : std::floor(t + 1e-6), -2e9, 2e9));
+}
+
+Lockout loadLockout() {
+  Lockout l;
+  if (!Prefs::hasKey(kSavedAtKey)) return l;
+  const double now = Time::unscaledTime();
+  const double savedAt = Prefs::getInt(kSavedAtKey) / 10.0;
+  const double base = savedAt <= now ? savedAt : 0;
+  for (int i = 0; i < 2; ++i) {
+    const int ago = Prefs::getInt(kWrongKeys[i], -1);
+    if (ago >= 0) l.wrong[i] = base - ago / 10.0;
+  }
+  l.level = std::max(0, Prefs::getInt(kLockLevelKey, 0));
+  if (l.level > 0) l.until = base + Prefs::getInt(kLockEndsKey, 0) / 10.0;
+  return l;
+}
+
+// Rounded so that a reading back never finds a shorter wait or an older wrong answer.
+void saveLockout(const Lockout& l) {
+  const int at = tenths(Time::unscaledTime(), false);
+  const double atSeconds = at / 10.0;
+  Prefs::setInt(kSavedAtKey, at);
+  for (int i = 0; i < 2; ++i)
+    Prefs::setInt(kWrongKeys[i],
+                  l.wrong[i] == kNever ? -1 : std::max(0, tenths(atSeconds - l.wrong[i], false)));
+  Prefs::setInt(kLockLevelKey, l.level);
+  Prefs::setInt(kLockEndsKey, l.level > 0 ? tenths(l.until - atSeconds, true) : 0);
+}
+
+void noteWrongAnswer() {
+  Lockout l = loadLockout();
+  const double now = Time::unscaledTime();
+  const double window = ParentsGate::kWrongWindowSeconds;
+  if (l.level > 0 && now - l.until <= window) {
+    ++l.level;
+  } else {
+    // Five quiet minutes after a wait end the run of lock-outs.
+    if (l.level > 0) l = Lockout{};
+    static_assert(ParentsGate::kWrongAnswersToLock == 3, "two earlier wrong answers are kept");
+    if (now - l.wrong[1] > window) {
+      l.wrong[1] = l.wrong[0];
+      l.wrong[0] = now;
+      saveLockout(l);
+      return;
+    }
+    l.level = 1;
+  }
+  l.until = now + lockLength(l.level);
+  l.wrong[0] = l.wrong[1] = kNever;
+  saveLockout(l);
+  Log::info("Parents' gate: locked for " + std::to_string(int(lockLength(l.level))) + " s");
+}
+
+void notePass() {
+  if (Prefs::hasKey(kSavedAtKey)) saveLockout(Lockout{});
+}
+
+// "m:ss", rounded up, so the clock never shows 0:00 while it still waits.
+std::string minutesAndSeconds(double seconds) {
+  const int s = int(std::ceil(std::max(0.0, seconds) - 1e-6));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
+  return buf;
+}
+
 }  // namespace
 
 std::string numberInWords(int n) {
@@ -73,28 +184,35 @@ std::string numberInWords(int n) {
   return n >= 0 && n <= 20 ? kWords[n] : std::to_string(n);
 }
 
+double ParentsGate::lockedForSeconds() {
+  const Lockout l = loadLockout();
+  return l.level > 0 ? std::max(0.0, l.until - Time::unscaledTime()) : 0;
+}
+
+double ParentsGate::lockSeconds() {
+  return lockedForSeconds() > 0 ? lockLength(loadLockout().level) : 0;
+}
+
 ParentsGate* ParentsGate::ensure() {
   if (ParentsGate* g = current().get()) return g;
   GameObject* canvas = createObject("ParentsGate");
   canvas->addComponent<UICanvas>()->sortingOrder = kCanvasOrder;
   auto* cr = canvas->addComponent<UIRect>();
-  cr->size = {kUIReferenceWidth, kUIReferenceHeight};
+  cr->size = {0, 0};
+  cr->stretch = {1, 1};
   auto* gate = canvas->addComponent<ParentsGate>();
   gate->voice = canvas->addComponent<AudioSource>();
-  gate->answerClip = "gate_tap_answer";
-  gate->plusClip = "gate_plus";
-  gate->termClipPrefix = "gate_";
+  gate->speechClip = "gate_grown_ups";
 
-  // The dim layer takes every tap that misses the panel, so nothing behind the gate answers.
-  image(canvas, "GateDim", {0, 0}, {kUIReferenceWidth * 2, kUIReferenceHeight * 2}, "",
-        {0.05f, 0.08f, 0.18f, 0.8f});
-  // Beside the medium rectangle, which a pop-up under the gate may be showing.
-  GameObject* panel = image(canvas, "GatePanel", {kBesideMediumRectX, -40}, {1100, 820},
-                            "popups/panel", {1, 1, 1, 1});
+  // The dim layer covers the whole view and takes every tap that misses the panel, so nothing
+  // behind the gate shows through much or answers.
+  image(canvas, "GateDim", {0, 0}, {kUIReferenceWidth * 3, kUIReferenceHeight * 3}, "",
+        {0.05f, 0.08f, 0.18f, 0.9f});
+  // In the middle: the ads that might sit beside a pop-up are held hidden while the gate shows.
+  GameObject* panel = image(canvas, "GatePanel", {0, 0}, {1100, 820}, "popups/panel", {1, 1, 1, 1});
   gate->panel = panel;
   text(panel, "GateTitle", {0, 320}, {800, 110}, "For grown-ups", 80);
-  gate->prompt = text(panel, "GatePrompt", {0, 190}, {1000, 150},
-                      "Press and hold the button for 3 seconds", 54);
+  gate->prompt = text(panel, "GatePrompt", {0, 190}, {1000, 150}, kHoldPrompt, 54);
   GameObject* hold =
       button(panel, "GateHold", {0, -90}, {300, 300}, "popups/gate_hold", {1, 1, 1, 1}, {});
   hold->getComponent<UIButton>()->pressedScale = 0.97f;
@@ -118,9 +236,33 @@ ParentsGate* ParentsGate::ensure() {
   }
   gate->keypad = keys;
   gate->entry = text(panel, "GateEntry", {0, 80}, {600, 100}, "", 72);
+
+  // The clock face of a lock-out: twelve marks, a hand that goes round once while the gate
+  // waits, and the time left under it.
+  GameObject* face =
+      image(panel, "GateClock", {0, -45}, {370, 370}, "fx/white_circle", {0.93f, 0.95f, 1, 1});
+  face->getComponent<UIImage>()->raycastTarget = false;
+  for (int h = 0; h < 12; ++h) {
+    const float a = float(h) * kPi / 6;
+    GameObject* tick =
+        image(face, "Tick" + std::to_string(h), {152 * std::sin(a), 152 * std::cos(a)}, {32, 32},
+              "fx/white_circle", kInk);
+    tick->getComponent<UIImage>()->raycastTarget = false;
+    gate->clockTicks.push_back(tick);
+  }
+  gate->clockHandRadius = 120;
+  for (int i = 0; i < 7; ++i) {
+    GameObject* dot = image(face, "Hand" + std::to_string(i), {0, 0}, {30, 30}, "fx/white_circle",
+                            {0.85f, 0.3f, 0.25f, 1});
+    dot->getComponent<UIImage>()->raycastTarget = false;
+    gate->clockHand.push_back(dot);
+  }
+  gate->clock = face;
+  gate->wait = text(panel, "GateWait", {0, -290}, {600, 90}, "", 68);
+
   button(panel, "GateClose", {460, 320}, {150, 150}, "ui/btn_close", {1, 1, 1, 1},
          bindTo(gate, [gate] { gate->Close(); }));
-  // Opposite the close button; shown with the task it reads aloud.
+  // Opposite the close button.
   gate->speakButton = button(panel, "GateSpeak", {-460, 320}, {150, 150}, "ui/toggle_sound_on",
                              {1, 1, 1, 1}, bindTo(gate, [gate] { gate->Speak(); }));
   canvas->setActive(false);
@@ -130,12 +272,14 @@ ParentsGate* ParentsGate::ensure() {
 void ParentsGate::awake() {
   current() = Ref<ParentsGate>(this);
   debug_ = DebugStateEntry("parentsGate", [this]() -> nlohmann::json {
-    static const char* const kStages[] = {"closed", "hold", "task"};
+    static const char* const kStages[] = {"closed", "hold", "task", "locked"};
     return {{"parentsGate",
              {{"stage", kStages[int(stage_)]},
+              {"open", isOpen()},
+              {"lockedForSeconds", lockedForSeconds()},
               {"held", held_},
               {"question", question_},
-              {"answer", answer()},
+              {"answer", answer_},
               {"speaking", speaking()}}}};
   });
 }
@@ -148,12 +292,18 @@ void ParentsGate::Open(Callback passed, Callback refused) {
   }
   passed_ = std::move(passed);
   refused_ = std::move(refused);
-  // Sums with a two-digit answer: a guess on the keypad passes one time in a hundred.
-  a_ = Random::range(kSmallestTerm, kLargestTerm + 1);
-  b_ = Random::range(std::max(kSmallestTerm, 10 - a_), kLargestTerm + 1);
-  question_ = "Tap the answer: " + numberInWords(a_) + " plus " + numberInWords(b_);
+  // Every digit from 0 to 9: a guess on the keypad passes one time in ten thousand.
+  answer_.clear();
+  question_ = "Type";
+  for (int i = 0; i < kDigits; ++i) {
+    const int d = Random::range(0, 10);
+    answer_ += char('0' + d);
+    question_ += (i ? ", " : " ") + numberInWords(d);
+  }
   gameObject()->setActive(true);
-  showStage(Stage::Hold);
+  holdAds(true);
+  showStage(lockedForSeconds() > 0 ? Stage::Locked : Stage::Hold);
+  Speak();
   Log::info("Parents' gate opened");
 }
 
@@ -163,22 +313,17 @@ void ParentsGate::Close() {
 
 void ParentsGate::Key(int digit) {
   if (stage_ != Stage::Task) return;
-  const std::string want = std::to_string(answer());
   typed_ += char('0' + digit);
-  if (want.compare(0, typed_.size(), typed_) != 0) {
+  if (answer_.compare(0, typed_.size(), typed_) != 0) {
+    noteWrongAnswer();
     finish(false);
     return;
   }
   setText(entry, typed_);
-  if (typed_ == want) finish(true);
-}
-
-std::string ParentsGate::termClip(int n) const {
-  return termClipPrefix + numberInWords(n);
-}
-
-std::vector<std::string> ParentsGate::questionClips() const {
-  return {answerClip, termClip(a_), plusClip, termClip(b_)};
+  if (typed_ == answer_) {
+    notePass();
+    finish(true);
+  }
 }
 
 bool ParentsGate::speaking() const {
@@ -188,7 +333,7 @@ bool ParentsGate::speaking() const {
 
 void ParentsGate::Speak() {
   stopSpeaking();
-  if (stage_ != Stage::Task || !voice) return;
+  if (!isOpen() || !voice) return;
   // The grown-up's sound settings live on the scene's first effects source.
   if (SoundManager* sm = SoundManager::instance.get())
     if (const AudioSource* fx = sm->effectSource.get()) {
@@ -196,16 +341,13 @@ void ParentsGate::Speak() {
       voice->mute = fx->mute;
     }
   // Unscaled like the hold, so the consent step's slow time and a paused game do not stretch it.
-  speech_ = Tweens::sequence(this).unscaled();
-  for (std::string& id : questionClips()) {
-    const AudioClipInfo* info = AudioClips::find(id);
-    const float seconds = info ? info->seconds : 0;
-    speech_
-        .call([this, id = std::move(id)] {
-          if (AudioSource* v = voice.get()) v->playOneShot(id);
-        })
-        .wait(seconds);
-  }
+  const AudioClipInfo* info = AudioClips::find(speechClip);
+  speech_ = Tweens::sequence(this)
+                .unscaled()
+                .call([this] {
+                  if (AudioSource* v = voice.get()) v->playOneShot(speechClip);
+                })
+                .wait(info ? info->seconds : 0);
 }
 
 void ParentsGate::stopSpeaking() {
@@ -213,20 +355,40 @@ void ParentsGate::stopSpeaking() {
   if (AudioSource* v = voice.get()) v->stop();
 }
 
+void ParentsGate::holdAds(bool on) {
+  if (AdsManager* ads = AdsManager::instance.get()) ads->HoldBanners(on);
+}
+
 void ParentsGate::showStage(Stage s) {
-  stopSpeaking();
   stage_ = s;
   held_ = 0;
   typed_.clear();
-  if (GameObject* h = holdButton.get()) h->setActive(s == Stage::Hold);
+  setShown(holdButton, s == Stage::Hold);
   if (GameObject* f = holdFill.get())
     if (GameObject* t = f->parent()) t->setActive(s == Stage::Hold);
-  if (GameObject* k = keypad.get()) k->setActive(s == Stage::Task);
-  if (GameObject* e = entry.get()) e->setActive(s == Stage::Task);
-  if (GameObject* b = speakButton.get()) b->setActive(s == Stage::Task);
+  setShown(keypad, s == Stage::Task);
+  setShown(entry, s == Stage::Task);
+  setShown(clock, s == Stage::Locked);
+  setShown(wait, s == Stage::Locked);
   setText(entry, "");
-  setText(prompt, s == Stage::Task ? question_ : "Press and hold the button for 3 seconds");
-  if (s == Stage::Task) Speak();
+  setText(prompt, s == Stage::Task ? question_ : s == Stage::Locked ? kLockedPrompt : kHoldPrompt);
+  if (s == Stage::Locked) showClock(lockedForSeconds(), lockSeconds());
+}
+
+void ParentsGate::showClock(double left, double length) {
+  setText(wait, minutesAndSeconds(left));
+  // Once round while the gate waits, from twelve o'clock.
+  const double done = length > 0 ? std::clamp(1 - left / length, 0.0, 1.0) : 1;
+  const float a = float(done) * 2 * kPi;
+  for (size_t i = 0; i < clockHand.size(); ++i)
+    if (GameObject* dot = clockHand[i].get()) {
+      const float r = clockHandRadius * float(i) / float(std::max<size_t>(1, clockHand.size() - 1));
+      dot->getComponent<UIRect>()->anchoredPosition = {r * std::sin(a), r * std::cos(a)};
+    }
+  // The marks the hand has passed fade.
+  for (size_t h = 0; h < clockTicks.size(); ++h)
+    if (GameObject* t = clockTicks[h].get())
+      t->getComponent<UIImage>()->tint.a = double(h) / 12.0 < done ? 0.25f : 1.f;
 }
 
 bool ParentsGate::anyOpen() {
@@ -238,6 +400,18 @@ void ParentsGate::update() {
   // Back answers no, as the close button does.
   if (isOpen() && Input::takeBack()) {
     Close();
+    return;
+  }
+  if (stage_ == Stage::Locked) {
+    const double left = lockedForSeconds();
+    if (left <= 0) {
+      showStage(Stage::Hold);
+      return;
+    }
+    showClock(left, lockSeconds());
+    // Written again every second of the wait, so a relaunch finds the wait as it is now.
+    if (std::floor(left) != std::floor(left + Time::unscaledDeltaTime()))
+      saveLockout(loadLockout());
     return;
   }
   if (stage_ != Stage::Hold) return;
@@ -259,6 +433,7 @@ void ParentsGate::onDestroy() {
   stopSpeaking();
   if (!isOpen()) return;
   stage_ = Stage::Closed;
+  holdAds(false);
   Callback done = std::move(refused_);
   passed_ = nullptr;
   refused_ = nullptr;
@@ -274,6 +449,8 @@ void ParentsGate::finish(bool pass) {
   passed_ = nullptr;
   refused_ = nullptr;
   gameObject()->setActive(false);
+  // Before the caller goes on, which may show a rewarded ad or hide its own pop-up's ad.
+  holdAds(false);
   Log::info(pass ? "Parents' gate passed" : "Parents' gate closed");
   if (done) done();
 }

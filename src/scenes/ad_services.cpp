@@ -1,6 +1,7 @@
 #include "scenes/ad_services.h"
 
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -71,10 +72,11 @@ AdServiceSettings& currentSettings() {
 
 }  // namespace
 
-bool parseAdServiceSettings(const json& j, AdServiceSettings& s, std::string& error) {
+void parseAdServiceSettings(const json& j, AdServiceSettings& s,
+                            std::vector<std::string>& problems) {
   if (!j.is_object()) {
-    error = "the document is not a JSON object";
-    return false;
+    problems.push_back("the document is not a JSON object");
+    return;
   }
   if (j.contains("testMode")) {
     const json& t = j["testMode"];
@@ -82,53 +84,35 @@ bool parseAdServiceSettings(const json& j, AdServiceSettings& s, std::string& er
       s.testMode = t.get<bool>();
     else if (t == "development")
       s.testMode = developmentBuild();
-    else {
-      error = "\"testMode\" must be true, false or \"development\"";
-      return false;
-    }
+    else
+      problems.push_back("\"testMode\" must be true, false or \"development\"");
   }
-  if (j.contains("childDirected")) {
-    if (!j["childDirected"].is_boolean()) {
-      error = "\"childDirected\" must be true or false";
-      return false;
-    }
-    s.childDirected = j["childDirected"].get<bool>();
-  }
-  if (j.contains("familiesProfile")) {
-    if (!j["familiesProfile"].is_boolean()) {
-      error = "\"familiesProfile\" must be true or false";
-      return false;
-    }
-    s.familiesProfile = j["familiesProfile"].get<bool>();
+  for (auto [key, field] : {std::pair{"childDirected", &AdServiceSettings::childDirected},
+                            std::pair{"familiesProfile", &AdServiceSettings::familiesProfile}}) {
+    if (!j.contains(key)) continue;
+    if (j[key].is_boolean())
+      s.*field = j[key].get<bool>();
+    else
+      problems.push_back(std::string("\"") + key + "\" must be true or false");
   }
   const json units = j.value("units", json::object());
-  if (!units.is_object()) {
-    error = "\"units\" must be an object";
-    return false;
-  }
+  if (!units.is_object()) problems.push_back("\"units\" must be an object");
   for (const UnitField& u : kUnits) {
-    if (!units.contains(u.key)) continue;
-    if (!units[u.key].is_string() || units[u.key].get<std::string>().empty()) {
-      error = std::string("unit id \"") + u.key + "\" must be a text that is not empty";
-      return false;
-    }
-    s.*u.field = units[u.key].get<std::string>();
+    if (!units.is_object() || !units.contains(u.key)) continue;
+    if (units[u.key].is_string() && !units[u.key].get<std::string>().empty())
+      s.*u.field = units[u.key].get<std::string>();
+    else
+      problems.push_back(std::string("unit id \"") + u.key + "\" must be a text that is not empty");
   }
   const json positions = j.value("positions", json::object());
-  if (!positions.is_object()) {
-    error = "\"positions\" must be an object";
-    return false;
-  }
+  if (!positions.is_object()) problems.push_back("\"positions\" must be an object");
   for (const PositionField& p : kPositions) {
-    if (!positions.contains(p.key)) continue;
+    if (!positions.is_object() || !positions.contains(p.key)) continue;
     if (!positions[p.key].is_string() ||
-        !positionFromName(positions[p.key].get<std::string>(), s.*p.field)) {
-      error = std::string("position \"") + p.key + "\" is not a screen anchor";
-      return false;
-    }
+        !positionFromName(positions[p.key].get<std::string>(), s.*p.field))
+      problems.push_back(std::string("position \"") + p.key + "\" is not a screen anchor");
   }
   applyFamiliesProfile(s);
-  return true;
 }
 
 namespace {
@@ -142,9 +126,7 @@ GameObject* makeNoticeCanvas(GameObject* parent, std::string name, int order) {
 
 GameObject* buildSplash(GameObject* parent) {
   GameObject* splash = makeNoticeCanvas(parent, "Splash", 300);
-  makeImage(
-      splash, "Backdrop",
-      {{0.5f, 0.5f}, {0, 0}, {kUIReferenceWidth, kUIReferenceHeight}, "", {1, 0.8f, 0.3f, 1}});
+  makeImage(splash, "Backdrop", {{0.5f, 0.5f}, {0, 0}, {0, 0}, "", {1, 0.8f, 0.3f, 1}, {1, 1}});
   makeText(splash, "Title", {{0.5f, 0.5f}, {0, 60}, {1600, 220}, "", {0.15f, 0.2f, 0.4f, 1}},
            "Honk & Haul", 150);
   makeText(splash, "Subtitle", {{0.5f, 0.5f}, {0, -110}, {1600, 120}, "", {0.15f, 0.2f, 0.4f, 1}},
@@ -167,8 +149,7 @@ GameObject* buildSplash(GameObject* parent) {
 
 GameObject* buildNoVideo(GameObject* parent) {
   GameObject* notice = makeNoticeCanvas(parent, "NoVideo", 310);
-  makeImage(notice, "Dim",
-            {{0.5f, 0.5f}, {0, 0}, {kUIReferenceWidth, kUIReferenceHeight}, "", {0, 0, 0, 0.5f}});
+  makeImage(notice, "Dim", {{0.5f, 0.5f}, {0, 0}, {0, 0}, "", {0, 0, 0, 0.5f}, {1, 1}});
   makeImage(notice, "Panel", {{0.5f, 0.5f}, {0, 0}, {1100, 620}, "", {1, 0.97f, 0.88f, 1}});
   makeText(notice, "Message", {{0.5f, 0.5f}, {0, 120}, {1000, 240}, "", {0.15f, 0.2f, 0.4f, 1}},
            "No video right now.\nPlease try again later!", 64);

@@ -4,6 +4,7 @@
 // settings file, which the app reads (app/services.h) before the first scene is built.
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,8 +18,10 @@ struct AdServiceSettings {
   bool testMode = true;
   bool childDirected = true;
   // For a game of young children: no app-open ad whatever the remote flags say, every
-  // full-screen ad closable within kFamiliesCloseSeconds, every request child-directed.
-  bool familiesProfile = false;
+  // full-screen ad closable within kFamiliesCloseSeconds, every request child-directed, and the
+  // video offers behind the parents' gate. On unless a settings file turns it off with a
+  // readable false: a file or value that cannot be read leaves it on.
+  bool familiesProfile = true;
   std::string banner_id1, banner_id2, mediumrectbanner_id3;
   std::string interstitialid_High, interstitialid_medium, interstitialid_mediation;
   std::string RewardedHighAd_Id, RewardedMediumAd_ID, RewardedAllAd_ID, RewardedMediationAd_ID;
@@ -38,9 +41,11 @@ bool developmentBuild();
 // Every unit id set to the network's test id of its format, test mode on.
 AdServiceSettings testAdServiceSettings();
 
-// Reads the ad service's keys of the settings document ("testMode", "childDirected", "units",
-// "positions") over `out`; a value of the wrong type is reported in `error`.
-bool parseAdServiceSettings(const nlohmann::json& j, AdServiceSettings& out, std::string& error);
+// Reads the ad service's keys of the settings document ("testMode", "childDirected",
+// "familiesProfile", "units", "positions") over `out`. A value of the wrong type keeps the value
+// `out` had and is reported in `problems` with its key and the reason.
+void parseAdServiceSettings(const nlohmann::json& j, AdServiceSettings& out,
+                            std::vector<std::string>& problems);
 
 // The settings buildAdServices() uses from now on; until they are set, testAdServiceSettings().
 void setAdServiceSettings(const AdServiceSettings& settings);

@@ -200,7 +200,8 @@ void buildBalloonScene(const SceneSetup& s) {
   GameObject* images = createObject("Images", canvas);
   {
     auto* r = images->addComponent<UIRect>();
-    r->size = {kUIReferenceWidth, kUIReferenceHeight};
+    r->size = {0, 0};
+    r->stretch = {1, 1};
   }
   makeImage(images, "BigStar", {.position = {0, 80}, .size = {420, 420}, .sprite = "fx/star"});
   const float around[][2] = {{-420, 200}, {420, 200}, {-300, -170}, {300, -170}};

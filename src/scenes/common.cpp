@@ -1,6 +1,7 @@
 #include "scenes/common.h"
 
 #include "components/ambient.h"
+#include "components/fill_view.h"
 #include "components/indication.h"
 #include "components/truck_control.h"
 #include "core/loading.h"
@@ -49,6 +50,7 @@ UIRect* rectOn(GameObject* o, const UIDef& d) {
   r->anchor = d.anchor;
   r->anchoredPosition = d.position;
   r->size = d.size;
+  r->stretch = d.stretch;
   return r;
 }
 
@@ -64,6 +66,8 @@ GameObject* makeSprite(GameObject* parent, std::string name, const SpriteDef& d)
   r->size = d.size;
   r->tint = d.tint;
   r->flipX = d.flipX;
+  // Art as wide as the design area reaches the sides of wider screens.
+  if (FillViewWidth::spans(r->drawSize().x * std::abs(d.scale))) o->addComponent<FillViewWidth>();
   r->sortingLayer = d.layer;
   r->sortingOrder = d.order;
   return o;
@@ -74,7 +78,8 @@ GameObject* makeCanvas(std::string name, int sortingOrder) {
   o->addComponent<UICanvas>()->sortingOrder = sortingOrder;
   auto* r = o->addComponent<UIRect>();
   r->anchor = {0.5f, 0.5f};
-  r->size = {kUIReferenceWidth, kUIReferenceHeight};
+  r->size = {0, 0};
+  r->stretch = {1, 1};
   return o;
 }
 
@@ -448,12 +453,14 @@ loading* buildCurtain(const SceneSetup& s) {
   auto* l = canvas->addComponent<loading>();
   l->customloader = s.customloader;
   l->IsNot = s.curtainOpen;
-  const float w = kUIReferenceWidth / float(s.curtainPieces);
+  // Each piece a share of the screen's width, overlapping its neighbours by a pixel.
+  const float share = 1 / float(s.curtainPieces);
   for (int i = 0; i < s.curtainPieces; ++i)
     l->items.push_back(makeImage(canvas, "piece" + std::to_string(i),
-                                 {.anchor = {(float(i) + 0.5f) / float(s.curtainPieces), 0.5f},
-                                  .size = {w + 2, kUIReferenceHeight},
-                                  .sprite = i % 2 ? "ui/curtain_piece_alt" : "ui/curtain_piece"}));
+                                 {.anchor = {(float(i) + 0.5f) * share, 0.5f},
+                                  .size = {2, 0},
+                                  .sprite = i % 2 ? "ui/curtain_piece_alt" : "ui/curtain_piece",
+                                  .stretch = {share, 1}}));
   return l;
 }
 
@@ -483,10 +490,10 @@ void buildSettings(SceneParts& p) {
   GameObject* panel = createObject("SettingPanelPopup", canvas);
   {
     auto* r = panel->addComponent<UIRect>();
-    r->size = {kUIReferenceWidth, kUIReferenceHeight};
+    r->size = {0, 0};
+    r->stretch = {1, 1};
   }
-  makeImage(panel, "Dim",
-            {.size = {kUIReferenceWidth, kUIReferenceHeight}, .tint = {0, 0, 0, 0.45f}});
+  makeImage(panel, "Dim", {.size = {0, 0}, .tint = {0, 0, 0, 0.45f}, .stretch = {1, 1}});
   makeImage(panel, "Panel", {.size = {980, 760}, .sprite = "ui/pause_panel"});
 
   auto slider = [&](const char* name, float y, const char* icon, void (SettingPopup::*onChange)()) {
@@ -562,6 +569,18 @@ SceneParts buildCommon(const SceneSetup& s) {
   p.settings->Bg2 = s.music2;
   p.sound = buildSoundManager();
   makeSprite(nullptr, "Background", {.size = {60, 14}, .tint = s.background, .order = -1000});
+  // Below the design area, where screens taller than 16:9 (down to 4:3) see: the colour of the
+  // scene's lowest row, so its ground goes on to the bottom edge.
+  if (s.ground.a > 0) {
+    GameObject* below = makeSprite(nullptr, "GroundBelow",
+                                   {.sprite = "ui/white",
+                                    .position = {0, -10, 0},
+                                    .size = {200, 10},
+                                    .tint = s.ground,
+                                    .order = -999});
+    below->getComponent<SpriteRenderer>()->setEnabled(false);
+    below->addComponent<BelowDesignArea>();
+  }
   buildSettings(p);
   if (!s.title.empty())
     makeText(p.ui, "Title",

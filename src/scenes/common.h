@@ -45,7 +45,9 @@ struct UIDef {
   Vec2 size{100, 100};
   std::string sprite{};
   Color tint{1, 1, 1, 1};
+  Vec2 stretch{0, 0};  // share of the parent's size added to `size` (UIRect::stretch)
 };
+
 GameObject* makeCanvas(std::string name, int sortingOrder);
 GameObject* makeImage(GameObject* parent, std::string name, const UIDef& d);
 GameObject* makeButton(GameObject* parent, std::string name, const UIDef& d, Callback onClick);
@@ -212,6 +214,8 @@ struct SceneSetup {
   int index = 0;
   std::string title;
   Color background{0.55f, 0.8f, 0.95f, 1};
+  // The colour below the design area's lower edge (none when clear).
+  Color ground{0, 0, 0, 0};
   int curtainPieces = 4;
   int customloader = 0;
   bool curtainOpen = false;  // IsNot

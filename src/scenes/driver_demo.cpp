@@ -159,7 +159,8 @@ void buildMain() {
   GameObject* canvas = createObject("Canvas");
   canvas->addComponent<UICanvas>();
   auto* cr = canvas->addComponent<UIRect>();
-  cr->size = {kUIReferenceWidth, kUIReferenceHeight};
+  cr->size = {0, 0};
+  cr->stretch = {1, 1};
   button(canvas, "Button", {600, 300})->addComponent<ClickCounter>();
   button(canvas, "Locked", {600, -300})->getComponent<UIButton>()->interactable = false;
 }

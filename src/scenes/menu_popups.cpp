@@ -21,11 +21,7 @@ const Color kInk{0.15f, 0.2f, 0.4f, 1};
 // A full-screen dim that takes every tap outside the pop-up's box.
 GameObject* dimmed(GameObject* parent, std::string name) {
   return makeImage(parent, std::move(name),
-                   {{0.5f, 0.5f},
-                    {0, 0},
-                    {kUIReferenceWidth, kUIReferenceHeight},
-                    "",
-                    {0.05f, 0.08f, 0.18f, 0.55f}});
+                   {{0.5f, 0.5f}, {0, 0}, {0, 0}, "", {0.05f, 0.08f, 0.18f, 0.55f}, {1, 1}});
 }
 
 // The pop-up's box, right of the medium rectangle.
@@ -45,7 +41,11 @@ GameObject* labelled(GameObject* parent, std::string name, const UIDef& d, std::
 
 void buildConfirmation(mainemenu* menu, GameObject* canvas) {
   GameObject* holder = createObject("PopUps", canvas);
-  holder->addComponent<UIRect>()->size = {kUIReferenceWidth, kUIReferenceHeight};
+  {
+    auto* r = holder->addComponent<UIRect>();
+    r->size = {0, 0};
+    r->stretch = {1, 1};
+  }
   // The shared panel is the holder's first child: a dim over the menu with the box beside the
   // medium rectangle, which shows while the panel is open.
   GameObject* root = dimmed(holder, "ConfirmPanel");

@@ -118,7 +118,8 @@ void buildAds(ParentsPage* page, GameObject* s) {
   const bool families = adServiceSettings().familiesProfile;
   text(s, "Families", {0, 160}, {1250, 200},
        families ? "Families profile: ON. No app-open ads ever; every full-screen ad can be closed "
-                  "within 5 seconds; every ad request asks for ads meant for children."
+                  "within 5 seconds; every ad request asks for ads meant for children; videos "
+                  "wait for a grown-up."
                 : "Families profile: OFF. The ads follow the game's remote settings alone.",
        40);
   text(s, "NoPurchase", {0, -10}, {1250, 120},
@@ -169,7 +170,9 @@ GameObject* buildResetQuestion(ParentsPage* page, GameObject* panel) {
   auto call = [ref](void (ParentsPage::*op)()) { return action(ref, op); };
   GameObject* dim = makeImage(
       panel, "ResetQuestion",
-      {.size = {kUIReferenceWidth, kUIReferenceHeight}, .tint = {0.05f, 0.08f, 0.18f, 0.55f}});
+      // Twice the reference view: over the whole screen of any shape, wherever the panel is.
+      {.size = {kUIReferenceWidth * 2, kUIReferenceHeight * 2},
+       .tint = {0.05f, 0.08f, 0.18f, 0.55f}});
   GameObject* box = makeImage(dim, "Box", {.size = {1100, 620}, .sprite = "popups/panel"});
   text(box, "Question", {0, 110}, {950, 260},
        "Really start again from the first house? Every house, truck, colour and coin goes back to "
@@ -202,9 +205,9 @@ ParentsPage* buildParentsPage() {
   page->privacyPolicyLink = StoreLinks::get().privacyPolicy;
 
   // A full-screen dim takes every tap around the panel, which stays below the top banner.
-  GameObject* root = makeImage(
-      canvas, "ParentsPage",
-      {.size = {kUIReferenceWidth, kUIReferenceHeight}, .tint = {0.05f, 0.08f, 0.18f, 0.6f}});
+  GameObject* root =
+      makeImage(canvas, "ParentsPage",
+                {.size = {0, 0}, .tint = {0.05f, 0.08f, 0.18f, 0.6f}, .stretch = {1, 1}});
   GameObject* panel = makeImage(
       root, "Panel", {.position = {0, -85}, .size = {1840, 890}, .sprite = "parents/page"});
   text(panel, "Title", {-560, 385}, {700, 90}, "For grown-ups", 60);

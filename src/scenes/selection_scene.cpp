@@ -121,10 +121,9 @@ struct AdPanel {
 AdPanel buildAdPanel(std::string name, std::string line) {
   // Above the title and the settings button, below the curtain.
   GameObject* canvas = makeCanvas(name + "Canvas", 60);
-  GameObject* root = makeBox(canvas, std::move(name), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-                             {kUIReferenceWidth, kUIReferenceHeight});
-  makeImage(root, "Dim",
-            {.size = {kUIReferenceWidth, kUIReferenceHeight}, .tint = {0, 0, 0, 0.45f}});
+  GameObject* root = makeBox(canvas, std::move(name), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  root->getComponent<UIRect>()->stretch = {1, 1};
+  makeImage(root, "Dim", {.size = {0, 0}, .tint = {0, 0, 0, 0.45f}, .stretch = {1, 1}});
   makeImage(root, "Panel", {.size = {1000, 700}, .sprite = "selection/ad_panel"});
   makeText(root, "Line", {.position = {0, 100}, .size = {860, 100}, .tint = kInk}, std::move(line),
            52);

@@ -550,10 +550,10 @@ GameObject* buildMainButton(WorkingMain& m) {
 void buildAdPopup(WorkingMain& m, GameObject* canvas) {
   GameObject* popup = createObject("Adpopup", canvas);
   auto* r = popup->addComponent<UIRect>();
-  r->size = {kUIReferenceWidth, kUIReferenceHeight};
-  makeImage(
-      popup, "Dim",
-      {.size = {kUIReferenceWidth, kUIReferenceHeight}, .sprite = "", .tint = {0, 0, 0, 0.45f}});
+  r->size = {0, 0};
+  r->stretch = {1, 1};
+  makeImage(popup, "Dim",
+            {.size = {0, 0}, .sprite = "", .tint = {0, 0, 0, 0.45f}, .stretch = {1, 1}});
   makeImage(popup, "Panel", {.size = {900, 600}, .sprite = "ui/pause_panel"});
   Ref<WorkingMain> ref(&m);
   makeButton(popup, "AdCloseButton",

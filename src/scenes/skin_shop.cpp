@@ -38,9 +38,8 @@ PopUp buildPopUp(GameObject* camera) {
   auto* ctl = camera->addComponent<Controller>();
   // Above the title and the settings button, below the curtain.
   GameObject* canvas = makeCanvas("SkinPopupCanvas", 60);
-  GameObject* root = makeImage(
-      canvas, "SkinPopup",
-      {{0.5f, 0.5f}, {0, 0}, {kUIReferenceWidth, kUIReferenceHeight}, "", {0, 0, 0, 0.45f}});
+  GameObject* root =
+      makeImage(canvas, "SkinPopup", {{0.5f, 0.5f}, {0, 0}, {0, 0}, "", {0, 0, 0, 0.45f}, {1, 1}});
   GameObject* panel = makeImage(
       root, "SkinPanel", {{0.5f, 0.5f}, {kBesideMediumRectX, -60}, {1000, 640}, "popups/panel"});
   makeText(panel, "Heading", {{0.5f, 0.5f}, {0, 230}, {900, 100}, "", kInk}, "NEW COLOUR!", 72);

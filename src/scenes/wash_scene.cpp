@@ -31,7 +31,8 @@ constexpr Vec3 kBrushStart{-14, 0, 0};
 constexpr Vec3 kSprayerStart{16, 0, 0};
 constexpr Vec3 kGrinderStart{14, -3, 0};
 constexpr Vec3 kPaintGunStart{16, -3, 0};
-constexpr float kDriverStartX = -11;
+// Beyond the left edge of the widest view (21:9, 11.7 from the middle) with the driver's width.
+constexpr float kDriverStartX = -12.8f;
 // Where the tool hints' fingertips rest before they glide onto the tools, and where the target
 // rings pulse over the truck.
 constexpr Vec3 kFoamerHintRest{7.4f, 0.2f, 0};

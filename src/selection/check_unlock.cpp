@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "ads/ads_manager.h"
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
+#include "popups/grown_up_ads.h"
 #include "selection/coins.h"
 
 namespace hh {
@@ -140,12 +140,7 @@ void Controller::Watchad2() {
 }
 
 void Controller::unlockVideo() {
-  AdsManager* ads = AdsManager::instance.get();
-  if (!ads) {
-    Log::info("Unlock pop-up: no ad service in this run");
-    return;
-  }
-  ads->ShowRewardedAd(bindTo(this, [this] { Watchad2(); }));
+  offerRewardedAd("unlock pop-up", bindTo(this, [this] { Watchad2(); }));
 }
 
 void Controller::AfterUnlocked() {

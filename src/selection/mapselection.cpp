@@ -1,6 +1,5 @@
 #include "selection/mapselection.h"
 
-#include "ads/ads_manager.h"
 #include "core/game_manager.h"
 #include "core/loading.h"
 #include "core/setting_popup.h"
@@ -11,6 +10,7 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
+#include "popups/grown_up_ads.h"
 #include "selection/mapunlock.h"
 
 namespace hh {
@@ -150,12 +150,7 @@ void mapselection::ToUnlock() {
 
 void mapselection::PressOnWatchVideoAd() {
   setShown(VideoAdPanel, false);
-  AdsManager* ads = AdsManager::instance.get();
-  if (!ads) {
-    Log::error("no ad service for the house ad");
-    return;
-  }
-  ads->ShowRewardedAd(bindTo(this, [this] { UnlockOnVideo(); }));
+  offerRewardedAd("house ad", bindTo(this, [this] { UnlockOnVideo(); }));
 }
 
 void mapselection::UnlockOnVideo() {
@@ -191,12 +186,7 @@ void mapselection::OnAdbtnClicked() {
 }
 
 void mapselection::OnWatchAdClicked() {
-  AdsManager* ads = AdsManager::instance.get();
-  if (!ads) {
-    Log::error("no ad service for the truck ad");
-    return;
-  }
-  ads->ShowRewardedAd(bindTo(this, [this] { OnAdWatched(); }));
+  offerRewardedAd("truck ad", bindTo(this, [this] { OnAdWatched(); }));
 }
 
 void mapselection::OnAdClosed() {

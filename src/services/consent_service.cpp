@@ -140,20 +140,16 @@ class LocalConsentRuntime final : public Subsystem, public Overlay {
 
 // ---- settings ----
 
-bool parseLocalConsentSettings(const nlohmann::json& j, LocalConsentSettings& out,
-                               std::string& error) {
+void parseLocalConsentSettings(const nlohmann::json& j, LocalConsentSettings& s,
+                               std::vector<std::string>& problems) {
   if (!j.is_object()) {
-    error = "the consent settings are not an object";
-    return false;
+    problems.push_back("\"consent\" must be an object");
+    return;
   }
-  LocalConsentSettings s = out;
-  if (!readSetting(j, "consentRequired", s.consentRequired, error) ||
-      !readSetting(j, "updateFails", s.updateFails, error) ||
-      !readSetting(j, "formFails", s.formFails, error) ||
-      !readSetting(j, "updateLatencySeconds", s.updateLatencySeconds, 0, 60, error))
-    return false;
-  out = s;
-  return true;
+  readSetting(j, "consentRequired", s.consentRequired, problems);
+  readSetting(j, "updateFails", s.updateFails, problems);
+  readSetting(j, "formFails", s.formFails, problems);
+  readSetting(j, "updateLatencySeconds", s.updateLatencySeconds, 0, 60, problems);
 }
 
 // ---- the service ----

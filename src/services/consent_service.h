@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,10 +33,10 @@ struct LocalConsentSettings {
   double updateLatencySeconds = 0.3;
 };
 
-// Reads the "consent" object of the ads settings file into `out`; a value of the wrong type is
-// reported in `error` and the whole object is rejected.
-bool parseLocalConsentSettings(const nlohmann::json& j, LocalConsentSettings& out,
-                               std::string& error);
+// Reads the "consent" object of the ads settings file into `out`; a value of the wrong type
+// keeps its value and is reported in `problems` with its key and the reason.
+void parseLocalConsentSettings(const nlohmann::json& j, LocalConsentSettings& out,
+                               std::vector<std::string>& problems);
 
 class LocalConsentRuntime;
 

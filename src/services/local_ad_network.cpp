@@ -1,6 +1,7 @@
 #include "services/local_ad_runtime.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -18,7 +19,7 @@ constexpr double kDueSlack = 1e-9;
 }  // namespace
 
 float pixelsPerDp() {
-  return float(std::max(1, Screen::height())) / kViewHeightDp;
+  return Screen::designHeight() / kViewHeightDp;
 }
 
 std::string_view adStateName(AdState s) {
@@ -65,6 +66,27 @@ std::optional<AdError> LocalAdRuntime::loadOutcome(std::string_view unitId) {
     return AdError{AdErrorCode::NetworkError, "The network could not be reached."};
   if (fill >= settings_->fillRate) return AdError{AdErrorCode::NoFill, "No fill."};
   return std::nullopt;
+}
+
+void LocalAdRuntime::noteRequest(AdFormat f, std::string_view unitId, const AdRequest& request) {
+  const ChildDirectedTag tag = request.tagForChildDirectedTreatment != ChildDirectedTag::Unspecified
+                                   ? request.tagForChildDirectedTreatment
+                                   : config_.tagForChildDirectedTreatment;
+  const bool childDirected = tag == ChildDirectedTag::True;
+  requests_.push_back({{"format", adFormatName(f)},
+                       {"unitId", unitId},
+                       {"keywords", request.keywords},
+                       {"childDirected", childDirected}});
+  while (requests_.size() > LocalAdNetwork::kRecentRequests) requests_.pop_front();
+  if (settings_->childDirectedRequired && !childDirected) {
+    Log::error("Local ads: the " + std::string(adFormatName(f)) + " request for \"" +
+               std::string(unitId) + "\" went out without the child-directed tag");
+    assert(!"every ad request of a families build is directed at children");
+  }
+}
+
+nlohmann::json LocalAdRuntime::recentRequests() const {
+  return nlohmann::json(std::vector<nlohmann::json>(requests_.begin(), requests_.end()));
 }
 
 void LocalAdRuntime::track(const std::shared_ptr<FullScreenAd>& ad, LocalAdCore* core) {
@@ -338,12 +360,14 @@ LocalAdRuntime* LocalAdNetwork::runtime() const {
   if (!e) return nullptr;
   auto* rt = e->subsystem<LocalAdRuntime>();
   if (!rt) rt = e->addSubsystem(std::make_unique<LocalAdRuntime>(*e, settings_));
-  rt->bind(settings_);
+  rt->bind(settings_, config_);
   return rt;
 }
 
 void LocalAdNetwork::setRequestConfiguration(const RequestConfiguration& config) {
   config_ = config;
+  // Banners reach the runtime without the network: it learns the change at once.
+  if (Engine::current()) runtime();
 }
 
 RequestConfiguration LocalAdNetwork::requestConfiguration() const {
@@ -374,19 +398,19 @@ std::shared_ptr<BannerView> LocalAdNetwork::createBanner(std::string_view unitId
   return b;
 }
 
-void LocalAdNetwork::loadInterstitial(std::string_view unitId, const AdRequest&,
+void LocalAdNetwork::loadInterstitial(std::string_view unitId, const AdRequest& request,
                                       AdLoadCallback<InterstitialAd> done) {
-  loadLocalInterstitial(runtime(), unitId, std::move(done));
+  loadLocalInterstitial(runtime(), unitId, request, std::move(done));
 }
 
-void LocalAdNetwork::loadRewarded(std::string_view unitId, const AdRequest&,
+void LocalAdNetwork::loadRewarded(std::string_view unitId, const AdRequest& request,
                                   AdLoadCallback<RewardedAd> done) {
-  loadLocalRewarded(runtime(), unitId, std::move(done));
+  loadLocalRewarded(runtime(), unitId, request, std::move(done));
 }
 
-void LocalAdNetwork::loadAppOpen(std::string_view unitId, const AdRequest&,
+void LocalAdNetwork::loadAppOpen(std::string_view unitId, const AdRequest& request,
                                  AdLoadCallback<AppOpenAd> done) {
-  loadLocalAppOpen(runtime(), unitId, std::move(done));
+  loadLocalAppOpen(runtime(), unitId, request, std::move(done));
 }
 
 void LocalAdNetwork::openAdInspector(std::function<void(std::optional<AdError>)> done) {
@@ -436,6 +460,11 @@ Rect LocalAdNetwork::closeButtonRect() const {
 int LocalAdNetwork::loadsStarted(AdFormat format) const {
   LocalAdRuntime* rt = runtime();
   return rt ? rt->loads(format) : 0;
+}
+
+nlohmann::json LocalAdNetwork::recentRequests() const {
+  LocalAdRuntime* rt = runtime();
+  return rt ? rt->recentRequests() : nlohmann::json::array();
 }
 
 }  // namespace hh

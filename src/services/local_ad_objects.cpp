@@ -70,12 +70,13 @@ class LocalAppOpen final : public LocalAd<AppOpenAd>,
 
 template <class Impl, class Ad>
 void startLoad(LocalAdRuntime* rt, AdFormat format, std::string_view unitId,
-               AdLoadCallback<Ad> done) {
+               const AdRequest& request, AdLoadCallback<Ad> done) {
   if (!rt) {
     Log::error("Local ads: no engine is running; a load is dropped");
     return;
   }
   rt->countLoad(format);
+  rt->noteRequest(format, unitId, request);
   std::optional<AdError> outcome = rt->loadOutcome(unitId);
   const int pending = rt->beginPending(format, std::string(unitId));
   rt->after(rt->settings().loadLatencySeconds,
@@ -94,25 +95,26 @@ void startLoad(LocalAdRuntime* rt, AdFormat format, std::string_view unitId,
 
 }  // namespace
 
-void loadLocalInterstitial(LocalAdRuntime* rt, std::string_view unitId,
+void loadLocalInterstitial(LocalAdRuntime* rt, std::string_view unitId, const AdRequest& request,
                            AdLoadCallback<InterstitialAd> done) {
-  startLoad<LocalInterstitial>(rt, AdFormat::Interstitial, unitId, std::move(done));
+  startLoad<LocalInterstitial>(rt, AdFormat::Interstitial, unitId, request, std::move(done));
 }
 
-void loadLocalRewarded(LocalAdRuntime* rt, std::string_view unitId,
+void loadLocalRewarded(LocalAdRuntime* rt, std::string_view unitId, const AdRequest& request,
                        AdLoadCallback<RewardedAd> done) {
-  startLoad<LocalRewarded>(rt, AdFormat::Rewarded, unitId, std::move(done));
+  startLoad<LocalRewarded>(rt, AdFormat::Rewarded, unitId, request, std::move(done));
 }
 
-void loadLocalAppOpen(LocalAdRuntime* rt, std::string_view unitId, AdLoadCallback<AppOpenAd> done) {
-  startLoad<LocalAppOpen>(rt, AdFormat::AppOpen, unitId, std::move(done));
+void loadLocalAppOpen(LocalAdRuntime* rt, std::string_view unitId, const AdRequest& request,
+                      AdLoadCallback<AppOpenAd> done) {
+  startLoad<LocalAppOpen>(rt, AdFormat::AppOpen, unitId, request, std::move(done));
 }
 
 LocalBanner::LocalBanner(std::string unitId, AdSize size, AdPosition position,
                          std::weak_ptr<LocalAdRuntime*> runtime)
     : unitId_(std::move(unitId)), size_(size), position_(position), runtime_(std::move(runtime)) {}
 
-void LocalBanner::load(const AdRequest&) {
+void LocalBanner::load(const AdRequest& request) {
   if (destroyed_) return;
   LocalAdRuntime* rt = runtimeOf(runtime_);
   if (!rt) {
@@ -120,6 +122,7 @@ void LocalBanner::load(const AdRequest&) {
     return;
   }
   rt->countLoad(AdFormat::Banner);
+  rt->noteRequest(AdFormat::Banner, unitId_, request);
   const unsigned gen = ++generation_;
   loading_ = true;
   std::optional<AdError> outcome = rt->loadOutcome(unitId_);

@@ -6,6 +6,7 @@
 //   local_ad_settings.cpp  the settings file's "network" object
 //   ad_entry_points.cpp    the platform's Ads entry points
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,8 +61,9 @@ class LocalBanner final : public BannerView, public std::enable_shared_from_this
   AdSize size() const override { return size_; }
   AdPosition position() const override { return position_; }
 
+  bool hidden() const override { return hidden_; }
+
   bool loading() const { return loading_; }
-  bool hidden() const { return hidden_; }
   // Screen pixels at its anchor.
   Rect screenRect() const;
 
@@ -80,11 +82,12 @@ class LocalBanner final : public BannerView, public std::enable_shared_from_this
 };
 
 // Requests a full-screen ad of the runtime; `done` runs after the load latency.
-void loadLocalInterstitial(LocalAdRuntime* rt, std::string_view unitId,
+void loadLocalInterstitial(LocalAdRuntime* rt, std::string_view unitId, const AdRequest& request,
                            AdLoadCallback<InterstitialAd> done);
-void loadLocalRewarded(LocalAdRuntime* rt, std::string_view unitId,
+void loadLocalRewarded(LocalAdRuntime* rt, std::string_view unitId, const AdRequest& request,
                        AdLoadCallback<RewardedAd> done);
-void loadLocalAppOpen(LocalAdRuntime* rt, std::string_view unitId, AdLoadCallback<AppOpenAd> done);
+void loadLocalAppOpen(LocalAdRuntime* rt, std::string_view unitId, const AdRequest& request,
+                      AdLoadCallback<AppOpenAd> done);
 
 // The network's state on one engine: pending loads, queued events, the open full-screen ad and
 // the banners. The engine owns it, so it ends with the engine and its overlay with it.
@@ -95,8 +98,9 @@ class LocalAdRuntime final : public Subsystem, public Overlay {
   LocalAdRuntime(const LocalAdRuntime&) = delete;
   LocalAdRuntime& operator=(const LocalAdRuntime&) = delete;
 
-  void bind(const std::shared_ptr<LocalAdSettings>& s) {
+  void bind(const std::shared_ptr<LocalAdSettings>& s, const RequestConfiguration& config) {
     if (s != settings_) settings_ = s;
+    config_ = config;
   }
   const LocalAdSettings& settings() const { return *settings_; }
   std::weak_ptr<LocalAdRuntime*> token() const { return token_; }
@@ -115,6 +119,11 @@ class LocalAdRuntime final : public Subsystem, public Overlay {
     std::erase_if(pending_, [id](const Pending& p) { return p.id == id; });
   }
   int loads(AdFormat f) const { return loads_[int(f)]; }
+  // Keeps a request as it reaches the network, with the tag it goes out with: its own, else the
+  // request configuration's. One that goes out untagged where every request must be tagged is
+  // logged and fails an assertion in debug builds.
+  void noteRequest(AdFormat f, std::string_view unitId, const AdRequest& request);
+  nlohmann::json recentRequests() const;
 
   // The outcome of a load is drawn when it is requested, so the sequence depends only on the
   // order of requests.
@@ -174,6 +183,8 @@ class LocalAdRuntime final : public Subsystem, public Overlay {
   ServiceTimers timers_;
   int responses_ = 0;
   int loads_[4] = {};
+  RequestConfiguration config_;
+  std::deque<nlohmann::json> requests_;
   bool initialized_ = false;
   bool inspectorOpen_ = false;
   std::vector<Tracked> ads_;

@@ -41,13 +41,18 @@ struct LocalAdSettings {
   bool inspectorFails = false;
   // Refuse every load once the consent state is known and does not allow ad requests.
   bool respectConsent = true;
+  // Every request must be directed at children (the families profile): one that is not is
+  // logged as an error and fails an assertion in debug builds. Set by the services' wiring.
+  bool childDirectedRequired = false;
 };
 
 inline constexpr double kMaxCloseButtonSeconds = 5.0;
 
 // Reads the "network" object of the ads settings file into `out`. Missing keys keep their
-// values; a value of the wrong type is reported in `error` and the whole object is rejected.
-bool parseLocalAdSettings(const nlohmann::json& j, LocalAdSettings& out, std::string& error);
+// values; a value of the wrong type or out of range keeps its value too and is reported in
+// `problems` with its key and the reason.
+void parseLocalAdSettings(const nlohmann::json& j, LocalAdSettings& out,
+                          std::vector<std::string>& problems);
 
 class LocalAdRuntime;
 
@@ -92,6 +97,10 @@ class LocalAdNetwork final : public AdNetwork {
   Rect closeButtonRect() const;
   // Requests started on the running engine, per format name.
   int loadsStarted(AdFormat format) const;
+  // The newest requests that reached the network on the running engine, oldest first: format,
+  // unit id, keywords and whether it went out directed at children.
+  nlohmann::json recentRequests() const;
+  static constexpr size_t kRecentRequests = 32;
 
  private:
   LocalAdRuntime* runtime() const;

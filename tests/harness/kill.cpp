@@ -157,7 +157,8 @@ class Trials {
   // `commands` when `micros` is negative (the calibration run, which quits instead).
   long game(const fs::path& dir, const std::vector<json>& commands, long micros) {
     const auto began = std::chrono::steady_clock::now();
-    hh::test::DriverPipe g(opt_.exe, {"--headless", "--drive", "--data-dir", dir.string()},
+    hh::test::DriverPipe g(opt_.exe,
+                           {"--headless", "--drive", "--seed", "1", "--data-dir", dir.string()},
                            dir / "stderr.txt");
     std::string all;
     for (const json& c : commands) all += c.dump() + "\n";

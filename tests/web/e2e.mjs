@@ -6,42 +6,14 @@ import { test, after, before } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { readFile, mkdir } from "node:fs/promises";
-import { existsSync } from "node:fs";
-import { execFileSync } from "node:child_process";
 import { join, extname, resolve } from "node:path";
+import { browserKit, contentTypes } from "./harness.mjs";
 
 const [pageDir, screensDir] = process.argv.slice(2).map((p) => resolve(p));
-
-function findChromium() {
-  if (process.env.HH_CHROMIUM) return process.env.HH_CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
-    } catch {}
-  }
-  return null;
-}
-
-let chromium;
-try {
-  ({ chromium } = await import(new URL("./node_modules/playwright-core/index.mjs", import.meta.url)));
-} catch {
-  console.log("skipped: playwright-core is not installed (tools/install-deps --web)");
-  process.exit(77);
-}
-const executablePath = findChromium();
-if (!executablePath) {
-  console.log("skipped: no chromium on PATH (tools/install-deps --web)");
-  process.exit(77);
-}
-if (!existsSync(join(pageDir, "honkhaul.wasm"))) {
-  console.error(`no web build in ${pageDir}`);
-  process.exit(1);
-}
+const { chromium, executablePath, args } = await browserKit(pageDir);
 
 // A static server on the loopback, as a phone would be served the page.
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".data": "application/octet-stream" };
+const types = contentTypes;
 // /rc/CASE/... serves the page with its remote-configuration address set to remoteConfig[CASE];
 // /config/NAME serves the documents below.
 const remoteConfig = {};
@@ -71,6 +43,10 @@ const server = createServer(async (req, res) => {
     configHits[config[1]] = (configHits[config[1]] || 0) + 1;
     return documents[config[1]](res);
   }
+  if (path === "/test/peak-tap.js") {
+    res.writeHead(200, { "Content-Type": "text/javascript" });
+    return res.end(await readFile(new URL("./peak-tap.js", import.meta.url)));
+  }
   const rc = /^\/rc\/(\w+)(\/.*)$/.exec(path);
   if (rc) path = rc[2];
   const file = join(pageDir, path === "/" ? "index.html" : path);
@@ -88,8 +64,6 @@ const server = createServer(async (req, res) => {
 await new Promise((r) => server.listen(0, "127.0.0.1", r));
 const origin = `http://127.0.0.1:${server.address().port}`;
 
-const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--autoplay-policy=user-gesture-required"];
-if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
 const browser = await chromium.launch({ executablePath, args });
 const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true, isMobile: false });
 const page = await context.newPage();
@@ -249,6 +223,73 @@ test("a truck is assembled by touch drags", async () => {
   await waitForScene("4.FuelStation", 30);
 });
 
+test("the fuel station's sound, pump and all, never reaches full scale", async () => {
+  // Whatever the page connects to its speakers, before the tap is there or after, the tap hears.
+  await page.addInitScript(() => {
+    const connect = AudioNode.prototype.connect;
+    window.hhToSpeakers = [];
+    AudioNode.prototype.connect = function (to, ...rest) {
+      if (to instanceof AudioDestinationNode && this !== window.hhTapOut) {
+        window.hhToSpeakers.push(this);
+        if (window.hhTapNode) connect.call(this, window.hhTapNode);
+      }
+      return connect.call(this, to, ...rest);
+    };
+  });
+  await open("?scene=4");
+  await waitForScene("4.FuelStation", 20);
+  // The first touch lets the page sound (on the sky, away from the pump and nozzle).
+  await touch("touchStart", 640, 60);
+  await touch("touchEnd");
+  await page.waitForFunction(() => window.hhToSpeakers.length > 0, null, { timeout: 10000 });
+  await page.evaluate(async () => {
+    const ctx = window.hhToSpeakers[0].context;
+    await ctx.audioWorklet.addModule("/test/peak-tap.js");
+    const tap = new AudioWorkletNode(ctx, "peak-tap");
+    for (const n of window.hhToSpeakers) n.connect(tap);
+    window.hhTapNode = tap;
+    const mute = ctx.createGain();
+    mute.gain.value = 0;
+    window.hhTapOut = mute;
+    tap.connect(mute).connect(ctx.destination);
+    window.hhTap = () => new Promise((r) => { tap.port.onmessage = (e) => r(e.data); tap.port.postMessage(0); });
+  });
+  const truck = (await state()).game.TruckChoosed + 1;
+  const nozzle = await grabbable("Nozzle");
+  const cap = (await inspect({ cmd: "objects", path: `Truck${truck}/Cap` })).objects[0];
+  assert.ok(cap, "the truck's cap");
+  await touchDrag(await toPage(center(nozzle.collider.bounds)), await toPage(cap.position));
+  for (let run = 0; run < 3; run++) {
+    const pump = await until(async () => {
+      const o = (await inspect({ cmd: "objects", name: "PumpButton" })).objects[0];
+      return o && o.active && o.collider && o.collider.enabled ? o : null;
+    }, `the pump button, run ${run}`, 10);
+    const at = await toPage(center(pump.collider.bounds));
+    await touch("touchStart", ...at);
+    await frames(2);
+    await touch("touchEnd");
+    await new Promise((r) => setTimeout(r, 1500));
+  }
+  const heard = await page.evaluate(() => window.hhTap());
+  const db = (x) => (20 * Math.log10(x)).toFixed(1);
+  console.log(`measure: fuel station output peak ${db(heard.peak)} dBFS, ${heard.clipped} clipped of ${heard.frames} frames`);
+  assert.ok(heard.frames > 48000, `sound flowed (${heard.frames} frames)`);
+  assert.ok(heard.peak > 0.05, `the pump and voices were heard (peak ${heard.peak})`);
+  assert.equal(heard.clipped, 0);
+  assert.ok(heard.peak < Math.pow(10, -1 / 20), `peak ${db(heard.peak)} dBFS under -1`);
+  // More than the game ever sounds at once, through the page's own player: the pump, engines,
+  // rain and grinder, two horns, the jingle and a voice line, all at full volume.
+  const loud = ["pump", "engine_drive", "engine_idle", "rain", "grinder", "horn", "horn", "win", "voice_fuel1"];
+  await page.evaluate((clips) => clips.forEach((c, i) =>
+    Module.hhMedia.play(90000 + i, `/assets/audio/${c}.ogg`, 1, true)), loud);
+  await new Promise((r) => setTimeout(r, 2500));
+  await page.evaluate((n) => { for (let i = 0; i < n; i++) Module.hhMedia.stop(90000 + i); }, loud.length);
+  const all = await page.evaluate(() => window.hhTap());
+  console.log(`measure: everything at once peak ${db(all.peak)} dBFS, ${all.clipped} clipped`);
+  assert.equal(all.clipped, 0);
+  assert.ok(all.peak < Math.pow(10, -1 / 20), `peak ${db(all.peak)} dBFS under -1`);
+});
+
 test("progress survives a reload", async () => {
   const before = (await inspect({ cmd: "prefs" })).prefs;
   assert.equal(before.firstassem, 1);
@@ -285,6 +326,10 @@ test("the game pauses while the tab is hidden", async () => {
 test("a lost WebGL context is restored and draws the scene again", async () => {
   const grid = [];
   for (let y = 150; y < 720; y += 90) for (let x = 80; x < 1280; x += 160) grid.push([x, y]);
+  // The scene settled first (its curtain open), so that what is drawn after the restore can only
+  // differ by what the loss broke.
+  await until(async () => (await state()).game.ForUI === false, "the curtain open");
+  await frames(10);
   const before = await pixels(grid);
   const lost = await page.evaluate(() => {
     const ext = document.getElementById("canvas").getContext("webgl").getExtension("WEBGL_lose_context");

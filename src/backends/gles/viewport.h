@@ -1,6 +1,7 @@
 #pragma once
-// Letterboxing of the 16:9 design view into a drawable of any size, and the mapping of window
-// and touch coordinates into view pixels. Pure arithmetic, shared by the SDL frontend and tests.
+// The view's place in a drawable of any size (the whole of it from 4:3 to 21:9), and the mapping
+// of window and touch coordinates into view pixels. Pure arithmetic, shared by the frontends and
+// tests.
 
 #include <algorithm>
 #include <cmath>
@@ -17,19 +18,21 @@ struct ViewBox {
 
 inline constexpr int kDesignWidth = 16;
 inline constexpr int kDesignHeight = 9;
+// The narrowest and the widest shapes the view takes (4:3 and 21:9): between them it fills the
+// drawable, showing more world on the longer side; beyond them the rest stays black.
+inline constexpr int kNarrowWidth = 4, kNarrowHeight = 3;
+inline constexpr int kWideWidth = 21, kWideHeight = 9;
 
-// The largest 16:9 rectangle centred in a drawable of `dw` x `dh` pixels.
-inline ViewBox letterbox(int dw, int dh) {
+// The view in a drawable of `dw` x `dh` pixels: all of it from 4:3 to 21:9, else the largest
+// rectangle of the nearer of those shapes, centred.
+inline ViewBox expandBox(int dw, int dh) {
   dw = std::max(dw, 1);
   dh = std::max(dh, 1);
-  ViewBox b;
-  if (int64_t(dw) * kDesignHeight > int64_t(dh) * kDesignWidth) {
-    b.h = dh;
-    b.w = std::max(1, int(std::lround(double(dh) * kDesignWidth / kDesignHeight)));
-  } else {
-    b.w = dw;
-    b.h = std::max(1, int(std::lround(double(dw) * kDesignHeight / kDesignWidth)));
-  }
+  ViewBox b{0, 0, dw, dh};
+  if (int64_t(dw) * kWideHeight > int64_t(dh) * kWideWidth)
+    b.w = std::max(1, int(std::lround(double(dh) * kWideWidth / kWideHeight)));
+  else if (int64_t(dw) * kNarrowHeight < int64_t(dh) * kNarrowWidth)
+    b.h = std::max(1, int(std::lround(double(dw) * kNarrowHeight / kNarrowWidth)));
   b.w = std::min(b.w, dw);
   b.h = std::min(b.h, dh);
   b.x = (dw - b.w) / 2;

@@ -1,12 +1,14 @@
 // SDL2 frontend:
-// - landscape 1280x720 resizable window, F11 fullscreen, high-DPI drawable size, vsync
+// - landscape 1280x720 resizable window (HH_WINDOW_SIZE=WxH another size), F11 fullscreen,
+//   high-DPI drawable size, vsync
 // - paced to 60 frames a second where vsync does not hold the loop back (swaps return early),
 //   and from the first frame until swaps have shown whether it does
 // - a frame that would look like the one on screen is not drawn again (what changes under a
 //   splash does not count; its sprites still load a few a frame)
 // - OpenGL ES 2.0 context through SDL (GLX or EGL on X11) with an 8-bit stencil buffer
-// - the 16:9 view letterboxed into any window; Screen::setSize gets the view in pixels
-// - mouse and one touch finger as pointer events, mapped through the letterbox
+// - the view fills any window from 4:3 to 21:9 (black beyond those shapes); Screen::setSize gets
+//   the view in pixels
+// - mouse and one touch finger as pointer events, mapped into the view
 // - app lifecycle to the engine (sdl_events.h): background and foreground as pause and resume
 //   (audio paused in the background), window focus, low memory (sprite pages and text textures
 //   let go, made again as drawn), termination (stores saved)
@@ -392,10 +394,20 @@ bool SdlApp::open() {
 
   // SDL's own choice first (GLX where it gives an ES context, else EGL). Forcing EGL on X11 costs
   // a second driver screen: SDL still opens one through GLX to probe it, with its own threads.
+  int width = 1280, height = 720;
+  if (const char* size = std::getenv("HH_WINDOW_SIZE"); size && *size) {
+    int w = 0, h = 0;
+    if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w >= 320 && h >= 180 && w <= 8192 && h <= 8192) {
+      width = w;
+      height = h;
+    } else {
+      Log::error(std::string("sdl: HH_WINDOW_SIZE is not WIDTHxHEIGHT: ") + size);
+    }
+  }
   for (const char* egl : {"0", "1"}) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl);
     window_ = SDL_CreateWindow(
-        "Honk & Haul", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+        "Honk & Haul", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
     if (!window_) {
       Log::error(std::string("sdl: cannot open a window: ") + SDL_GetError());
@@ -505,7 +517,7 @@ void SdlApp::lowMemory() {
 void SdlApp::layout() {
   SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
   SDL_GetWindowSize(window_, &windowW_, &windowH_);
-  box_ = letterbox(drawableW_, drawableH_);
+  box_ = expandBox(drawableW_, drawableH_);
   if (Screen::width() != box_.w || Screen::height() != box_.h) Screen::setSize(box_.w, box_.h);
   redraw_ = true;
 }

@@ -28,7 +28,7 @@ struct SdlRunOptions {
 // HH_LOOP_REPORT_FROM=S makes that report's loop figures count from S seconds of play on;
 // HH_PRELOAD_SPRITES=1 rasterises every catalogued sprite before the first frame;
 // HH_FRAME_OVERLAY=1 starts with the F3 frame-time overlay shown; HH_ASSET_DIR overrides where
-// assets are read from.
+// assets are read from; HH_WINDOW_SIZE=WxH opens the window at that size (not 1280x720).
 //
 // Keys: F11 full screen, F3 the overlay, Escape (Android's back button) the game's back key, F8
 // destroys the GL context and makes a new one (what a phone may do to an app in the background).

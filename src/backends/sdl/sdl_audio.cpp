@@ -8,7 +8,11 @@
 // last (which is let go), nothing is decoded ahead and no second of PCM is held
 // - voices on 32 mixer channels: one-shots overlap, loops repeat until stopped
 // - per-voice volume, clamped to [0, 1]
+// - float output: the voices summed without a cut at full scale, then a soft limiter (post-mix)
+//   that leaves headroom and keeps every sum under -1 dBFS
 // - silent fallback with one logged line when no audio device opens
+// - with HH_AUDIO_MARKS=FILE, a line in FILE for every voice started or stopped, at the frame of
+//   the output where it happened (tools/audio-check lines a recording up with the game by it)
 
 #include "backends/sdl/sdl_audio.h"
 
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <type_traits>
 
 #include "backends/sdl/sdl_library.h"
@@ -59,6 +64,8 @@ struct MixApi {
   decltype(&Mix_PauseMusic) pauseMusic = nullptr;
   decltype(&Mix_Resume) resume = nullptr;
   decltype(&Mix_ResumeMusic) resumeMusic = nullptr;
+  decltype(&Mix_SetPostMix) setPostMix = nullptr;
+  decltype(&Mix_QuerySpec) querySpec = nullptr;
 };
 
 // Loaded once and kept for the process's life (a codec library may keep state until exit).
@@ -99,6 +106,8 @@ const MixApi* mixApi(std::string& why) {
   get(api.pauseMusic, "Mix_PauseMusic");
   get(api.resume, "Mix_Resume");
   get(api.resumeMusic, "Mix_ResumeMusic");
+  get(api.setPostMix, "Mix_SetPostMix");
+  get(api.querySpec, "Mix_QuerySpec");
   if (!ok) failure = "SDL2_mixer is too old: a function it must have is missing";
   why = failure;
   return ok ? &api : nullptr;
@@ -139,21 +148,37 @@ void SdlAudio::open() {
     return;
   }
   m->init(MIX_INIT_OGG);
-  if (m->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  // Float samples: the mixer sums voices without cutting them off at full scale, and the limiter
+  // after it brings the sum under its ceiling.
+  if (m->openAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
     noDevice();
     return;
   }
   open_ = true;
+  int rate = 0, outChannels = 0;
+  Uint16 format = 0;
+  if (m->querySpec(&rate, &format, &outChannels) && outChannels > 0)
+    bytesPerFrame_ = int(SDL_AUDIO_BITSIZE(format) / 8) * outChannels;
+  if (format == AUDIO_F32SYS) limiter_ = std::make_unique<SoftLimiter>(rate, outChannels);
+  if (const char* file = std::getenv("HH_AUDIO_MARKS"); file && *file) {
+    marks_ = std::fopen(file, "w");
+    if (marks_)
+      std::fprintf(marks_, "rate\t%d\tformat\t%s\n", rate, format == AUDIO_F32SYS ? "f32" : "s16");
+  }
+  m->setPostMix(&SdlAudio::postMix, this);
   channels_ = m->allocateChannels(channels_);
   voiceOnChannel_.assign(size_t(std::max(0, channels_)), 0);
   chunkOnChannel_.assign(voiceOnChannel_.size(), nullptr);
-  for (const Waiting& w : waiting) start(w.clip, w.volume, w.loop, w.voice);
+  for (const Waiting& w : waiting)
+    if (start(w.clip, w.volume, w.loop, w.voice))
+      mark("play", w.voice, w.clip.id + (w.loop ? "\tloop" : "\tonce"));
   if (paused_) pause(true);
 }
 
 SdlAudio::~SdlAudio() {
   if (open_) {
     const MixApi& m = mix();
+    m.setPostMix(nullptr, nullptr);
     m.haltChannel(-1);
     m.haltMusic();
     for (auto& [id, d] : chunks_)
@@ -166,6 +191,21 @@ SdlAudio::~SdlAudio() {
   if (tried_)
     if (const MixApi* m = mixApi(why)) m->quit();
   if (sdlAudioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (marks_) std::fclose(marks_);
+}
+
+void SdlAudio::postMix(void* self, uint8_t* stream, int len) {
+  auto* a = static_cast<SdlAudio*>(self);
+  const auto frames = size_t(len / a->bytesPerFrame_);
+  if (a->limiter_) a->limiter_->process(reinterpret_cast<float*>(stream), frames);
+  a->framesMixed_ += frames;
+}
+
+void SdlAudio::mark(const char* what, int voice, const std::string& detail) {
+  if (!marks_) return;
+  std::fprintf(marks_, "%llu\t%s\t%d\t%s\n", static_cast<unsigned long long>(framesMixed_.load()),
+               what, voice, detail.c_str());
+  std::fflush(marks_);
 }
 
 Mix_Chunk* SdlAudio::chunk(const std::string& id) {
@@ -281,6 +321,7 @@ int SdlAudio::play(const AudioClipInfo& clip, float volume, bool loop) {
   const int voice = nextVoice_;
   if (!start(clip, volume, loop, voice)) return -1;
   ++nextVoice_;
+  mark("play", voice, clip.id + (loop ? "\tloop" : "\tonce"));
   return voice;
 }
 
@@ -288,6 +329,7 @@ void SdlAudio::stop(int voice) {
   if (voice <= 0) return;
   std::erase_if(waiting_, [&](const Waiting& w) { return w.voice == voice; });
   if (!open_) return;
+  mark("stop", voice);
   if (voice == musicVoice_) {
     mix().haltMusic();
     musicVoice_ = 0;

@@ -4,13 +4,17 @@
 // SDL2_mixer (and the codec libraries it brings) is loaded when the device first opens, so a
 // window can show its first frame before any of it is read.
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/limiter.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -84,6 +88,15 @@ class SdlAudio : public AudioDevice {
   // The voice on the music stream (0: none).
   int musicVoice_ = 0;
   std::unordered_map<std::string, bool> reported_;
+  // Runs on the audio thread after each mix: counts the frames sounded.
+  static void postMix(void* self, uint8_t* stream, int len);
+  // Appends one line to the marks file, if HH_AUDIO_MARKS named one.
+  void mark(const char* what, int voice, const std::string& detail = {});
+  std::atomic<uint64_t> framesMixed_{0};
+  // On the output when the device takes float samples; used only on the audio thread.
+  std::unique_ptr<SoftLimiter> limiter_;
+  int bytesPerFrame_ = 4;
+  std::FILE* marks_ = nullptr;
   // Voice id playing on each channel (0: free), and the clip it was given.
   std::vector<int> voiceOnChannel_;
   std::vector<const Mix_Chunk*> chunkOnChannel_;

@@ -1,10 +1,17 @@
 // Web frontend:
 // - WebGL 1 on the page's #canvas: no antialiasing, an 8-bit stencil, no alpha; the drawable
-//   follows the canvas's CSS size times the device pixel ratio, the 16:9 view letterboxed in it
+//   follows the canvas's CSS size times the device pixel ratio, and the view fills it (any shape
+//   from 4:3 to 21:9); the safe-area insets of the page reach Screen::safeInsets
 // - the same fixed-step engine, one engine frame per animation frame (dt held to 0.25 s)
-// - the first scene loads once the browser has decoded the sprites and the font
-// - one touch (the first finger down steers) and the left mouse button as the pointer
-// - tab hidden: pointer released, audio suspended, pause and focus notices; shown: the reverse
+// - the first scene loads once the font is decoded; sprites decode as the frames need them: a
+//   frame that would show a sprite not decoded yet is not drawn, and no game time passes until
+//   it is (a new scene stays behind the last frame of the curtain); what nothing on screen shows
+//   (below a splash's backdrop) is not waited for; after each scene's first frame the remaining
+//   sprites decode in the background
+// - one touch (the first finger down steers) and the left mouse button as the pointer; touches
+//   before the first scene has loaded are kept and handed to it
+// - tab hidden, or the page in portrait (under its "Turn your device" cover): pointer released,
+//   audio suspended, pause and focus notices; shown again in landscape: the reverse
 // - a lost WebGL context: drawing stops; once restored, the renderer, the atlas and the text
 //   textures are made again
 // - assets (manifests, config documents) read by the engine's plain file reader from the
@@ -18,13 +25,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
+#include "backends/gles/draw_cull.h"
 #include "backends/gles/gl.h"
 #include "backends/gles/gl_renderer.h"
 #include "backends/gles/sprite_atlas.h"
 #include "backends/gles/viewport.h"
 #include "backends/web/web_media.h"
+#include "backends/web/webgl_context.h"
 #include "engine/audio.h"
 #include "engine/draw_list.h"
 #include "engine/engine.h"
@@ -37,12 +50,25 @@ namespace hh {
 namespace {
 
 // clang-format off
-EM_JS(void, hh_page_frame, (int frames, double firstFrameMs, double frameMs, int paused), {
+EM_JS(void, hh_page_frame, (int frames, double firstFrameMs, double frameMs, int paused,
+                            int portrait, int waiting), {
   const w = window.hhWeb || (window.hhWeb = {});
   w.frames = frames;
   if (firstFrameMs >= 0 && w.firstFrameMs === undefined) w.firstFrameMs = firstFrameMs;
   w.frameMs = frameMs;
   w.paused = paused !== 0;
+  w.portrait = portrait !== 0;
+  w.waitingFrames = (w.waitingFrames || 0) + (waiting ? 1 : 0);
+});
+// The page's safe-area insets (env(safe-area-inset-*), CSS pixels), read from #safe's padding.
+EM_JS(void, hh_page_insets, (float* out), {
+  const el = document.getElementById("safe");
+  const cs = el ? getComputedStyle(el) : null;
+  const v = (k) => (cs ? parseFloat(cs[k]) || 0 : 0);
+  HEAPF32[out >> 2] = v("paddingLeft");
+  HEAPF32[(out >> 2) + 1] = v("paddingTop");
+  HEAPF32[(out >> 2) + 2] = v("paddingRight");
+  HEAPF32[(out >> 2) + 3] = v("paddingBottom");
 });
 // Where the world is on the page: the camera's view rectangle and the view's box in canvas pixels.
 EM_JS(void, hh_page_view, (float minX, float minY, float maxX, float maxY, int bx, int by, int bw,
@@ -66,7 +92,10 @@ class WebApp {
   void layout();
   void pointer(PointerPhase phase, float cssX, float cssY);
   void releasePointer();
-  void visibility(bool hidden);
+  // Away: the tab hidden or the page in portrait; the game pauses as in the background.
+  void setAway(bool away);
+  // Whether the image of sprite `id` is decoded (or needs none); asks for it if not.
+  bool decoded(const std::string& id);
 
   static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self);
   static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self);
@@ -87,6 +116,18 @@ class WebApp {
   double dpr_ = 1;
   bool started_ = false;
   bool hidden_ = false;
+  bool portrait_ = false;
+  bool away_ = false;
+  bool waiting_ = false;   // the last frame was not drawn: a sprite it shows was decoding
+  bool prefetch_ = false;  // the rest of the sprites are to decode once this frame is drawn
+  int lastScene_ = -1;
+  double cssW_ = 0, cssH_ = 0;
+  struct Early {
+    PointerPhase phase;
+    Vec2 at;
+  };
+  std::vector<Early> early_;                 // touches before the first scene loaded
+  std::unordered_set<std::string> decoded_;  // sprite ids whose images are decoded
   bool contextLost_ = false;
   bool mouseHeld_ = false, fingerHeld_ = false;
   int finger_ = -1;
@@ -111,17 +152,7 @@ bool WebApp::makeGraphics() {
 }
 
 bool WebApp::open() {
-  EmscriptenWebGLContextAttributes attrs;
-  emscripten_webgl_init_context_attributes(&attrs);
-  attrs.alpha = EM_FALSE;
-  attrs.depth = EM_FALSE;
-  attrs.stencil = EM_TRUE;
-  attrs.antialias = EM_FALSE;
-  attrs.premultipliedAlpha = EM_TRUE;
-  // Kept so the page's tests can read back what was drawn.
-  attrs.preserveDrawingBuffer = EM_TRUE;
-  attrs.majorVersion = 1;
-  attrs.minorVersion = 0;
+  EmscriptenWebGLContextAttributes attrs = pageWebGLAttributes();
   gl_ = emscripten_webgl_create_context("#canvas", &attrs);
   if (gl_ <= 0) {
     Log::error("web: no WebGL context");
@@ -161,6 +192,13 @@ bool WebApp::open() {
 void WebApp::layout() {
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  // As the page's (orientation: portrait) does: as tall as wide or taller. The view keeps its
+  // landscape shape under the cover.
+  portrait_ = cssH >= cssW && cssH > 0;
+  if (portrait_) return;
+  const bool resized = cssW != cssW_ || cssH != cssH_;
+  cssW_ = cssW;
+  cssH_ = cssH;
   dpr_ = std::max(0.5, emscripten_get_device_pixel_ratio());
   const int w = std::max(1, int(std::lround(cssW * dpr_)));
   const int h = std::max(1, int(std::lround(cssH * dpr_)));
@@ -169,14 +207,28 @@ void WebApp::layout() {
     drawableW_ = w;
     drawableH_ = h;
   }
-  box_ = letterbox(drawableW_, drawableH_);
+  box_ = expandBox(drawableW_, drawableH_);
   if (Screen::width() != box_.w || Screen::height() != box_.h) Screen::setSize(box_.w, box_.h);
+  if (resized) {
+    // The insets are of the page; the parts of them the black beyond 4:3 or 21:9 hides already
+    // count for nothing.
+    float in[4] = {0, 0, 0, 0};
+    hh_page_insets(in);
+    const auto px = [&](float css, int bar) { return std::max(0.0f, css * float(dpr_) - bar); };
+    Screen::setSafeInsets({px(in[0], box_.x), px(in[1], box_.y),
+                           px(in[2], drawableW_ - box_.x - box_.w),
+                           px(in[3], drawableH_ - box_.y - box_.h)});
+  }
 }
 
 void WebApp::pointer(PointerPhase phase, float cssX, float cssY) {
   const Vec2 view = drawableToView({cssX * float(dpr_), cssY * float(dpr_)}, box_);
   lastPointer_ = view;
-  if (!started_) return;
+  if (!started_) {
+    // Kept for the first scene (a short list: a child's first taps, not a drag's every step).
+    if (early_.size() < 64) early_.push_back({phase, view});
+    return;
+  }
   engine_.pointerEvent(phase, view);
 }
 
@@ -232,10 +284,10 @@ EM_BOOL WebApp::onMouse(int type, const EmscriptenMouseEvent* e, void* p) {
   return EM_FALSE;
 }
 
-void WebApp::visibility(bool hidden) {
-  if (hidden == hidden_) return;
-  hidden_ = hidden;
-  if (hidden) {
+void WebApp::setAway(bool away) {
+  if (away == away_) return;
+  away_ = away;
+  if (away) {
     releasePointer();
     if (audio_) audio_->pause(true);
     engine_.appFocus(false);
@@ -247,11 +299,13 @@ void WebApp::visibility(bool hidden) {
     // The time away is no game time.
     last_ = emscripten_get_now();
   }
-  hh_page_frame(frames_, -1, frameMs_, hidden_ ? 1 : 0);
+  hh_page_frame(frames_, -1, frameMs_, away_ ? 1 : 0, portrait_ ? 1 : 0, 0);
 }
 
 EM_BOOL WebApp::onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* p) {
-  static_cast<WebApp*>(p)->visibility(e->hidden != 0);
+  auto* self = static_cast<WebApp*>(p);
+  self->hidden_ = e->hidden != 0;
+  self->setAway(self->hidden_ || self->portrait_);
   return EM_TRUE;
 }
 
@@ -275,6 +329,16 @@ EM_BOOL WebApp::onContextRestored(int, const void*, void* p) {
   return EM_TRUE;
 }
 
+bool WebApp::decoded(const std::string& id) {
+  if (decoded_.count(id)) return true;
+  const SpriteInfo* info = Sprites::find(id);
+  // The atlas draws its placeholder (and says why) for a sprite with no file.
+  if (info && !info->file.empty() && !webSpriteDecoded(opt_.assetDir + "/sprites/" + info->file))
+    return false;
+  decoded_.insert(id);
+  return true;
+}
+
 void WebApp::frame() {
   const double now = emscripten_get_now();
   if (!started_) {
@@ -282,16 +346,43 @@ void WebApp::frame() {
     started_ = true;
     if (engine_.activeScene() < 0 && !engine_.buildList().empty())
       engine_.loadNow(std::clamp(opt_.scene, 0, int(engine_.buildList().size()) - 1));
+    for (const Early& e : early_) engine_.pointerEvent(e.phase, e.at);
+    early_.clear();
     last_ = now;
   }
-  if (hidden_) return;
   layout();
+  setAway(hidden_ || portrait_);
+  if (away_) return;
   const double dt = std::clamp((now - last_) / 1000.0, 0.0, 0.25);
   last_ = now;
-  engine_.frame(dt);
+  // While a sprite decodes the game waits: the frame shown stays, and no game time passes.
+  if (!waiting_) engine_.frame(dt);
   if (contextLost_) return;
   buildDrawList(list_);
   engine_.drawOverlays(list_);
+  // What a full-screen backdrop hides is neither drawn nor waited for, but decodes first once the
+  // backdrop shows: it is what the backdrop uncovers.
+  if (const size_t seen = firstShownItem(list_); seen > 0) {
+    if (frames_ > 0)
+      for (size_t i = 0; i < seen; ++i)
+        if (const DrawQuad& q = list_.items[i].quad; !q.sprite.empty()) decoded(q.sprite);
+    list_.items.erase(list_.items.begin(), list_.items.begin() + std::ptrdiff_t(seen));
+  }
+  bool all = true;
+  for (const DrawItem& it : list_.items)
+    if (it.kind == DrawItem::Kind::Quad && !it.quad.sprite.empty())
+      all = decoded(it.quad.sprite) && all;
+  for (const DrawQuad& m : list_.masks)
+    if (!m.sprite.empty()) all = decoded(m.sprite) && all;
+  waiting_ = !all;
+  if (waiting_) {
+    hh_page_frame(frames_, -1, frameMs_, 0, 0, 1);
+    return;
+  }
+  if (engine_.activeScene() != lastScene_) {
+    lastScene_ = engine_.activeScene();
+    prefetch_ = true;
+  }
   const float viewHeight = list_.view.maxY - list_.view.minY;
   if (viewHeight > 0) atlas_->setDensity(float(box_.h) / viewHeight);
   renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
@@ -300,7 +391,11 @@ void WebApp::frame() {
                box_.w, box_.h, dpr_);
   ++frames_;
   frameMs_ = emscripten_get_now() - now;
-  hh_page_frame(frames_, frames_ == 1 ? emscripten_get_now() : -1, frameMs_, 0);
+  hh_page_frame(frames_, frames_ == 1 ? emscripten_get_now() : -1, frameMs_, 0, 0, 0);
+  if (prefetch_ && frames_ > 1) {
+    prefetch_ = false;
+    prefetchWebSprites();
+  }
 }
 
 void mainLoop(void* app) {

@@ -1,6 +1,7 @@
 // Browser media for the web backend:
-// - sprites: every SVG of the preloaded file system decoded once into an <img> through a blob
-//   address, then drawn at the size the atlas asks for into a canvas and read back as RGBA
+// - sprites: each SVG of the preloaded file system decoded once, when first needed or in the
+//   background, into an <img> through a blob address, then drawn at the size the atlas asks for
+//   into a canvas and read back as RGBA
 // - text: the bundled font through FontFace, lines wrapped by measured width, white glyphs read
 //   back from a canvas, one texture per string kept while it is drawn
 // - sound: clips decoded by Web Audio on first use; a voice asked for before its clip is decoded
@@ -30,6 +31,8 @@ EM_JS(void, hh_assets_start, (const char* spriteDir, const char* fontPath), {
   Module.hhMedia.start(UTF8ToString(spriteDir), UTF8ToString(fontPath));
 });
 EM_JS(int, hh_assets_ready, (), { return Module.hhMedia.pending === 0 ? 1 : 0; });
+EM_JS(int, hh_sprite_want, (const char* path), { return Module.hhMedia.want(UTF8ToString(path)); });
+EM_JS(void, hh_sprites_prefetch, (), { Module.hhMedia.prefetch(); });
 // Pixels into a fresh heap buffer; its size comes back through outW/outH.
 EM_JS(unsigned char*, hh_raster, (const char* path, int w, int h, int* outW, int* outH), {
   return Module.hhMedia.raster(UTF8ToString(path), w, h, outW, outH);
@@ -75,6 +78,14 @@ void startWebAssetLoad(const std::string& spriteDir, const std::string& fontPath
 
 bool webAssetsReady() {
   return hh_assets_ready() != 0;
+}
+
+bool webSpriteDecoded(const std::string& path) {
+  return hh_sprite_want(path.c_str()) != 0;
+}
+
+void prefetchWebSprites() {
+  hh_sprites_prefetch();
 }
 
 WebText::~WebText() {

@@ -12,11 +12,16 @@
 
 namespace hh {
 
-// Starts decoding every SVG under `spriteDir` and the font at `fontPath` (both in the preloaded
-// file system); the browser decodes them in the background.
+// Starts decoding the font at `fontPath` and readies the sprites under `spriteDir` (both in the
+// preloaded file system) for decoding on demand.
 void startWebAssetLoad(const std::string& spriteDir, const std::string& fontPath);
-// True once everything startWebAssetLoad began is decoded (or has failed and been logged).
+// True once the font is decoded (or has failed and been logged).
 bool webAssetsReady();
+// True once the sprite image at `path` is decoded (or has failed); else false, and its decode
+// starts.
+bool webSpriteDecoded(const std::string& path);
+// Decodes every sprite not decoded yet, a couple at a time in the background.
+void prefetchWebSprites();
 
 class WebText : public TextSource {
  public:

@@ -129,7 +129,8 @@ void ForFuel::Pump_Press() {
   show(indibtn, false);
   if (SoundManager* sm = sound()) {
     sm->PlayEffect2(sm->fuelpump);
-    sm->PlayEffect2(sm->fuelmachine);
+    // Two names of one clip would only play it twice as loud.
+    if (sm->fuelmachine != sm->fuelpump) sm->PlayEffect2(sm->fuelmachine);
   }
   invoke(&ForFuel::PumpStop, 1);
 }
