@@ -471,10 +471,15 @@ class Soak {
       return tapIf("MoreTimeButton");
     if (!s.gate) return tapIf("GrownUpsButton");
     const json gate = game["parentsGate"];
-    if (gate.value("stage", "") == "task" && gate.contains("answer") &&
-        gate["answer"].is_number_integer()) {
-      for (char d : std::to_string(gate["answer"].get<int>()))
-        ask({{"cmd", "tap"}, {"object", std::string("GateKey") + d}});
+    const std::string stage = gate.value("stage", "");
+    // A gate locked by wrong digits opens again by itself.
+    if (stage == "locked") return "waiting for the gate";
+    if (stage == "task" && gate.contains("answer")) {
+      const json& answer = gate["answer"];
+      const std::string digits = answer.is_string()           ? answer.get<std::string>()
+                                 : answer.is_number_integer() ? std::to_string(answer.get<int>())
+                                                              : std::string();
+      for (char d : digits) ask({{"cmd", "tap"}, {"object", std::string("GateKey") + d}});
       return "answering the gate";
     }
     ask({{"cmd", "drag"}, {"object", "GateHold"}, {"to", "GateHold"}, {"seconds", 3.2}});
