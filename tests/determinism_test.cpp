@@ -257,14 +257,14 @@ std::vector<uint64_t> hashesOf(const std::vector<Checkpoint>& run) {
 // timeline, layout or stored key on the way changes them; when that change is meant, the failure
 // prints the list to paste here.
 constexpr uint64_t kGolden[] = {
-    0xfaaabf73ca91a1a9, 0xf27835dd1c5e6573, 0x7f649d90b179c589, 0x2ff7eb9f61756369,
-    0x2cd846f3dfaa2b93, 0x5198924465499425, 0x1374bd3cd6e4c44e, 0x29c61967ca900358,
-    0x42474814817a951e, 0x5e88e3c8566ece98, 0xc40e9d16714d890b, 0x643954fb20693199,
-    0x76ca5c1b97609c83, 0x2040b977553dd3bc, 0x0cc7e9254bbb921f, 0x3ff2ed6eb3990223,
-    0x1d072ba24fd25eb6, 0x80956fefb9c5d498, 0xd9f921a196523806, 0x69084487fbe88d87,
-    0xa26a0ee17c51cf1b, 0xd612bc451d7bd93f, 0x8bfb92c4b969fe3a, 0x818dfb3e00e7ef26,
-    0x0f4616c7b755c689, 0xedd4b5798bedc04f, 0xdd2e420b88bf8471, 0xd98f82e6567ce297,
-    0xd367416a8667bae5, 0x61e315ae32a77209, 0xf5fc91e63117c91e, 0x97650c8737bea55c,
+    0x2db4a304b87d5aa3, 0x445fd9d0c8b7a41a, 0x23dfd115b5d419af, 0x3cf26226d8d5728f,
+    0x7b2fff3ab2e4c919, 0x9a63ca80aefe1e81, 0x4f1b8000116cec66, 0x29f6dcbe9d8ae25c,
+    0x8d2841089489fcf6, 0x7eaab8ce043fa728, 0x7106072ae0a0921f, 0x96d5a6f773b9538b,
+    0xb1717a5f35359ccf, 0x9ccfacc86403422e, 0xdc1929b379510ff5, 0xfb47ffaba560fee3,
+    0x446716c81d5b7be6, 0xfbd05f758a1475a8, 0x4bd56eb296c57eec, 0x42aed8bdf7b7a6b9,
+    0xce1ac52a69cc98d3, 0x38e38845123f05ed, 0x1607b62792384474, 0x25556bd3b030b248,
+    0xce0ab4fec13ffdf3, 0xef2e2aba34bf535b, 0xe1e5d8e2b33fb0e7, 0x90f39aeddef50511,
+    0x94ffb91fdb8a57c9, 0xc38cb210fc3f0807, 0xd940d29e64ace2f0, 0x9e7bad5b6e20ab1e,
 };
 
 std::string asList(const std::vector<uint64_t>& hashes) {

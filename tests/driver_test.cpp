@@ -290,8 +290,17 @@ TEST(Driver, AnswersEveryBadLineWithAnErrorAndGoesOn) {
       "{\"cmd\":\"st\xff\xfe\"}",
       R"({"cmd":"state")",
   };
+  // A NUL byte ends no line early: what comes before it is not run.
+  using namespace std::string_literals;
+  const std::string withNul[] = {
+      "{\"cmd\":\"set\",\"field\":\"boxPresses\",\"value\":5}\0garbage"s,
+      "{\"cmd\":\"advance\",\"seconds\":1}\0"s,
+      "\0{\"cmd\":\"state\"}"s,
+      "{\"cmd\":\"st\0ate\"}"s,
+  };
   const std::string deep = std::string(300000, '[') + std::string(300000, ']');
   std::vector<std::string> lines(std::begin(bad), std::end(bad));
+  lines.insert(lines.end(), std::begin(withNul), std::end(withNul));
   lines.push_back(deep);
   lines.push_back(R"({"cmd":"nothing","id":)" + deep + "}");
   lines.push_back(R"({"cmd":"set","field":"boxPresses","value":)" + deep + "}");
@@ -425,12 +434,29 @@ TEST(DriverGame, ClicksThatDestroyTheirButtonAnswerAndRefusalsSayWhy) {
         {{{"cmd", "set"}, {"field", "HouseChoosed"}, {"value", "many"}}, "refused"},
         {{{"cmd", "set"}, {"field", "ForPause"}, {"value", 1}}, "refused"},
         {{{"cmd", "ad"}, {"action", "tap"}, {"x", 1e300}, {"y", 0}}, "out of range"},
+        // Indices of the game's arrays take only their range.
+        {{{"cmd", "set"}, {"field", "HouseChoosed"}, {"value", 8}}, "from 0 to 7"},
+        {{{"cmd", "set"}, {"field", "HouseChoosed"}, {"value", -1}}, "from 0 to 7"},
+        {{{"cmd", "set"}, {"field", "TruckChoosed"}, {"value", 6}}, "from 0 to 5"},
+        {{{"cmd", "set"}, {"field", "TruckTemp"}, {"value", -2}}, "from 0 to 5"},
+        {{{"cmd", "set"}, {"field", "BirdHouseChoosed"}, {"value", 4}}, "from 0 to 3"},
+        {{{"cmd", "set"}, {"field", "loading"}, {"value", 13}}, "from 0 to 12"},
     };
     for (const Refused& r : refused) {
       const json a = h.ask(r.cmd);
       ASSERT_TRUE(a.contains("error")) << r.cmd.dump() << " -> " << a.dump();
       EXPECT_NE(a["error"].get<std::string>().find(r.says), std::string::npos) << a.dump();
     }
+    const json game = h.ok({{"cmd", "state"}})["game"];
+    EXPECT_EQ(game["HouseChoosed"], 0) << "a refused value is not set";
+    EXPECT_EQ(game["BirdHouseChoosed"], 0);
+    // The ends of each range are taken, and the map plays with them.
+    for (const auto& [field, value] : {std::pair{"HouseChoosed", 7}, std::pair{"TruckChoosed", 0},
+                                       std::pair{"BirdHouseChoosed", 3}})
+      h.ok({{"cmd", "set"}, {"field", field}, {"value", value}});
+    h.ok({{"cmd", "load"}, {"scene", 2}});
+    h.ok({{"cmd", "advance"}, {"seconds", 2}});
+    EXPECT_EQ(h.ok({{"cmd", "state"}})["game"]["HouseChoosed"], 7);
     h.closeInput();
     EXPECT_EQ(h.waitExit(), 0);
   }

@@ -24,6 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::vector<LogLine> errorsOf(const LogCapture& log) {
+  std::vector<LogLine> out;
+  for (const LogLine& l : log.lines())
+    if (l.level == LogLevel::Error) out.push_back(l);
+  return out;
+}
+
 class PrefsTest : public ::testing::Test {
  protected:
   PrefsTest() {
@@ -195,25 +202,107 @@ TEST_F(PrefsTest, CorruptFileIsMovedAsideAndLogged) {
     EXPECT_EQ(FilePrefs(file).getInt("Coins", 0), 3);
     fs::remove_all(p.quarantined());
     fs::remove(file);
+    // That clean load kept a copy, which the next case must not find.
+    fs::remove(p.lastGood());
   }
 }
 
-TEST_F(PrefsTest, InvalidValuesAreDroppedByNameAndTheRestKept) {
+TEST_F(PrefsTest, ADamagedStoreFallsBackToTheCopyOfItsLastCleanLoad) {
+  const fs::path lastGood = dir / "prefs.json.lastgood";
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+  };
+  const Case cases[] = {
+      {"truncated", [&] { write(file, "{\"Coins\": 12"); }},
+      {"overwritten", [&] { write(file, std::string("\0\xff\xfe", 3)); }},
+      {"a directory", [&] { fs::remove(file), fs::create_directory(file); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // A first launch with no file keeps no copy; the next clean load does.
+    {
+      FilePrefs p(file);
+      EXPECT_FALSE(fs::exists(lastGood));
+      p.setInt("Coins", 500);
+      p.setInt("house2unlocked", 1);
+    }
+    {
+      FilePrefs p(file);
+      EXPECT_EQ(p.getInt("Coins", 0), 500);
+      p.setInt("Coins", 650);
+    }
+    ASSERT_TRUE(fs::exists(lastGood));
+    c.damage();
+    LogCapture log;
+    {
+      FilePrefs p(file);
+      // The copy is the store as its last clean load read it.
+      EXPECT_EQ(p.all(), (std::map<std::string, int>{{"Coins", 500}, {"house2unlocked", 1}}));
+      ASSERT_FALSE(p.quarantined().empty());
+      EXPECT_TRUE(fs::exists(fs::symlink_status(p.quarantined()))) << "the damaged file stays";
+      ASSERT_EQ(errorsOf(log).size(), 1u);
+      EXPECT_NE(errorsOf(log)[0].text.find("the last good copy (2 keys) takes its place"),
+                std::string::npos)
+          << errorsOf(log)[0].text;
+    }
+    // Written back, so the next launch loads cleanly.
+    LogCapture next;
+    EXPECT_EQ(onDisk().at("Coins"), 500);
+    EXPECT_TRUE(errorsOf(next).empty());
+  }
+
+  // A damaged copy is no fallback: the store starts empty, as before there were copies.
+  write(file, "{\"Coins\": 12");
+  write(lastGood, "{\"Coins\": 9");
+  LogCapture log;
+  FilePrefs p(file);
+  EXPECT_TRUE(p.all().empty());
+  ASSERT_EQ(errorsOf(log).size(), 1u);
+  EXPECT_NE(errorsOf(log)[0].text.find("starting with an empty store"), std::string::npos);
+}
+
+TEST_F(PrefsTest, InvalidValuesAreDroppedByNameConvertibleOnesConvertedAndTheRestKept) {
   struct Case {
     const char* body;
     std::map<std::string, int> kept;
+    // The dropped keys, as the error names them; null when nothing is dropped.
     const char* named;
+    // What the info lines say of each conversion.
+    std::vector<std::string> converted;
   };
   const Case cases[] = {
-      {R"({"Coins": 18446744073709551615, "FirstTime": 1})", {{"FirstTime", 1}}, "\"Coins\""},
+      {R"({"Coins": 18446744073709551615, "FirstTime": 1})", {{"FirstTime", 1}}, "\"Coins\"", {}},
       {R"({"Coins": 2147483648, "Music": -2147483648, "Volume": 2147483647})",
        {{"Music", INT32_MIN}, {"Volume", 2147483647}},
-       "\"Coins\""},
-      {R"({"Coins": -2147483649, "house1unlocked": 1})", {{"house1unlocked", 1}}, "\"Coins\""},
-      {R"({"Coins": 1e40, "a": 0.5, "b": "7", "c": true, "d": null, "e": [1], "f": {}, "g": 3})",
+       "\"Coins\"",
+       {}},
+      {R"({"Coins": -2147483649, "house1unlocked": 1})", {{"house1unlocked", 1}}, "\"Coins\"", {}},
+      {R"({"Coins": 1e40, "a": 0.5, "b": "7", "d": null, "e": [1], "f": {}, "g": 3})",
        {{"g", 3}},
-       "\"Coins\", \"a\", \"b\", \"c\", \"d\", \"e\", \"f\""},
-      {R"({"Coins": "many"})", {}, "\"Coins\""},
+       "\"Coins\", \"a\", \"b\", \"d\", \"e\", \"f\"",
+       {}},
+      {R"({"Coins": "many"})", {}, "\"Coins\"", {}},
+      // A switch converts; the file is still moved aside for the bad ones.
+      {R"({"c": true, "h": 2.5, "i": 2147483648.0})",
+       {{"c", 1}},
+       "\"h\", \"i\"",
+       {R"("c": true -> 1)"}},
+      // Only conversions: nothing is lost, so nothing is moved aside.
+      {R"({"Truck2unlockedhouse1": true, "Music": false, "Coins": 200})",
+       {{"Truck2unlockedhouse1", 1}, {"Music", 0}, {"Coins", 200}},
+       nullptr,
+       {R"("Truck2unlockedhouse1": true -> 1)", R"("Music": false -> 0)"}},
+      {R"({"house2unlocked": 1.0, "Coins": 8000.0, "work": -3.0})",
+       {{"house2unlocked", 1}, {"Coins", 8000}, {"work", -3}},
+       nullptr,
+       {R"("house2unlocked": 1.0 -> 1)", R"("Coins": 8000.0 -> 8000)", R"("work": -3.0 -> -3)"}},
+      {R"({"Coins": 2147483647.0, "Low": -2147483648.0, "e": 1e3})",
+       {{"Coins", 2147483647}, {"Low", INT32_MIN}, {"e", 1000}},
+       nullptr,
+       {R"("Coins": 2147483647.0 -> 2147483647)", R"("e": 1000.0 -> 1000)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -222,13 +311,24 @@ TEST_F(PrefsTest, InvalidValuesAreDroppedByNameAndTheRestKept) {
     {
       FilePrefs p(file);
       EXPECT_EQ(p.all(), c.kept);
-      ASSERT_FALSE(p.quarantined().empty()) << "the original is kept as a backup";
-      EXPECT_EQ(read(p.quarantined()), c.body);
-      fs::remove(p.quarantined());
+      if (c.named) {
+        ASSERT_FALSE(p.quarantined().empty()) << "the original is kept as a backup";
+        EXPECT_EQ(read(p.quarantined()), c.body);
+        fs::remove(p.quarantined());
+      } else {
+        EXPECT_TRUE(p.quarantined().empty()) << "nothing was lost, so nothing is moved aside";
+      }
     }
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].text.find(c.named), std::string::npos) << log.lines()[0].text;
-    // Rewritten with what was kept, so the next launch loads cleanly.
+    ASSERT_EQ(errorsOf(log).size(), c.named ? 1u : 0u);
+    if (c.named) {
+      EXPECT_NE(errorsOf(log)[0].text.find(c.named), std::string::npos) << errorsOf(log)[0].text;
+    }
+    for (const std::string& l : c.converted) {
+      bool found = false;
+      for (const auto& line : log.lines()) found = found || line.text.find(l) != std::string::npos;
+      EXPECT_TRUE(found) << "no log line says " << l;
+    }
+    // Rewritten with what was kept, as whole numbers, so the next launch loads cleanly.
     LogCapture next;
     EXPECT_EQ(onDisk(), c.kept);
     EXPECT_TRUE(next.lines().empty());

@@ -766,6 +766,51 @@ TEST(SdlSpriteCache, RasterisedSvgIsStoredAndReadBackTheSame) {
   EXPECT_EQ(warm, cold);
 }
 
+// An SVG whose picture has no size is refused before SDL_image sees it: SDL_image 2.6 keeps the
+// parsed picture of one it refuses, which ended sanitizer runs with a leak.
+TEST(SdlSpriteCache, SvgWithoutASizeIsRefusedAndOneWithASizeDrawn) {
+  TempDir dir;
+  ScopedEnv env("HH_CACHE_DIR", dir.str().c_str());
+  std::filesystem::create_directories(dir.str());
+  struct Case {
+    const char* svg;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"<svg xmlns='http://www.w3.org/2000/svg'></svg>", false},
+      {"<svg width='0' height='0'></svg>", false},
+      {"<svg width='8'><rect width='4' height='4'/></svg>", false},
+      {"<svg viewBox='0 0 0 10'></svg>", false},
+      {"not an svg at all", false},
+      {"<?xml version='1.0'?><svgx width='4' height='4'/>", false},
+      {"<svg stroke-width='3' height='5'></svg>", false},
+      {"<?xml version='1.0'?>\n<svg width='10' height='10'><rect width='5' height='5'/></svg>",
+       true},
+      {"<svg viewBox='0 0 12 6'><circle cx='3' cy='3' r='2'/></svg>", true},
+      {"<svg\n width = \"4px\" height=\"4px\"><rect width='4' height='4'/></svg>", true},
+  };
+  auto raster = makeSpriteRasteriser();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.svg);
+    const std::string file = dir.str() + "/picture.svg";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.svg;
+    std::string error;
+    bool sunk = false;
+    const bool read = raster->rasterise(
+        file, true, 16, 16,
+        [&](unsigned char*, int, int) {
+          sunk = true;
+          return true;
+        },
+        error);
+    EXPECT_EQ(read, c.drawn) << error;
+    EXPECT_EQ(sunk, c.drawn);
+    if (!c.drawn) {
+      EXPECT_NE(error.find("gives no size"), std::string::npos) << error;
+    }
+  }
+}
+
 // ---- with a display ----
 
 bool haveDisplay() {

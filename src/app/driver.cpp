@@ -158,6 +158,8 @@ std::string Driver::handle(std::string_view line) {
   json answer;
   json id;
   try {
+    // The JSON reader would take a NUL byte for the end of the line and run what came before.
+    if (line.find('\0') != std::string_view::npos) throw CommandError("a NUL byte in the line");
     json cmd = json::parse(line.begin(), line.end(), nullptr, false);
     if (cmd.is_discarded()) throw CommandError("malformed JSON");
     if (!cmd.is_object()) throw CommandError("a command must be a JSON object");

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -56,9 +57,21 @@ bool buildListFor(const std::string& demo, std::vector<hh::SceneDef>& out) {
   return true;
 }
 
+// Ends the services when main returns, before the exit handlers of the libraries they loaded run: a
+// remote-config request still under way is cancelled and its worker joined while libcurl and its
+// TLS library are whole, so what the request holds is freed.
+struct ServicesInstalled {
+  ServicesInstalled() = default;
+  ServicesInstalled(const ServicesInstalled&) = delete;
+  ServicesInstalled& operator=(const ServicesInstalled&) = delete;
+  ~ServicesInstalled() { hh::uninstallServices(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A save past a file-size limit fails with an error the store logs, instead of killing the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   hh::Options opt;
   std::string err;
   if (!hh::parseOptions(argc, argv, opt, err)) {
@@ -99,6 +112,8 @@ int main(int argc, char** argv) {
 #endif
 
   hh::Engine engine;
+  // Gone before the engine, as in the tests' fixtures.
+  const ServicesInstalled services;
   const uint64_t seed = opt.seed ? *opt.seed : hh::freshSeed();
   hh::Random::seed(seed);
   // The device's calendar in a window; headless runs keep a virtual one, so the same commands

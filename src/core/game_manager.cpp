@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/play_time.h"
+#include "core/scene_index.h"
 
 namespace hh {
 
@@ -34,6 +35,7 @@ const std::vector<GameManager::Field>& GameManager::Fields() {
       {"ForUI", &G::ForUI},
       {"ForPause", &G::ForPause},
       {"ForEscape", &G::ForEscape},
+      {"SceneChanging", &G::SceneChanging},
       {"Tutorial", &G::Tutorial},
       {"Started", &G::Started},
       {"Working", &G::Working},
@@ -43,17 +45,17 @@ const std::vector<GameManager::Field>& GameManager::Fields() {
       {"minigame", &G::minigame},
       {"mining", &G::mining},
       {"miningrock", &G::miningrock},
-      {"loading", &G::loading},
+      {"loading", &G::loading, kMainMenuScene, kRustGrindingScene},
       {"ads", &G::ads},
-      {"HouseChoosed", &G::HouseChoosed},
-      {"BirdHouseChoosed", &G::BirdHouseChoosed},
-      {"TruckChoosed", &G::TruckChoosed},
+      {"HouseChoosed", &G::HouseChoosed, 0, 7},
+      {"BirdHouseChoosed", &G::BirdHouseChoosed, 0, 3},
+      {"TruckChoosed", &G::TruckChoosed, 0, 5},
       {"work", &G::work},
       {"rate", &G::rate},
       {"re", &G::re},
       {"BG", &G::BG},
       {"working", &G::working},
-      {"TruckTemp", &G::TruckTemp},
+      {"TruckTemp", &G::TruckTemp, 0, 5},
       {"ForRain", &G::ForRain},
       {"Coins", &G::Coins},
       {"mini", &G::mini},

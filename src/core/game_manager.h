@@ -2,6 +2,7 @@
 // The state of the current run, shared by every scene. A plain object, created on first use and
 // kept for the life of the process; scenes read and write its fields directly.
 
+#include <climits>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -24,6 +25,9 @@ class GameManager {
   bool ForPause = false;
   // Set with ForPause by the settings panel, cleared with it; nothing reads it.
   bool ForEscape = false;
+  // A scene change is under way: from the step that starts it (a curtain closing, a pick, a
+  // navigation step) until the next scene is built. The settings panel stays shut meanwhile.
+  bool SceneChanging = false;
   // Not used.
   bool Tutorial = false;
   // Not used.
@@ -87,6 +91,8 @@ class GameManager {
   struct Field {
     std::string_view name;
     std::variant<bool GameManager::*, int GameManager::*> member;
+    // The values an int field may take: the indices index arrays.
+    int lo = INT_MIN, hi = INT_MAX;
   };
   static const std::vector<Field>& Fields();
 };

@@ -40,6 +40,9 @@ void RegisterGameManagerState() {
           const double d = v.is_number() ? v.get<double>() : NAN;
           if (!std::isfinite(d) || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
             throw std::invalid_argument(refusal(field, "a whole number in the 32-bit range"));
+          if (d < f.lo || d > f.hi)
+            throw std::invalid_argument(refusal(
+                field, ("from " + std::to_string(f.lo) + " to " + std::to_string(f.hi)).c_str()));
           gm->** i = int(d);
           return true;
         }

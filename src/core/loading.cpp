@@ -29,6 +29,8 @@ void loading::LoadEnabled() {
 
 void loading::LoadDisable() {
   GameManager::Instance()->ForUI = true;
+  // The closed curtain leads to the next scene: the settings panel stays shut until then.
+  GameManager::Instance()->SceneChanging = true;
   invokeRepeating(&loading::ToChange2, 0.08f, 0.08f);
 }
 
@@ -75,6 +77,7 @@ void loading::ForBack() {
   gm->ForPause = false;
   gm->ForUI = false;
   gm->ForEscape = false;
+  gm->SceneChanging = true;
   invoke(&loading::waitingforSound2, 0.15f);
 }
 

@@ -52,6 +52,10 @@ void click(bool second) {
 
 void SettingPopup::awake() {
   BGSound = findObject("BgS");
+  // Whatever was pressed while the last scene was leaving, this one starts unpaused.
+  GameManager::Instance()->SceneChanging = false;
+  clearFlags();
+  leavePaused();
 }
 
 AudioSource* SettingPopup::music() const {
@@ -69,6 +73,7 @@ void SettingPopup::startMusic(const std::string& clip) {
 }
 
 void SettingPopup::start() {
+  started_ = true;
   GameManager* gm = GameManager::Instance();
   const int scene = Scenes::activeIndex();
   if (scene == kConstructionSiteScene) {
@@ -78,7 +83,12 @@ void SettingPopup::start() {
              scene == kFuelStationScene ||
              (scene >= kTrainAssemblyScene && scene <= kRustGrindingScene)) {
     if (scene == kTruckWashScene && Prefs::getInt("Isplayed") == 1) gm->rate++;
-    if (GameObject* p = SettingPanelPopup.get()) p->setActive(false);
+    // A panel opened before this first frame goes, and the pause it set goes with it.
+    if (GameObject* p = SettingPanelPopup.get(); p && p->activeSelf()) {
+      p->setActive(false);
+      clearFlags();
+      leavePaused();
+    }
     startMusic(Bg1);
   }
   applyStoredVolumes();
@@ -114,7 +124,7 @@ void SettingPopup::applyStoredVolumes() {
 
 // After update(), so that an open pop-up or parents' gate answers the back key first.
 void SettingPopup::lateUpdate() {
-  if (!Input::takeBack()) return;
+  if (!Input::takeBack() || GameManager::Instance()->SceneChanging) return;
   GameObject* panel = SettingPanelPopup.get();
   if (!panel) return;
   if (panel->activeSelf()) {
@@ -127,7 +137,12 @@ void SettingPopup::lateUpdate() {
 
 void SettingPopup::settingPanelOpen() {
   GameManager* gm = GameManager::Instance();
-  if (gm->ForUI) return;
+  // Before the first frame the curtain has not closed over the scene yet: a panel opened then
+  // would be left under it.
+  if (!started_ || gm->ForUI || gm->SceneChanging) return;
+  // A tool, load or part held when the game pauses is dropped where it is, before the pause: it
+  // goes back to its place as any drop that misses does, and is not left held through the pause.
+  Input::letGo();
   click(true);
   if (GameObject* p = SettingPanelPopup.get()) p->setActive(true);
   gm->ForUI = true;
@@ -204,9 +219,14 @@ void SettingPopup::clearFlags() {
   gm->ForEscape = false;
 }
 
+void SettingPopup::leaveScene() {
+  clearFlags();
+  GameManager::Instance()->SceneChanging = true;
+}
+
 void SettingPopup::nextforload() {
   Tweens::killAll();
-  clearFlags();
+  leaveScene();
   // Real time: the open panel holds the game's clock at 0.
   invokeRealtime(&SettingPopup::waitingforSound2, 0.15f);
 }
@@ -227,7 +247,7 @@ void SettingPopup::leavePaused() {
 
 void SettingPopup::HomeBtn() {
   GameManager* gm = GameManager::Instance();
-  clearFlags();
+  leaveScene();
   gm->ForTutorial = false;
   click(true);
   gm->loading = kMainMenuScene;
@@ -242,7 +262,7 @@ void SettingPopup::final_home_btn() {
 
 void SettingPopup::SelectionScene() {
   GameManager* gm = GameManager::Instance();
-  clearFlags();
+  leaveScene();
   gm->ForTutorial = false;
   gm->loading = kTruckSelectionScene;
   Tweens::killAll();
@@ -258,7 +278,7 @@ void SettingPopup::waitingforSound() {
 void SettingPopup::next() {
   Tweens::killAll();
   if (GameObject* b = set_btn_main.get()) b->setActive(false);
-  clearFlags();
+  leaveScene();
   leavePaused();
   click(false);
   Scenes::load(kHouseSelectionScene);
@@ -270,7 +290,7 @@ void SettingPopup::re() {
   gm->re++;
   if (gm->re == 2) gm->re = 0;
   Time::setTimeScale(1);
-  clearFlags();
+  leaveScene();
   Scenes::load(Scenes::activeIndex());
 }
 

@@ -24,9 +24,11 @@ class SettingPopup : public Component {
   int musicV = 0;
   bool Istrain = false;
 
+  // A scene starts unpaused, with the flags clear, whatever was pressed while the last one left.
   void awake() override;
   void start() override;
-  // The back key opens the panel where its button shows, and closes the open panel.
+  // The back key opens the panel where its button shows, and closes the open panel; both it and
+  // the settings button do nothing while a scene change is under way.
   void lateUpdate() override;
 
   void settingPanelOpen();
@@ -53,9 +55,12 @@ class SettingPopup : public Component {
   void waitingforSound2();
   void waitingforSound();
   void clearFlags();
+  // The flags cleared and the panel kept shut until the next scene is built.
+  void leaveScene();
   void startMusic(const std::string& clip);
   void leavePaused();
 
+  bool started_ = false;
   [[maybe_unused]] int buildIndex = 0;
   ObjectRef BGSound;
   ObjectRef Rateus;

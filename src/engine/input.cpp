@@ -265,6 +265,15 @@ void InputSystem::release(Vec2 at) {
   clearPress();
 }
 
+void InputSystem::letGo() {
+  if (!held_) return;
+  held_ = false;
+  if (UIButton* b = button_.get()) b->pointerUp(false);
+  notify(uiPressed_, &Component::onPointerUp, scratch_);
+  notify(pressed_, &Component::onPointerUp, scratch_);
+  clearPress();
+}
+
 void InputSystem::releaseUI(Vec2 at) {
   notify(uiPressed_, &Component::onPointerUp, scratch_);
   if (UIButton* b = button_.get()) b->pointerUp(over(b, at));
@@ -299,6 +308,9 @@ bool Input::backPressed() {
 bool Input::takeBack() {
   InputSystem* in = InputSystem::current();
   return in && in->takeBack();
+}
+void Input::letGo() {
+  if (InputSystem* in = InputSystem::current()) in->letGo();
 }
 
 }  // namespace hh

@@ -27,6 +27,9 @@ class InputSystem : public Subsystem {
   void pointerMove(Vec2 screen);
   void pointerUp(Vec2 screen);
   void backKey() { backQueued_ = true; }
+  // Ends the press under way as a finger lifted where it is, but a pressed button does not
+  // click; the finger's later moves and lift reach nothing.
+  void letGo();
 
   void preUpdate() override;
   void sceneUnloading() override;

@@ -20,6 +20,9 @@ struct Input {
   // The same press, answered once: true for the first caller in that frame, false after. The
   // topmost dialog takes it in update(); the settings panel takes what is left in lateUpdate().
   static bool takeBack();
+  // Ends the press under way as if the finger were lifted where it is (what it holds is dropped
+  // there; a pressed button does not click). The finger's later moves and lift reach nothing.
+  static void letGo();
 };
 
 }  // namespace hh

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -89,10 +90,11 @@ class Trials {
  private:
   long uniformMicros(long hi) { return std::uniform_int_distribution<long>(0, hi)(rng_); }
 
-  // After a kill: counts a temporary left behind, then lets FilePrefs clean up as a launch would.
-  std::string afterKill(const fs::path& dir, const fs::path& file) {
+  // After a kill: counts a temporary left behind, then lets FilePrefs clean up as a launch would,
+  // opening each store of `files`.
+  std::string afterKill(const fs::path& dir, std::initializer_list<fs::path> files) {
     if (temporaries(dir) > 0) ++midWrite_;
-    {
+    for (const fs::path& file : files) {
       hh::FilePrefs reopened(file);
       if (!reopened.quarantined().empty()) return "the store was moved aside on reopening";
     }
@@ -148,7 +150,7 @@ class Trials {
                " in batch " + std::to_string(onDisk);
     }
     lastBatch_ = onDisk;
-    return afterKill(dir, file);
+    return afterKill(dir, {file});
   }
 
   // Starts the game on `dir` and kills it `micros` after it was started, or after it answered
@@ -205,7 +207,7 @@ class Trials {
     if (present != 0 && present != int(keys.size()))
       return "first launch: " + std::to_string(present) + " of " + std::to_string(keys.size()) +
              " starting unlocks saved; " + missing + " missing";
-    return afterKill(dir, file);
+    return afterKill(dir, {file});
   }
 
   std::string playTrial(const fs::path& dir) {
@@ -222,7 +224,8 @@ class Trials {
       return "play: " + p;
     if (std::string p = hh::test::storeProblem(dir / "services.json", &c); !p.empty())
       return "play, services store: " + p;
-    return afterKill(dir, dir / "prefs.json");
+    // The game keeps two stores, and a launch opens both.
+    return afterKill(dir, {dir / "prefs.json", dir / "services.json"});
   }
 
   const Options& opt_;

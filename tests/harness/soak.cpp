@@ -5,12 +5,19 @@
 // no change.
 //
 // It fails on a crash, a sanitizer report, an answer slower than --timeout, a broken GameManager
-// invariant, or a store file that would not load cleanly. Each seed plays in its own process and
-// data directory; seeds run in parallel. A failing seed keeps its directory (commands.jsonl has
-// every line sent, stderr.txt the game's log).
+// invariant, a store file that would not load cleanly, or a game with no way forward: the time
+// scale at 0 while neither the settings panel, the consent step, the parents' gate nor a
+// full-screen ad shows; ForPause or ForUI left set with none of them (or the menu's rating
+// pop-up) showing; or a scene that a player who means to get on cannot leave within 120
+// game-seconds. That player comes after every burst of --burst random events: it closes what
+// stands in the way and does what the scene asks (Play, an open house, an open truck; in a
+// mini-game, the settings panel's next button; in the break, what a grown-up does).
+//
+// Each seed plays in its own process and data directory; seeds run in parallel. A failing seed
+// keeps its directory (commands.jsonl has every line sent, stderr.txt the game's log).
 //
 //   hh_soak [--exe PATH] [--events N] [--seeds A-B | --seed S] [--jobs J] [--restart-every N]
-//           [--timeout SECONDS] [--dir DIR]
+//           [--burst N] [--timeout SECONDS] [--dir DIR]
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +40,9 @@
 
 namespace {
 
+// The break at the end of the day's play time (core/scene_index.h).
+constexpr int kBreakScene = 13;
+
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using hh::test::DriverPipe;
@@ -44,6 +54,8 @@ struct Options {
   int lastSeed = 4;
   int jobs = 4;
   long restartEvery = 5000;
+  // Random events between two runs of the purposeful player.
+  long burst = 500;
   int timeoutSeconds = 30;
   fs::path dir;
 };
@@ -96,8 +108,11 @@ class Soak {
         event();
         ++result_.events;
         if (i % 50 == 49) check();
+        if (opt_.burst > 0 && i % opt_.burst == opt_.burst - 1 && result_.failure.empty())
+          wayForward();
       }
       if (result_.failure.empty()) check();
+      if (result_.failure.empty()) wayForward();
       if (result_.failure.empty()) stop();
     } catch (const std::exception& e) {
       fail(std::string("harness: ") + e.what());
@@ -316,7 +331,200 @@ class Soak {
         return;
       }
     }
-    storeLoads();
+    pauseHasAReason(a);
+    if (result_.failure.empty()) storeLoads();
+  }
+
+  // ---- a way forward ----
+
+  // What may hold the game still, as the game shows it.
+  struct Shown {
+    bool panel = false, consent = false, gate = false, ad = false, ratePopup = false;
+    // One of the four that may set the time scale to 0.
+    bool pauses() const { return panel || consent || gate || ad; }
+    std::string text() const {
+      std::string t;
+      for (const auto& [on, name] :
+           {std::pair{panel, "the settings panel"}, std::pair{consent, "the consent form"},
+            std::pair{gate, "the parents' gate"}, std::pair{ad, "a full-screen ad"},
+            std::pair{ratePopup, "the rating pop-up"}})
+        if (on) t += std::string(t.empty() ? "" : ", ") + name;
+      return t.empty() ? "nothing" : t;
+    }
+  };
+
+  bool anyActive(const char* name) {
+    return !ask({{"cmd", "objects"}, {"name", name}, {"active", true}})
+                .value("objects", json::array())
+                .empty();
+  }
+
+  Shown shown(const json& state) {
+    Shown s;
+    s.panel = anyActive("SettingPanelPopup");
+    s.ratePopup = anyActive("RatePanel");
+    s.consent = ask({{"cmd", "consent"}}).value("formShowing", false);
+    const json game = state.value("game", json::object());
+    if (game.contains("parentsGate") && game["parentsGate"].is_object())
+      s.gate = game["parentsGate"].value("stage", "closed") != "closed";
+    const json ad = ask({{"cmd", "ad"}});
+    s.ad = (ad.contains("open") && !ad["open"].is_null()) || ad.value("inspector", false);
+    return s;
+  }
+
+  static std::string flags(const json& state) {
+    const json game = state.value("game", json::object());
+    return "time scale " + std::to_string(state.value("timeScale", 1.0)) + ", ForPause " +
+           (game.value("ForPause", false) ? "set" : "clear") + ", ForUI " +
+           (game.value("ForUI", false) ? "set" : "clear") + ", scene " +
+           std::to_string(state.value("scene", -1));
+  }
+
+  // The time scale is 0 only under something that pauses; ForPause and ForUI clear by themselves
+  // (a curtain, a pick) within 10 game-seconds unless something shows.
+  void pauseHasAReason(json state) {
+    const auto held = [](const json& st) {
+      const json game = st.value("game", json::object());
+      return game.value("ForPause", false) || game.value("ForUI", false);
+    };
+    if (state.value("timeScale", 1.0) != 0.0 && !held(state)) return;
+    Shown s = shown(state);
+    if (state.value("timeScale", 1.0) == 0.0 && !s.pauses())
+      return fail("the game is frozen at time scale 0 with " + s.text() + " shown (" +
+                  flags(state) + ")");
+    for (double waited = 0; held(state) && !s.pauses() && !s.ratePopup; waited += 0.25) {
+      if (waited >= 10)
+        return fail("ForPause or ForUI stayed set for 10 s with " + s.text() + " shown (" +
+                    flags(state) + ")");
+      ask({{"cmd", "advance"}, {"seconds", 0.25}});
+      state = ask({{"cmd", "state"}});
+      if (!result_.failure.empty()) return;
+      s = shown(state);
+    }
+  }
+
+  // A player who means to get on: within 120 game-seconds the scene changes.
+  void wayForward() {
+    json state = ask({{"cmd", "state"}});
+    if (!result_.failure.empty()) return;
+    const int from = state.value("scene", -1);
+    const double began = state.value("unscaledTime", 0.0);
+    double waited = 0;
+    std::string last;
+    for (int step = 0; step < 1000; ++step) {
+      if (state.value("scene", -1) != from) {
+        refresh();
+        return;
+      }
+      waited = state.value("unscaledTime", 0.0) - began;
+      if (waited > 120) break;
+      last = forward(from, state);
+      if (!result_.failure.empty()) return;
+      ask({{"cmd", "advance"}, {"seconds", 0.3}});
+      state = ask({{"cmd", "state"}});
+      if (!result_.failure.empty()) return;
+    }
+    fail("no way forward from scene " + std::to_string(from) + " in " + std::to_string(waited) +
+         " s; last tried: " + last + " (" + flags(state) + ", " + shown(state).text() + " shown)");
+  }
+
+  // One step towards the next scene; says what it did.
+  std::string forward(int scene, const json& state) {
+    const Shown s = shown(state);
+    if (s.ad) {
+      ask({{"cmd", "ad"}, {"action", "closeInspector"}});
+      ask({{"cmd", "ad"}, {"action", "close"}});
+      return "closing the ad";
+    }
+    if (s.consent) {
+      ask({{"cmd", "consent"}, {"action", "answer"}, {"allow", false}});
+      return "answering the consent form";
+    }
+    const json game = state.value("game", json::object());
+    // The break at the end of the day's play time lasts until a grown-up lets the game go on.
+    if (scene == kBreakScene) return grownUpLetsGo(game, s);
+    if (s.gate) return tapIf("GateClose");
+    if (game.contains("parentsPage") && game["parentsPage"].value("open", false))
+      return tapIf("PageClose");
+    // "No video right now", above everything else.
+    if (anyActive("NoVideo")) return tapIf("AdServices/NoVideo/OkButton");
+    for (const char* close : {"RateClose", "NoButton", "SkinClose"})
+      if (anyActive(close)) return tapIf(close);
+    // The selection scenes' offers to watch a video.
+    for (const char* offer : {"VideoAdPanel", "AdPopup"})
+      if (anyActive(offer)) return tapIf(std::string(offer) + "Canvas/" + offer + "/CloseButton");
+    if (s.panel)
+      return tapIf(scene >= 3 ? "SettingsCanvas/SettingPanelPopup/PanelNextButton"
+                              : "SettingsCanvas/SettingPanelPopup/CloseButton");
+    if (scene == 0) return tapIf("PlayButton");
+    if (scene == 1) return pickOnScreen("house", 8);
+    if (scene == 2) return pickOnScreen("Truck", 6);
+    // A mini-game: the settings button, else the back key opens the panel.
+    if (anyActive("SettingsButton")) return tapIf("SettingsCanvas/SettingsButton");
+    ask({{"cmd", "app"}, {"event", "back"}});
+    return "the back key";
+  }
+
+  // The grown-ups' button, the gate passed as a grown-up does, then ten more minutes.
+  std::string grownUpLetsGo(const json& game, const Shown& s) {
+    if (game.contains("parentsPage") && game["parentsPage"].value("open", false))
+      return tapIf("MoreTimeButton");
+    if (!s.gate) return tapIf("GrownUpsButton");
+    const json gate = game["parentsGate"];
+    const std::string stage = gate.value("stage", "");
+    // A gate locked by wrong digits opens again by itself.
+    if (stage == "locked") return "waiting for the gate";
+    if (stage == "task" && gate.contains("answer")) {
+      const json& answer = gate["answer"];
+      const std::string digits = answer.is_string()           ? answer.get<std::string>()
+                                 : answer.is_number_integer() ? std::to_string(answer.get<int>())
+                                                              : std::string();
+      for (char d : digits) ask({{"cmd", "tap"}, {"object", std::string("GateKey") + d}});
+      return "answering the gate";
+    }
+    ask({{"cmd", "drag"}, {"object", "GateHold"}, {"to", "GateHold"}, {"seconds", 3.2}});
+    return "holding the gate's button";
+  }
+
+  std::string tapIf(const std::string& object) {
+    ask({{"cmd", "tap"}, {"object", object}});
+    return "tapping " + object;
+  }
+
+  // An open house or truck (its lock hidden) whose middle is in view; else a swipe towards them.
+  std::string pickOnScreen(const std::string& prefix, int count) {
+    const json all = ask({{"cmd", "objects"}, {"active", true}}).value("objects", json::array());
+    const double width = viewWidth();
+    double offLeft = 0, offRight = 0;
+    for (int n = 1; n <= count; ++n) {
+      const std::string name = prefix + std::to_string(n);
+      const json* item = nullptr;
+      bool locked = false;
+      for (const json& o : all) {
+        if (o.value("name", "") == name && o.contains("rect")) item = &o;
+        if (item && o.value("path", "") == (*item)["path"].get<std::string>() + "/Lock")
+          locked = true;
+      }
+      if (!item || locked) continue;
+      const json& r = (*item)["rect"];
+      const double mid = (r[0].get<double>() + r[2].get<double>()) / 2;
+      if (mid > 0 && mid < width) return tapIf((*item)["path"].get<std::string>());
+      (mid <= 0 ? offLeft : offRight) += 1;
+    }
+    // The map scrolls: a finger across it brings the open ones back.
+    const double dx = offLeft > 0 ? 6 : -6;
+    ask({{"cmd", "press"}, {"x", 0}, {"y", 0}});
+    for (int i = 1; i <= 6; ++i) ask({{"cmd", "move"}, {"x", dx * i / 6}, {"y", 0}});
+    ask({{"cmd", "release"}});
+    return "swiping the " + prefix + " list";
+  }
+
+  double viewWidth() {
+    if (viewWidth_ > 0) return viewWidth_;
+    const json a = ask({{"cmd", "ad"}});
+    if (a.contains("view") && a["view"].is_array() && a["view"].size() == 2)
+      viewWidth_ = a["view"][0].get<double>();
+    return viewWidth_ > 0 ? viewWidth_ : 1920;
   }
 
   // The store as the next launch would read it: whole, every value valid.
@@ -339,6 +547,7 @@ class Soak {
   int sceneCount_ = 0;
   int stale_ = 0;
   int restarts_ = 0;
+  double viewWidth_ = 0;
   SeedResult result_;
 };
 
@@ -360,6 +569,8 @@ bool parseArgs(int argc, char** argv, Options& o) {
       o.jobs = std::max(1, std::atoi(v));
     } else if (a == "--restart-every") {
       o.restartEvery = std::atol(v);
+    } else if (a == "--burst") {
+      o.burst = std::atol(v);
     } else if (a == "--timeout") {
       o.timeoutSeconds = std::max(1, std::atoi(v));
     } else if (a == "--dir") {
@@ -376,9 +587,10 @@ bool parseArgs(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   Options opt;
   if (!parseArgs(argc, argv, opt)) {
-    std::fprintf(stderr,
-                 "usage: hh_soak [--exe PATH] [--events N] [--seeds A-B | --seed S] [--jobs J]\n"
-                 "               [--restart-every N] [--timeout SECONDS] [--dir DIR]\n");
+    std::fprintf(
+        stderr,
+        "usage: hh_soak [--exe PATH] [--events N] [--seeds A-B | --seed S] [--jobs J]\n"
+        "               [--restart-every N] [--burst N] [--timeout SECONDS] [--dir DIR]\n");
     return 2;
   }
   if (opt.dir.empty())

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -60,13 +61,29 @@ std::optional<int> storedInt(const nlohmann::json& v) {
   return std::nullopt;
 }
 
+// A value of another type that means a whole number: a switch, or a whole number written as a
+// fraction.
+std::optional<int> convertedInt(const nlohmann::json& v) {
+  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (std::isfinite(d) && d == std::floor(d) && d >= double(INT32_MIN) && d <= double(INT32_MAX))
+      return int(d);
+  }
+  return std::nullopt;
+}
+
+std::string quotedKey(const std::string& key) {
+  return nlohmann::json(key.substr(0, 100))
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // Keys as they appear in the file, quoted and escaped, and never too many for one line.
 std::string keyList(const std::vector<std::string>& keys) {
   std::string out;
   for (size_t i = 0; i < keys.size() && i < kMaxNamedKeys; ++i) {
     if (i) out += ", ";
-    out += nlohmann::json(keys[i].substr(0, 100))
-               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    out += quotedKey(keys[i]);
   }
   if (keys.size() > kMaxNamedKeys)
     out += " and " + std::to_string(keys.size() - kMaxNamedKeys) + " more";
@@ -109,6 +126,36 @@ ReadResult readSmallFile(const fs::path& file, size_t limit, std::string& out) {
   return ReadResult::Read;
 }
 
+// Writes `values` to `file` atomically: a fresh temporary file in the same directory, flushed to
+// disk, renamed over the old one. Says why not, in `error`.
+bool writeStore(const fs::path& file, const std::map<std::string, int, std::less<>>& values,
+                std::string& error) {
+  std::error_code ec;
+  const fs::path dir = file.parent_path();
+  if (!dir.empty()) fs::create_directories(dir, ec);
+  nlohmann::json j = nlohmann::json::object();
+  for (auto& [k, v] : values) j[k] = v;
+  const std::string data = j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  // A name of our own, created exclusively: a link planted at a fixed name is never followed.
+  std::string tmp = file.string() + std::string(kTempSuffix) + std::string(kTempPattern);
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot write next to " + file.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  ::fchmod(fd, 0644);
+  // A write past the file-size limit fails with EFBIG (the game ignores SIGXFSZ).
+  bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
+    error = "cannot save " + file.string() + ": " + std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  syncDir(dir);
+  return true;
+}
+
 }  // namespace
 
 fs::path defaultDataDir() {
@@ -125,15 +172,21 @@ PrefsFileContent FilePrefs::parse(std::string_view text) {
   if (j.is_discarded() || !j.is_object()) return out;
   out.readable = true;
   for (const auto& [key, value] : j.items()) {
-    if (const auto v = storedInt(value))
+    if (const auto v = storedInt(value)) {
       out.values[key] = *v;
-    else
+    } else if (const auto c = convertedInt(value)) {
+      out.values[key] = *c;
+      out.converted.push_back(quotedKey(key) + ": " + value.dump() + " -> " + std::to_string(*c));
+    } else {
       out.dropped.push_back(key);
+    }
   }
   return out;
 }
 
 FilePrefs::FilePrefs(fs::path file) : file_(std::move(file)) {
+  lastGood_ = file_;
+  lastGood_ += ".lastgood";
   load();
 }
 
@@ -143,14 +196,16 @@ FilePrefs::~FilePrefs() {
 
 void FilePrefs::removeStaleTemporaries() const {
   // Left by a process killed while it wrote; never the file of a running save.
-  const std::string prefix = file_.filename().string() + std::string(kTempSuffix);
   const fs::path dir = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() == prefix.size() + kTempPattern.size() && name.starts_with(prefix)) {
-      std::error_code rm;
-      fs::remove(it->path(), rm);
+  for (const fs::path& of : {file_, lastGood_}) {
+    const std::string prefix = of.filename().string() + std::string(kTempSuffix);
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.size() == prefix.size() + kTempPattern.size() && name.starts_with(prefix)) {
+        std::error_code rm;
+        fs::remove(it->path(), rm);
+      }
     }
   }
 }
@@ -182,12 +237,24 @@ void FilePrefs::load() {
 
   if (!content.readable) {
     const std::string where = moveAside();
+    if (restoreLastGood(why + "; " + where)) return;
     Log::error("preferences: " + file_.string() + " " + why + "; " + where +
                " and starting with an empty store");
     return;
   }
   values_ = std::move(content.values);
-  if (content.dropped.empty()) return;
+  for (const std::string& c : content.converted)
+    Log::info("preferences: " + file_.string() + ": converted " + c);
+  if (content.dropped.empty()) {
+    if (!content.converted.empty()) {
+      dirty_ = true;
+      flush();
+    }
+    // A clean load: its values are the copy a damaged file falls back to.
+    if (std::string error; !writeStore(lastGood_, values_, error))
+      Log::error("preferences: no last good copy kept: " + error);
+    return;
+  }
   // Progress in the valid keys outweighs a few bad values; the original stays as a backup.
   const std::string where = moveAside();
   Log::error("preferences: " + file_.string() + " has invalid values for " +
@@ -197,33 +264,24 @@ void FilePrefs::load() {
   flush();
 }
 
-bool FilePrefs::save() {
-  std::error_code ec;
-  const fs::path dir = file_.parent_path();
-  if (!dir.empty()) fs::create_directories(dir, ec);
-  nlohmann::json j = nlohmann::json::object();
-  for (auto& [k, v] : values_) j[k] = v;
-  const std::string data = j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  // A name of our own, created exclusively: a link planted at a fixed name is never followed.
-  std::string tmp = file_.string() + std::string(kTempSuffix) + std::string(kTempPattern);
-  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    if (!failing_)
-      Log::error("preferences: cannot write next to " + file_.string() + ": " +
-                 std::strerror(errno));
-    return false;
-  }
-  ::fchmod(fd, 0644);
-  bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(tmp.c_str(), file_.c_str()) != 0) {
-    if (!failing_)
-      Log::error("preferences: cannot save " + file_.string() + ": " + std::strerror(errno));
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  syncDir(dir);
+bool FilePrefs::restoreLastGood(const std::string& why) {
+  std::string text;
+  if (readSmallFile(lastGood_, kMaxFileBytes, text) != ReadResult::Read) return false;
+  PrefsFileContent copy = parse(text);
+  if (!copy.readable || !copy.dropped.empty()) return false;
+  values_ = std::move(copy.values);
+  Log::error("preferences: " + file_.string() + " " + why + "; the last good copy (" +
+             std::to_string(values_.size()) + " keys) takes its place");
+  dirty_ = true;
+  flush();
   return true;
+}
+
+bool FilePrefs::save() {
+  std::string error;
+  if (writeStore(file_, values_, error)) return true;
+  if (!failing_) Log::error("preferences: " + error);
+  return false;
 }
 
 void FilePrefs::flush() {

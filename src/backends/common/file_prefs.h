@@ -21,8 +21,12 @@ struct PrefsFileContent {
   // False when the text is no JSON object at all (or too large): nothing of it can be kept.
   bool readable = false;
   std::map<std::string, int, std::less<>> values;
-  // Keys whose values are no integer in the 32-bit range; they are left out of `values`.
+  // Keys whose values are no integer in the 32-bit range and convert to none; they are left out
+  // of `values`.
   std::vector<std::string> dropped;
+  // Values of another type that convert to an integer (true -> 1, 8000.0 -> 8000), each described
+  // as `"key": old -> new`; they are in `values`.
+  std::vector<std::string> converted;
 };
 
 class FilePrefs : public PreferenceStore {
@@ -30,8 +34,10 @@ class FilePrefs : public PreferenceStore {
   // A larger file is refused as corrupt: no real store comes near it.
   static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-  // Reads `file`; a missing file is an empty store. A corrupt one is moved aside and logged; a
+  // Reads `file`; a missing file is an empty store. A corrupt one is moved aside and logged, and
+  // the last good copy (`file` + ".lastgood", written after each clean load) takes its place; a
   // file with some invalid values is moved aside too, and the valid ones are kept and rewritten.
+  // Values that convert are kept converted, each logged, and the file rewritten.
   explicit FilePrefs(std::filesystem::path file);
   ~FilePrefs() override;
   FilePrefs(const FilePrefs&) = delete;
@@ -47,6 +53,7 @@ class FilePrefs : public PreferenceStore {
   void flush() override;
 
   const std::filesystem::path& file() const { return file_; }
+  const std::filesystem::path& lastGood() const { return lastGood_; }
   // Where a corrupt file was moved, if it was.
   const std::filesystem::path& quarantined() const { return quarantined_; }
   // Changes not yet written.
@@ -57,9 +64,12 @@ class FilePrefs : public PreferenceStore {
   // Renames the file to a backup name; says where it went, or why it could not.
   std::string moveAside();
   void removeStaleTemporaries() const;
+  // The values from the last good copy, logged; false when there is none that loads.
+  bool restoreLastGood(const std::string& why);
   bool save();
 
   std::filesystem::path file_;
+  std::filesystem::path lastGood_;
   std::filesystem::path quarantined_;
   std::map<std::string, int, std::less<>> values_;
   bool dirty_ = false;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "components/indication.h"
+#include "components/keep_in_view.h"
 #include "core/game_manager.h"
 #include "core/loading.h"
 #include "core/setting_popup.h"
@@ -161,7 +162,7 @@ void HouseAssembleDtag::onPointerDrag() {
   if (paused() || IsPlaced) return;
   const Vec2 p = Input::pointerWorld();
   const Vec3 to = Vec3{p.x, p.y, 0} + offset;
-  gameObject()->setPosition({to.x, to.y, 0});
+  gameObject()->setPosition(belowBanner(*gameObject(), {to.x, to.y, 0}));
 }
 
 void HouseAssembleDtag::onPointerUp() {

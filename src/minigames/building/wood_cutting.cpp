@@ -221,7 +221,7 @@ void SawDrag::onPointerDrag() {
   if (paused() || IsPlaced) return;
   const Vec2 p = Input::pointerWorld();
   const Vec3 to = Vec3{p.x, p.y, 0} + offset;
-  gameObject()->setPosition({to.x, to.y, 0});
+  gameObject()->setPosition(belowBanner(*gameObject(), {to.x, to.y, 0}));
 }
 
 void SawDrag::onPointerUp() {

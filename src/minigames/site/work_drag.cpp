@@ -1,5 +1,6 @@
 #include "minigames/site/work_drag.h"
 
+#include "components/keep_in_view.h"
 #include "components/pointer.h"
 #include "core/game_manager.h"
 #include "minigames/site/site_calls.h"
@@ -55,7 +56,7 @@ void WorkDrag::onPointerDown() {
 void WorkDrag::onPointerDrag() {
   if (paused() || placed) return;
   const Vec3 p = pointerWorld();
-  gameObject()->setPosition({p.x + offset.x, p.y + offset.y, 0});
+  gameObject()->setPosition(belowBanner(*gameObject(), {p.x + offset.x, p.y + offset.y, 0}));
 }
 
 void WorkDrag::onPointerUp() {
