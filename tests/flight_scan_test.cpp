@@ -36,8 +36,11 @@ bool overlaps(const Rect& a, const Rect& b) {
 }
 
 std::string str(const Rect& r) {
-  return "[" + std::to_string(r.minX) + ", " + std::to_string(r.minY) + ", " +
-         std::to_string(r.maxX) + ", " + std::to_string(r.maxY) + "]";
+  // Built by append: GCC 12 at -O3 takes "[" + std::to_string(...) for an overlapping copy.
+  std::string s("[");
+  s.append(std::to_string(r.minX)).append(", ").append(std::to_string(r.minY)).append(", ");
+  s.append(std::to_string(r.maxX)).append(", ").append(std::to_string(r.maxY)).append("]");
+  return s;
 }
 
 // What an object draws: each shown sprite of it and its children, in world units.
