@@ -153,18 +153,18 @@ void MiningMain::OnCompletion() {
   setPlaced(Shovel, true);
   GameObject* shovel = Shovel.get();
   if (!shovel) return;
-  Tweens::move(shovel, kRockShovelPark, 1).onComplete(this, [this] {
-    GameObject* s = Shovel.get();
-    if (!s) return;
-    Tweens::moveX(s, kRockShovelGoneX, 1).onComplete(this, [this] {
-      GameObject* s2 = Shovel.get();
-      if (!s2) return;
-      GameManager::Instance()->miningrock = false;
-      show(backimg, true);
-      // Already there: a pause while the cover image shows.
-      Tweens::moveX(s2, kRockShovelGoneX, 1.25f).onComplete(this, [this] {
+  // Parks, leaves to the right, then stays there a while as the cover image shows.
+  Tweens::sequence(this)
+      .then(Tweens::move(shovel, kRockShovelPark, 1))
+      .then(Tweens::moveX(shovel, kRockShovelGoneX, 1))
+      .call([this] {
+        GameManager::Instance()->miningrock = false;
+        show(backimg, true);
+      })
+      .then(Tweens::moveX(shovel, kRockShovelGoneX, 1.25f))
+      .call([this] {
         GameStart();
-        if (GameObject* s3 = Shovel.get()) Tweens::kill(s3);
+        if (GameObject* s = Shovel.get()) Tweens::kill(s);
         show(backimg, false);
         if (GameObject* mud = Shovel2.get()) {
           Tweens::move(mud, kMudShovelHome, 0.25f).onComplete(this, [this] {
@@ -174,8 +174,6 @@ void MiningMain::OnCompletion() {
         isCompleted = false;
         counter = 0;
       });
-    });
-  });
 }
 
 void MiningMain::OnDigging(int x) {
