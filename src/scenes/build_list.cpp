@@ -1,5 +1,6 @@
 #include "scenes/build_list.h"
 
+#include "core/scene_index.h"
 #include "scenes/common.h"
 #include "scenes/scenes.h"
 
@@ -30,7 +31,7 @@ const Entry kScenes[] = {
     {"5.ConstructionSite", "", {0.75f, 0.9f, 1, 1}, rgb(149, 89, 47)},
     {"6.TruckWash", "", {0.70f, 0.90f, 0.95f, 1}, rgb(214, 221, 232)},
     {"7.TrainAssembly", "Build the train", {0.80f, 0.90f, 0.75f, 1}, rgb(143, 201, 107)},
-    {"7.BalloonCutscene2", "", {0.65f, 0.82f, 1.0f, 1}, rgb(93, 201, 82)},
+    {kBalloonSceneName, "", {0.65f, 0.82f, 1.0f, 1}, rgb(93, 201, 82)},
     {"9.WoodCutting", "", {0.90f, 0.82f, 0.68f, 1}, rgb(228, 207, 173)},
     {"10.HouseAssembly", "", {0.72f, 0.88f, 0.98f, 1}, rgb(93, 201, 82)},
     {"11.Mining", "", {0.78f, 0.74f, 0.70f, 1}, rgb(171, 123, 86)},
@@ -40,33 +41,33 @@ const Entry kScenes[] = {
 
 void build(const SceneSetup& s) {
   switch (s.index) {
-    case 0:
+    case kMainMenuScene:
       return buildMenuScene(s);
-    case 1:
+    case kHouseSelectionScene:
       return buildSelectionScene(s, false);
-    case 2:
+    case kTruckSelectionScene:
       return buildSelectionScene(s, true);
-    case 3:
+    case kTruckAssemblyScene:
       return buildAssemblyScene(s, false);
-    case 4:
+    case kFuelStationScene:
       return buildFuelScene(s);
-    case 6:
-      return buildWashScene(s, false);
-    case 7:
-      return buildAssemblyScene(s, true);
-    case 8:
-      return buildBalloonScene(s);
-    case 5:
+    case kConstructionSiteScene:
       return buildSiteScene(s);
-    case 9:
+    case kTruckWashScene:
+      return buildWashScene(s, false);
+    case kTrainAssemblyScene:
+      return buildAssemblyScene(s, true);
+    case kBalloonScene:
+      return buildBalloonScene(s);
+    case kWoodCuttingScene:
       return buildWoodCuttingScene(s);
-    case 10:
+    case kHouseAssemblyScene:
       return buildBirdHouseScene(s);
-    case 11:
+    case kMiningScene:
       return buildMiningScene(s);
-    case 12:
+    case kRustGrindingScene:
       return buildWashScene(s, true);
-    case 13:
+    case kBreakScene:
       return buildBreakScene(s);
     default:
       buildCommon(s);

@@ -232,6 +232,24 @@ class SdlApp {
   int run();
 
  private:
+  // The game clock's step when a screenshot is asked for.
+  static constexpr double kShotDt = 1.0 / 60.0;
+
+  // Opens the window, loads the first scene and starts the loop's clocks; false when no window.
+  bool start();
+  // One frame, in the order run() takes them: the window's events, the game's step, the draw
+  // list and the atlas made ready for it, drawing (true when the frame was drawn), the
+  // screenshot asked for on the command line (false when it could not be written), the swap,
+  // what is done once the first frame is on screen, and the checks that may end the run.
+  void pollEvents();
+  void update();
+  void prepareFrame();
+  bool draw();
+  bool writeScreenshot();
+  void present();
+  void firstPresented();
+  void endFrame();
+  bool shooting() const { return !opt_.screenshot.empty(); }
   bool open();
   void layout();
   void handle(const SDL_Event& e);
@@ -321,6 +339,9 @@ class SdlApp {
   SDL_FingerID finger_ = 0;
   Vec2 lastPointer_{0, 0};
   double frameMs_ = 16.7;
+  // The performance counter at the last frame's step, and its ticks per second.
+  Uint64 lastCounter_ = 0;
+  double counterHz_ = 1;
   double startupMs_ = -1, startupExecMs_ = -1;
   // The steady clock's reading at the first present, to compare with a launcher's own clock.
   double firstPresentClockMs_ = -1;
@@ -738,8 +759,8 @@ void SdlApp::report() {
   std::fflush(stdout);
 }
 
-int SdlApp::run() {
-  if (!open()) return 1;
+bool SdlApp::start() {
+  if (!open()) return false;
   layout();
   overlay_ = envFlag("HH_FRAME_OVERLAY");
   reportDue_ = envFlag("HH_STARTUP_REPORT");
@@ -764,137 +785,164 @@ int SdlApp::run() {
     std::vector<uint8_t> px;
     return renderer_->readView(drawableH_, box_, px) && writePng(file, px, box_.w, box_.h);
   };
-  const bool shooting = !opt_.screenshot.empty();
-  const double fixedDt = 1.0 / 60.0;
-  const long shotFrame = shooting ? std::max(1L, std::lround(opt_.after / fixedDt)) : -1;
-  long frame = 0;
-  int exitCode = 0;
-  Uint64 last = SDL_GetPerformanceCounter();
-  const double freq = double(SDL_GetPerformanceFrequency());
+  lastCounter_ = SDL_GetPerformanceCounter();
+  counterHz_ = double(SDL_GetPerformanceFrequency());
   loopStartCpuMs_ = cpuMs();
   loopStartMs_ = msSince(kProcessStart);
   if (const char* from = std::getenv("HH_LOOP_REPORT_FROM")) {
     const double s = std::strtod(from, nullptr);
     reportFrom_ = std::isfinite(s) && s > 0 ? s : 0;
   }
+  return true;
+}
 
-  while (running_) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
-    if (!running_) break;
+void SdlApp::pollEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+}
 
-    const auto frameStart = std::chrono::steady_clock::now();
-    const Uint64 now = SDL_GetPerformanceCounter();
-    const double realDt = double(now - last) / freq;
-    last = now;
-    frameMs_ = frame == 0 ? realDt * 1000 : frameMs_ * 0.9 + realDt * 100;
-    engine_.frame(shooting ? fixedDt : std::min(realDt, 0.25));
-    loopFrames_ = ++frame;
-    if (frame == 1) phase("first-update");
+void SdlApp::update() {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const double realDt = double(now - lastCounter_) / counterHz_;
+  lastCounter_ = now;
+  frameMs_ = loopFrames_ == 0 ? realDt * 1000 : frameMs_ * 0.9 + realDt * 100;
+  engine_.frame(shooting() ? kShotDt : std::min(realDt, 0.25));
+  ++loopFrames_;
+  if (loopFrames_ == 1) phase("first-update");
+}
 
-    if (contextLost_) loseContext();
-    buildDrawList(list_);
-    engine_.drawOverlays(list_);
-    if (overlay_ && !contextLost_) addOverlay();
-    // Pages hold the sprites of the scene on screen only: a new scene starts from none.
-    if (engine_.activeScene() != atlasScene_ && !contextLost_) {
-      if (atlasScene_ >= 0 && !preloaded_) {
-        keepPagePlan();
-        atlas_->clear();
-      }
-      atlasScene_ = engine_.activeScene();
-      planDue_ = !preloaded_;
+void SdlApp::prepareFrame() {
+  if (contextLost_) loseContext();
+  buildDrawList(list_);
+  engine_.drawOverlays(list_);
+  if (overlay_ && !contextLost_) addOverlay();
+  // Pages hold the sprites of the scene on screen only: a new scene starts from none.
+  if (engine_.activeScene() != atlasScene_ && !contextLost_) {
+    if (atlasScene_ >= 0 && !preloaded_) {
+      keepPagePlan();
+      atlas_->clear();
     }
-    const float viewHeight = list_.view.maxY - list_.view.minY;
-    if (viewHeight > 0 && !contextLost_) atlas_->setDensity(float(box_.h) / viewHeight);
-    if (planDue_ && !contextLost_) {
-      pagePlan_ = pagePlans_.loadNumbers(pagePlanName());
-      atlas_->planPages(pagePlan_);
-      planDue_ = false;
-    }
-    // A shot reads back this frame's own drawing.
-    const bool draw = !contextLost_ && (redraw_ || shooting || !looksSame(list_, shown_));
-    if (draw) {
-      PixelRects changed;
-      frameFragments_ = framePixels_ = 0;
-      auto counted = [&] {
-        frameFragments_ += renderer_->fragments();
-        framePixels_ += renderer_->pixelsDrawn();
-        loopCleared_ += renderer_->pixelsCleared();
-      };
-      if (keepsPixels_ && !redraw_ && changedAreas(list_, shown_, box_.w, box_.h, changed)) {
-        // Each part is drawn on its own, so two things far apart don't redraw all between them.
-        for (int k = 0; k < changed.count; ++k) {
-          renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_,
-                          &changed.rect[size_t(k)]);
-          counted();
-        }
-      } else {
-        renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
+    atlasScene_ = engine_.activeScene();
+    planDue_ = !preloaded_;
+  }
+  const float viewHeight = list_.view.maxY - list_.view.minY;
+  if (viewHeight > 0 && !contextLost_) atlas_->setDensity(float(box_.h) / viewHeight);
+  if (planDue_ && !contextLost_) {
+    pagePlan_ = pagePlans_.loadNumbers(pagePlanName());
+    atlas_->planPages(pagePlan_);
+    planDue_ = false;
+  }
+}
+
+bool SdlApp::draw() {
+  // A shot reads back this frame's own drawing.
+  const bool drawing = !contextLost_ && (redraw_ || shooting() || !looksSame(list_, shown_));
+  if (drawing) {
+    PixelRects changed;
+    frameFragments_ = framePixels_ = 0;
+    auto counted = [&] {
+      frameFragments_ += renderer_->fragments();
+      framePixels_ += renderer_->pixelsDrawn();
+      loopCleared_ += renderer_->pixelsCleared();
+    };
+    if (keepsPixels_ && !redraw_ && changedAreas(list_, shown_, box_.w, box_.h, changed)) {
+      // Each part is drawn on its own, so two things far apart don't redraw all between them.
+      for (int k = 0; k < changed.count; ++k) {
+        renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_,
+                        &changed.rect[size_t(k)]);
         counted();
       }
-      loopFragments_ += frameFragments_;
-      loopPixels_ += framePixels_;
-      ++drawnFrames_;
-    } else if (!contextLost_) {
-      renderer_->loadHidden(list_, *atlas_);
+    } else {
+      renderer_->draw(list_, drawableW_, drawableH_, box_, *atlas_, *text_);
+      counted();
     }
-    if (frame == 1) phase("first-draw");
+    loopFragments_ += frameFragments_;
+    loopPixels_ += framePixels_;
+    ++drawnFrames_;
+  } else if (!contextLost_) {
+    renderer_->loadHidden(list_, *atlas_);
+  }
+  if (loopFrames_ == 1) phase("first-draw");
+  return drawing;
+}
 
-    if (frame == shotFrame) {
-      std::vector<uint8_t> px;
-      if (contextLost_ || !renderer_->readView(drawableH_, box_, px) ||
-          !writePng(opt_.screenshot, px, box_.w, box_.h)) {
-        Log::error("sdl: cannot write the screenshot " + opt_.screenshot);
-        exitCode = 1;
-      } else {
-        Log::info("sdl: screenshot written to " + opt_.screenshot);
-      }
-      running_ = false;
-    }
-    if (draw) {
-      SDL_GL_SwapWindow(window_);
-      shown_ = list_;
-      redraw_ = false;
-      text_->endFrame();
-    }
-    if (startupMs_ < 0) {
-      startupMs_ = msSince(kProcessStart);
-      startupExecMs_ = msSinceExec();
-      firstPresentClockMs_ = std::chrono::duration<double, std::milli>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-      firstDrawCalls_ = renderer_->drawCalls();
-      phase("first-present");
+bool SdlApp::writeScreenshot() {
+  std::vector<uint8_t> px;
+  if (contextLost_ || !renderer_->readView(drawableH_, box_, px) ||
+      !writePng(opt_.screenshot, px, box_.w, box_.h)) {
+    Log::error("sdl: cannot write the screenshot " + opt_.screenshot);
+    return false;
+  }
+  Log::info("sdl: screenshot written to " + opt_.screenshot);
+  return true;
+}
+
+void SdlApp::present() {
+  SDL_GL_SwapWindow(window_);
+  shown_ = list_;
+  redraw_ = false;
+  text_->endFrame();
+}
+
+void SdlApp::firstPresented() {
+  startupMs_ = msSince(kProcessStart);
+  startupExecMs_ = msSinceExec();
+  firstPresentClockMs_ =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+  firstDrawCalls_ = renderer_->drawCalls();
+  phase("first-present");
 #if defined(__GLIBC__)
-      // What start-up let go (a shader compiler's tables, parsed manifests) leaves the heap
-      // before the scene's sprites and sounds load.
-      malloc_trim(0);
+  // What start-up let go (a shader compiler's tables, parsed manifests) leaves the heap
+  // before the scene's sprites and sounds load.
+  malloc_trim(0);
 #endif
-      if (audio_) {
-        const std::set<std::string> before = reportDue_ ? mappedFiles() : std::set<std::string>();
-        audio_->open();
-        if (reportDue_)
-          for (const std::string& f : mappedFiles())
-            if (!before.count(f)) audioFiles_.insert(f);
-        phase("audio-open");
-      }
-      pinLoadedLibraries();
-    }
-    if (!shooting) pace(frameStart, draw);
-    keepScreenAwake();
-    if (App::quitRequested()) running_ = false;
-    if (!shooting && opt_.seconds > 0 && engine_.time().unscaledTime >= opt_.seconds)
+  if (audio_) {
+    const std::set<std::string> before = reportDue_ ? mappedFiles() : std::set<std::string>();
+    audio_->open();
+    if (reportDue_)
+      for (const std::string& f : mappedFiles())
+        if (!before.count(f)) audioFiles_.insert(f);
+    phase("audio-open");
+  }
+  pinLoadedLibraries();
+}
+
+void SdlApp::endFrame() {
+  keepScreenAwake();
+  if (App::quitRequested()) running_ = false;
+  if (!shooting() && opt_.seconds > 0 && engine_.time().unscaledTime >= opt_.seconds)
+    running_ = false;
+  if (running_ && between_ && !between_()) running_ = false;
+  if (reportFrom_ > 0 && !fromReached_ && engine_.time().unscaledTime >= reportFrom_) {
+    fromReached_ = true;
+    framesBeforeFrom_ = loopFrames_;
+    drawnFrames_ = 0;
+    loopFragments_ = loopPixels_ = loopCleared_ = 0;
+    loopStartCpuMs_ = cpuMs();
+    loopStartMs_ = msSince(kProcessStart);
+  }
+}
+
+int SdlApp::run() {
+  if (!start()) return 1;
+  const long shotFrame = shooting() ? std::max(1L, std::lround(opt_.after / kShotDt)) : -1;
+  int exitCode = 0;
+  while (running_) {
+    pollEvents();
+    if (!running_) break;
+    const auto frameStart = std::chrono::steady_clock::now();
+    update();
+    prepareFrame();
+    const bool drawn = draw();
+    if (loopFrames_ == shotFrame) {
+      if (!writeScreenshot()) exitCode = 1;
       running_ = false;
-    if (running_ && between_ && !between_()) running_ = false;
-    if (reportFrom_ > 0 && !fromReached_ && engine_.time().unscaledTime >= reportFrom_) {
-      fromReached_ = true;
-      framesBeforeFrom_ = loopFrames_;
-      drawnFrames_ = 0;
-      loopFragments_ = loopPixels_ = loopCleared_ = 0;
-      loopStartCpuMs_ = cpuMs();
-      loopStartMs_ = msSince(kProcessStart);
     }
+    if (drawn) present();
+    if (startupMs_ < 0) firstPresented();
+    if (!shooting()) pace(frameStart, drawn);
+    endFrame();
   }
   engine_.screenshotHandler = nullptr;
   if (reportDue_) report();
