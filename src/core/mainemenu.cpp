@@ -7,6 +7,7 @@
 #include "core/game_manager.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
+#include "core/stored_keys.h"
 #include "platform/app.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
@@ -37,17 +38,17 @@ void mainemenu::start() {
 
   GameManager* gm = GameManager::Instance();
   gm->loading = 1;
-  if (Prefs::getInt("FirstTime") != 1) {
+  if (Prefs::getInt(stored_keys::kFirstStartDone) != 1) {
     // One batch of the store; the guard goes last so it never stands without the unlocks.
-    Prefs::setInt("house1unlocked", 1);
-    Prefs::setInt("house1expand", 1);
-    for (int n = 1; n <= 8; ++n) Prefs::setInt("Truck1unlockedhouse" + std::to_string(n), 1);
-    Prefs::setInt("FirstTime", 1);
+    Prefs::setInt(stored_keys::houseUnlocked(1), 1);
+    Prefs::setInt(stored_keys::houseExpanded(1), 1);
+    for (int n = 1; n <= 8; ++n) Prefs::setInt(stored_keys::truckInHouse(1, n), 1);
+    Prefs::setInt(stored_keys::kFirstStartDone, 1);
   }
-  gm->work = Prefs::getInt("work");
-  if (Prefs::getInt("Sounds1") == 0) {
+  gm->work = Prefs::getInt(stored_keys::kSiteStep);
+  if (Prefs::getInt(stored_keys::voiceLine(1)) == 0) {
     gm->construction = true;
-    Prefs::setInt("Sounds1", 1);
+    Prefs::setInt(stored_keys::voiceLine(1), 1);
   }
   trainAnimation();
 }

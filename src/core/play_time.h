@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "core/stored_keys.h"
 #include "platform/debug_state.h"
 #include "platform/object.h"
 
@@ -15,17 +16,12 @@ namespace hh {
 
 // The stored keys of the limit, written only by PlayTime and only while a limit is set.
 namespace playtime_keys {
-// Minutes a day, one of PlayTime::kLimitChoices; 0 (or no key): no limit. A setting: a progress
-// reset keeps it.
-inline constexpr std::string_view kLimit = "PlayTimeLimit";
-// The last local day seen, in days since 1970-01-01.
-inline constexpr std::string_view kDay = "PlayTimeDay";
-// Whole seconds played on that day.
-inline constexpr std::string_view kUsed = "PlayTimeUsed";
-// Seconds of play a grown-up allowed on that day ("10 more minutes"); 0: only the limit.
-inline constexpr std::string_view kAllowed = "PlayTimeAllowed";
-// 1: no limit for the rest of that day.
-inline constexpr std::string_view kFree = "PlayTimeFree";
+// What each holds: core/stored_keys.h.
+inline constexpr std::string_view kLimit = stored_keys::kPlayTimeLimit;
+inline constexpr std::string_view kDay = stored_keys::kPlayTimeDay;
+inline constexpr std::string_view kUsed = stored_keys::kPlayTimeUsed;
+inline constexpr std::string_view kAllowed = stored_keys::kPlayTimeAllowed;
+inline constexpr std::string_view kFree = stored_keys::kPlayTimeFree;
 }  // namespace playtime_keys
 
 class PlayTime {

@@ -3,6 +3,7 @@
 #include "core/game_manager.h"
 #include "core/scene_index.h"
 #include "core/sound_manager.h"
+#include "core/stored_keys.h"
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/input.h"
@@ -24,10 +25,10 @@ void setVolume(const Ref<AudioSource>& s, float v) {
 
 // A switch a parent turned off outranks the stored slider steps.
 bool effectsOn() {
-  return Prefs::getInt("Volume", 1) != 0;
+  return Prefs::getInt(stored_keys::kSound, 1) != 0;
 }
 bool musicOn() {
-  return Prefs::getInt("Music", 1) != 0;
+  return Prefs::getInt(stored_keys::kMusic, 1) != 0;
 }
 
 void setEffectVolumes(int step) {
@@ -82,7 +83,7 @@ void SettingPopup::start() {
   } else if (scene == kTruckWashScene || scene == kTruckAssemblyScene ||
              scene == kFuelStationScene ||
              (scene >= kTrainAssemblyScene && scene <= kRustGrindingScene)) {
-    if (scene == kTruckWashScene && Prefs::getInt("Isplayed") == 1) gm->rate++;
+    if (scene == kTruckWashScene && Prefs::getInt(stored_keys::kPlayedOnce) == 1) gm->rate++;
     // A panel opened before this first frame goes, and the pause it set goes with it.
     if (GameObject* p = SettingPanelPopup.get(); p && p->activeSelf()) {
       p->setActive(false);
@@ -97,23 +98,23 @@ void SettingPopup::start() {
 void SettingPopup::applyStoredVolumes() {
   SoundManager* sm = sound();
   AudioSource* m = music();
-  if (Prefs::getInt("IsFirstTime") == 1) {
-    const int vf = Prefs::getInt("VolumeF");
-    const int mf = Prefs::getInt("MusicF");
+  if (Prefs::getInt(stored_keys::kSettingsWritten) == 1) {
+    const int vf = Prefs::getInt(stored_keys::kSoundLevel);
+    const int mf = Prefs::getInt(stored_keys::kMusicLevel);
     setEffectVolumes(vf);
     if (m) m->volume = musicOn() ? float(mf) / 10.0f : 0.0f;
     if (auto* s = ForBgs.get()) s->setValue(float(mf));
     if (auto* s = ForVolume.get()) s->setValue(float(vf));
     return;
   }
-  Prefs::setInt("IsFirstTime", 1);
-  Prefs::setInt("Music", 1);
-  Prefs::setInt("Volume", 1);
-  Prefs::setInt("vibration", 1);
+  Prefs::setInt(stored_keys::kSettingsWritten, 1);
+  Prefs::setInt(stored_keys::kMusic, 1);
+  Prefs::setInt(stored_keys::kSound, 1);
+  Prefs::setInt(stored_keys::kVibration, 1);
   soundV = 5;
   musicV = 5;
-  Prefs::setInt("VolumeF", 5);
-  Prefs::setInt("MusicF", 5);
+  Prefs::setInt(stored_keys::kSoundLevel, 5);
+  Prefs::setInt(stored_keys::kMusicLevel, 5);
   if (sm) {
     setVolume(sm->effectSource, 1.0f);
     setVolume(sm->effectSource2, 0.5f);
@@ -160,8 +161,8 @@ void SettingPopup::settingPanelClose() {
   GameManager* gm = GameManager::Instance();
   const int effects = ForVolume ? int(ForVolume->value()) : 5;
   const int musicValue = ForBgs ? int(ForBgs->value()) : 5;
-  Prefs::setInt("VolumeF", effects);
-  Prefs::setInt("MusicF", musicValue);
+  Prefs::setInt(stored_keys::kSoundLevel, effects);
+  Prefs::setInt(stored_keys::kMusicLevel, musicValue);
   gm->ForPause = false;
   click(false);
   click(true);
@@ -186,8 +187,8 @@ void SettingPopup::OnSliderChangeMusic() {
 
 void SettingPopup::VolumeBtn() {
   click(false);
-  const float v = Prefs::getInt("Volume") == 1 ? 0.0f : 0.5f;
-  Prefs::setInt("Volume", v == 0 ? 0 : 1);
+  const float v = Prefs::getInt(stored_keys::kSound) == 1 ? 0.0f : 0.5f;
+  Prefs::setInt(stored_keys::kSound, v == 0 ? 0 : 1);
   if (SoundManager* sm = sound()) {
     setVolume(sm->effectSource, v);
     setVolume(sm->effectSource2, v);
@@ -197,17 +198,17 @@ void SettingPopup::VolumeBtn() {
 
 void SettingPopup::MusicBtn() {
   click(false);
-  const float v = Prefs::getInt("Music") == 1 ? 0.0f : 0.5f;
-  Prefs::setInt("Music", v == 0 ? 0 : 1);
+  const float v = Prefs::getInt(stored_keys::kMusic) == 1 ? 0.0f : 0.5f;
+  Prefs::setInt(stored_keys::kMusic, v == 0 ? 0 : 1);
   if (AudioSource* m = music()) m->volume = v;
 }
 
 void SettingPopup::Vibration_On() {
   click(false);
-  if (Prefs::getInt("vibration") == 1) {
-    Prefs::setInt("vibration", 0);
+  if (Prefs::getInt(stored_keys::kVibration) == 1) {
+    Prefs::setInt(stored_keys::kVibration, 0);
   } else {
-    Prefs::setInt("vibration", 1);
+    Prefs::setInt(stored_keys::kVibration, 1);
     App::vibrate();
   }
 }

@@ -7,6 +7,7 @@
 
 #include "ads/ads_manager.h"
 #include "core/sound_manager.h"
+#include "core/stored_keys.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -86,10 +87,10 @@ constexpr const char* kLockedPrompt = "Too many wrong answers";
 // writing then counts as this run's start. Time while the game is closed does not count, so a
 // relaunch never shortens a wait.
 
-constexpr const char* kSavedAtKey = "GateSavedAt";
-constexpr const char* kWrongKeys[2] = {"GateWrongA", "GateWrongB"};
-constexpr const char* kLockEndsKey = "GateLockEnds";
-constexpr const char* kLockLevelKey = "GateLockLevel";
+constexpr std::string_view kSavedAtKey = stored_keys::kGateSavedAt;
+constexpr const std::string_view (&kWrongKeys)[2] = stored_keys::kGateWrong;
+constexpr std::string_view kLockEndsKey = stored_keys::kGateLockEnds;
+constexpr std::string_view kLockLevelKey = stored_keys::kGateLockLevel;
 constexpr double kNever = -1e300;
 
 struct Lockout {

@@ -11,6 +11,7 @@
 #include "core/scene_index.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
+#include "core/stored_keys.h"
 #include "platform/app.h"
 #include "platform/consent.h"
 #include "platform/input.h"
@@ -28,10 +29,12 @@ Ref<ParentsPage> ParentsPage::instance;
 namespace {
 
 // The settings panel's stored values, shared with it.
-constexpr std::string_view kSoundKey = "Volume", kMusicKey = "Music";
-constexpr std::string_view kEffectsLevelKey = "VolumeF", kMusicLevelKey = "MusicF";
+constexpr std::string_view kSoundKey = stored_keys::kSound, kMusicKey = stored_keys::kMusic;
+constexpr std::string_view kEffectsLevelKey = stored_keys::kSoundLevel,
+                           kMusicLevelKey = stored_keys::kMusicLevel;
 constexpr std::array<std::string_view, 6> kSettingKeys = {
-    "IsFirstTime", kSoundKey, kMusicKey, "vibration", kEffectsLevelKey, kMusicLevelKey};
+    stored_keys::kSettingsWritten, kSoundKey,        kMusicKey,
+    stored_keys::kVibration,       kEffectsLevelKey, kMusicLevelKey};
 constexpr int kMaxLevel = 10;
 
 SettingPopup* settings() {
@@ -164,7 +167,8 @@ void ParentsPage::refresh() {
   if (UIText* t = effectsLevel.get()) t->text = std::to_string(Prefs::getInt(kEffectsLevelKey, 5));
   if (UIText* t = musicLevel.get()) t->text = std::to_string(Prefs::getInt(kMusicLevelKey, 5));
   if (UIText* t = coinsText.get())
-    t->text = "Coins now: " + std::to_string(Prefs::getInt("Coins", Coins::kStartingCoins));
+    t->text =
+        "Coins now: " + std::to_string(Prefs::getInt(stored_keys::kCoins, Coins::kStartingCoins));
 }
 
 void ParentsPage::ChooseLimit(int minutes) {

@@ -2,6 +2,7 @@
 
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
+#include "core/stored_keys.h"
 #include "platform/app.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
@@ -36,7 +37,7 @@ void rateUsPopUp::onRateUsBtnClicked() {
   ParentsGate::ensure()->Open(bindTo(this, [this] {
     App::openUrl(StoreLinks::get().appStorePage());
     GameManager::Instance()->ForPause = false;
-    Prefs::setInt("IsRated", 1);
+    Prefs::setInt(stored_keys::kRated, 1);
     gameObject()->setActive(false);
     show(rateUsBtnObj, false);
   }));

@@ -8,6 +8,7 @@
 #include "core/play_time.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
+#include "core/stored_keys.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/particles.h"
@@ -521,20 +522,21 @@ void buildSettings(SceneParts& p) {
       slider("EffectsSlider", 125, "ui/toggle_sound_on", &SettingPopup::OnSliderChangeVolume);
   sp->ForBgs = slider("MusicSlider", 5, "ui/toggle_music_on", &SettingPopup::OnSliderChangeMusic);
 
-  auto toggle = [&](const char* name, float x, const char* key, const char* look,
+  auto toggle = [&](const char* name, float x, std::string_view key, const char* look,
                     void (SettingPopup::*op)()) {
     GameObject* b = makeButton(panel, name, {.position = {x, -130}, .size = {150, 150}}, call(op));
     auto* t = b->addComponent<ToggleLook>();
-    t->key = key;
+    t->key = std::string(key);
     t->onSprite = std::string("ui/toggle_") + look + "_on";
     t->offSprite = std::string("ui/toggle_") + look + "_off";
     b->getComponent<UIImage>()->sprite = t->onSprite;
     return Ref<UIButton>(b->getComponent<UIButton>());
   };
-  sp->VolumeButton = toggle("VolumeButton", -200, "Volume", "sound", &SettingPopup::VolumeBtn);
-  sp->MusicButton = toggle("MusicButton", 0, "Music", "music", &SettingPopup::MusicBtn);
-  sp->VibrationButton =
-      toggle("VibrationButton", 200, "vibration", "vibration", &SettingPopup::Vibration_On);
+  sp->VolumeButton =
+      toggle("VolumeButton", -200, stored_keys::kSound, "sound", &SettingPopup::VolumeBtn);
+  sp->MusicButton = toggle("MusicButton", 0, stored_keys::kMusic, "music", &SettingPopup::MusicBtn);
+  sp->VibrationButton = toggle("VibrationButton", 200, stored_keys::kVibration, "vibration",
+                               &SettingPopup::Vibration_On);
 
   const struct {
     const char* name;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/stored_keys.h"
 #include "platform/app.h"
 #include "platform/collider.h"
 #include "platform/debug_state.h"
@@ -64,7 +65,7 @@ class ClickCounter : public Component {
     if (UIButton* b = gameObject()->getComponent<UIButton>())
       b->addListener(bindTo(this, [this] {
         ++clicks;
-        Prefs::setInt("demo.clicks", clicks);
+        Prefs::setInt(stored_keys::kDemoClicks, clicks);
         Log::info("driver demo: button clicked " + std::to_string(clicks) + " times");
       }));
     entry_ = DebugStateEntry(

@@ -4,6 +4,7 @@
 
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
+#include "core/stored_keys.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
@@ -40,16 +41,16 @@ void setText(const Ref<UIText>& t, const std::string& s) {
 void CheckUnlock::start() {
   if (auto* img = gameObject()->getComponent<UIImage>()) thisitem = img->sprite;
   GameObject* parent = gameObject()->parent();
-  name = (parent ? parent->name() : std::string()) + "Skin";
+  group = parent ? parent->name() : std::string();
   if (GameObject* lock = gameObject()->child(0))
     if (auto* img = lock->getComponent<UIImage>()) img->sprite = thisitem;
   if (unlocked()) showUnlocked();
 }
 
 std::string CheckUnlock::key() const {
-  if (!name.empty()) return name + gameObject()->name();
+  if (group) return stored_keys::skin(*group, gameObject()->name());
   GameObject* parent = gameObject()->parent();
-  return (parent ? parent->name() : std::string()) + "Skin" + gameObject()->name();
+  return stored_keys::skin(parent ? parent->name() : std::string(), gameObject()->name());
 }
 
 bool CheckUnlock::unlocked() const {
@@ -100,7 +101,7 @@ void Controller::forUnlockpanel(int price, const std::string& item, const std::s
   newlock = anotherlock;
   adcount = watchadtime;
   show(forNotEnoughCoinsPanel, false);
-  setText(times, adsLeftText(adcount - Prefs::getInt(currentselected + "adcount")));
+  setText(times, adsLeftText(adcount - Prefs::getInt(stored_keys::adCount(currentselected))));
 }
 
 void Controller::forBuyCoins() {
@@ -124,7 +125,7 @@ void Controller::ForCoinBuy() {
 
 void Controller::Watchad2() {
   if (currentselected.empty()) return;
-  const std::string countKey = currentselected + "adcount";
+  const std::string countKey = stored_keys::adCount(currentselected);
   const int n = Prefs::getInt(countKey);
   // A stored count that already reached the item's number, or passed it, has earned the item.
   if (n >= adcount) {

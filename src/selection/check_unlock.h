@@ -3,6 +3,7 @@
 // knows its price, its ad count and its stored key (parent's name + "Skin" + the item's name);
 // one Controller on the main camera runs the shared unlock pop-up.
 
+#include <optional>
 #include <string>
 
 #include "platform/object.h"
@@ -33,7 +34,8 @@ class CheckUnlock : public Component {
 
  private:
   void showUnlocked();
-  std::string name;
+  // The parent's name, kept when the item starts.
+  std::optional<std::string> group;
 };
 
 class Controller : public Component {

@@ -7,6 +7,7 @@
 
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
+#include "core/stored_keys.h"
 #include "platform/prefs.h"
 #include "platform/time.h"
 
@@ -22,9 +23,9 @@ int saturatingAdd(int a, int b) {
 }  // namespace
 
 void Coins::start() {
-  if (!Prefs::hasKey("Coins")) Prefs::setInt("Coins", kStartingCoins);
+  if (!Prefs::hasKey(stored_keys::kCoins)) Prefs::setInt(stored_keys::kCoins, kStartingCoins);
   GameManager* gm = GameManager::Instance();
-  gm->Coins = Prefs::getInt("Coins");
+  gm->Coins = Prefs::getInt(stored_keys::kCoins);
   SetCoins(gm->Coins);
 }
 
@@ -40,7 +41,7 @@ void Coins::SetCoins(int x) {
 void Coins::AddCoins(int x) {
   GameManager* gm = GameManager::Instance();
   gm->Coins = saturatingAdd(gm->Coins, x);
-  Prefs::setInt("Coins", gm->Coins);
+  Prefs::setInt(stored_keys::kCoins, gm->Coins);
   IsAdd = true;
 }
 
@@ -51,7 +52,7 @@ void Coins::AddCoins2(int x) {
 void Coins::RemoveCoins(int x) {
   GameManager* gm = GameManager::Instance();
   gm->Coins = saturatingAdd(gm->Coins, x == INT_MIN ? INT_MAX : -x);
-  Prefs::setInt("Coins", gm->Coins);
+  Prefs::setInt(stored_keys::kCoins, gm->Coins);
   IsRemove = true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/loading.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
+#include "core/stored_keys.h"
 #include "platform/animator.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -20,14 +21,6 @@ namespace {
 constexpr int kHouses = 8;
 constexpr int kTrucks = 6;
 constexpr int kAdsForAllTrucks = 3;
-
-std::string houseKey(int n, const char* what) {
-  return "house" + std::to_string(n) + what;
-}
-
-std::string adCounterKey(int houseChoosed) {
-  return "House" + std::to_string(houseChoosed + 1) + "AdCounter";
-}
 
 void setShown(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
@@ -56,10 +49,10 @@ void mapselection::start() {
 void mapselection::startMap() {
   GameManager::Instance()->loading = 2;
   for (int k = kHouses; k >= 1; --k) {
-    if (Prefs::getInt(houseKey(k, "unlocked")) != 1) continue;
+    if (Prefs::getInt(stored_keys::houseUnlocked(k)) != 1) continue;
     GameObject* item = k - 1 < int(items.size()) ? items[size_t(k - 1)].get() : nullptr;
     bringIntoView(item);
-    if (Prefs::getInt(houseKey(k, "expand")) == 1) {
+    if (Prefs::getInt(stored_keys::houseExpanded(k)) == 1) {
       playItemAnimation(item);
     } else {
       // A house opened since the last visit celebrates first, and the far ones take longer.
@@ -73,11 +66,11 @@ void mapselection::startMap() {
 
 void mapselection::startTrucks() {
   GameManager* gm = GameManager::Instance();
-  if (Prefs::getInt("firstruck" + std::to_string(gm->HouseChoosed)) == 0 && !items.empty())
+  if (Prefs::getInt(stored_keys::firstTruck(gm->HouseChoosed)) == 0 && !items.empty())
     playItemAnimation(items[0].get());
   gm->loading = 3;
   blockPicks();
-  TruckCounter = Prefs::getInt(adCounterKey(gm->HouseChoosed));
+  TruckCounter = Prefs::getInt(stored_keys::houseAdCounter(gm->HouseChoosed + 1));
   showCounter();
   if (TruckCounter <= 2) setShown(Adsbutton, true);
 }
@@ -128,7 +121,7 @@ void mapselection::SelectHouse(int x) {
   GameManager* gm = GameManager::Instance();
   gm->HouseChoosed = x;
   clickSound();
-  Prefs::setInt("firsthouse", 1);
+  Prefs::setInt(stored_keys::kFirstHouseChosen, 1);
   gm->ForUI = true;
   pickTween(x, 1.35f, &mapselection::Toload);
 }
@@ -144,7 +137,7 @@ void mapselection::ToUnlock() {
   GameObject* pressed = pressedButton.get();
   if (GameObject* house = pressed ? pressed->parent() : nullptr) {
     ObjectToUnlock = house;
-    ToUnlockName = house->name() + "unlocked";
+    ToUnlockName = stored_keys::unlocked(house->name());
   }
 }
 
@@ -168,7 +161,7 @@ void mapselection::SelectTruck(int x) {
   GameManager* gm = GameManager::Instance();
   gm->TruckChoosed = x;
   gm->ForUI = true;
-  Prefs::setInt("firstruck" + std::to_string(gm->HouseChoosed), 1);
+  Prefs::setInt(stored_keys::firstTruck(gm->HouseChoosed), 1);
   clickSound();
   pickTween(x, 1.38f, &mapselection::afterTruckPick);
 }
@@ -197,13 +190,13 @@ void mapselection::OnAdClosed() {
 void mapselection::OnAdWatched() {
   const int house = GameManager::Instance()->HouseChoosed + 1;
   ++TruckCounter;
-  Prefs::setInt(adCounterKey(house - 1), TruckCounter);
+  Prefs::setInt(stored_keys::houseAdCounter(house), TruckCounter);
   showCounter();
   if (TruckCounter < kAdsForAllTrucks) return;
   setShown(Adsbutton, false);
   setShown(Adpopup, false);
   for (int t = 1; t <= kTrucks; ++t) {
-    Prefs::setInt("Truck" + std::to_string(t) + "unlockedhouse" + std::to_string(house), 1);
+    Prefs::setInt(stored_keys::truckInHouse(t, house), 1);
     if (t - 1 >= int(items.size())) continue;
     GameObject* item = items[size_t(t - 1)].get();
     if (!item) continue;

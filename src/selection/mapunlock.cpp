@@ -1,6 +1,7 @@
 #include "selection/mapunlock.h"
 
 #include "core/game_manager.h"
+#include "core/stored_keys.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -30,19 +31,19 @@ void mapunlock::start() {
 
 void mapunlock::startTruck() {
   GameObject* o = gameObject();
-  temp = o->name() + "unlockedhouse" + std::to_string(GameManager::Instance()->HouseChoosed + 1);
+  temp = stored_keys::truckInHouse(o->name(), GameManager::Instance()->HouseChoosed + 1);
   if (Prefs::getInt(temp) != 1) return;
   if (GameObject* open = o->child(0)) open->setActive(true);
   if (GameObject* lock = o->child(1)) lock->setActive(false);
   setItemInteractable(o, true);
-  const std::string expand = o->name() + "expand";
+  const std::string expand = stored_keys::expanded(o->name());
   if (Prefs::getInt(expand) != 1) Prefs::setInt(expand, 1);
 }
 
 void mapunlock::startHouse() {
   GameObject* o = gameObject();
-  if (Prefs::getInt(o->name() + "unlocked") != 1) return;
-  const std::string expand = o->name() + "expand";
+  if (Prefs::getInt(stored_keys::unlocked(o->name())) != 1) return;
+  const std::string expand = stored_keys::expanded(o->name());
   if (Prefs::getInt(expand) != 1) {
     // Shown once: the first visit after the house opened.
     Prefs::setInt(expand, 1);

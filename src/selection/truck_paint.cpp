@@ -1,5 +1,6 @@
 #include "selection/truck_paint.h"
 
+#include "core/stored_keys.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -31,7 +32,7 @@ std::span<const TruckPaintDef> truckPaints() {
 bool truckPaintUnlocked(int index) {
   if (index == 0) return true;
   if (index < 0 || index >= int(std::size(kPaints))) return false;
-  return Prefs::getInt(std::string(kTruckPaintGroup) + "Skin" + kPaints[index].name) == 1;
+  return Prefs::getInt(stored_keys::skin(kTruckPaintGroup, kPaints[index].name)) == 1;
 }
 
 int chosenTruckPaint() {

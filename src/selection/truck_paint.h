@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "core/stored_keys.h"
 #include "platform/math.h"
 #include "platform/object.h"
 
@@ -21,7 +22,7 @@ struct TruckPaintDef {
 };
 
 inline constexpr const char* kTruckPaintGroup = "TruckPaint";
-inline constexpr const char* kTruckPaintChosenKey = "TruckPaintChosen";
+inline constexpr std::string_view kTruckPaintChosenKey = stored_keys::kTruckPaintChosen;
 
 std::span<const TruckPaintDef> truckPaints();
 bool truckPaintUnlocked(int index);

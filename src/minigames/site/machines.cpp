@@ -62,7 +62,7 @@ void Truck6Working::EnterScreen() {
     loopClip(&SoundManager::truckgo);
     Tweens::localMoveX(t, 5, 3).ease(Ease::Linear).onComplete(this, [this] {
       show(mainButton, true);
-      voice("Sounds10", &SoundManager::Work);
+      voice(10, &SoundManager::Work);
       EnterScreenbool = true;
       Log::info("Screen Entered");
       tyres(gameObject(), false, 1);
@@ -128,7 +128,7 @@ void Truck3Working::TruckStart() {
   lookDriving(t, true);
   tyres(t, true, 1);
   Tweens::moveX(t, -6.9f, 3).ease(Ease::Linear).onComplete(this, [this] {
-    voice("Sounds24", &SoundManager::Tracks);
+    voice(24, &SoundManager::Tracks);
     tyres(gameObject(), false, 1);
     lookDriving(gameObject(), false);
     TruckWorking();
@@ -208,7 +208,7 @@ void Truck3Working::driveOn() {
     show(Mainbtn, true);
     lookDriving(gameObject(), false);
     tyres(gameObject(), false, 1);
-    voice(first ? "Sounds7" : "Sounds8", &SoundManager::Work);
+    voice(first ? 7 : 8, &SoundManager::Work);
     stopLoop();
   });
 }
@@ -256,7 +256,7 @@ void Truck4Working::SoilScale() {
   else
     show(MainBtn, true);
   lookDriving(gameObject(), true);
-  if (counter == 1) voice("Sounds9", &SoundManager::Work);
+  if (counter == 1) voice(9, &SoundManager::Work);
   loopClip(&SoundManager::truckgo);
 }
 
@@ -335,7 +335,7 @@ void Truck5Working::TruckStarted() {
     lookDriving(gameObject(), false);
     GameObject* c = cement.get();
     if (auto* col = c ? c->getComponent<Collider2D>() : nullptr) col->setEnabled(true);
-    voice("Sounds25", &SoundManager::LoadCement);
+    voice(25, &SoundManager::LoadCement);
     stopLoop();
     show(indi, true);
   });

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/sound_manager.h"
+#include "core/stored_keys.h"
 #include "platform/object.h"
 #include "platform/particles.h"
 
@@ -42,8 +43,9 @@ inline void effect2(std::string SoundManager::*clip) {
   if (SoundManager* sm = sound()) sm->PlayEffect2(sm->*clip);
 }
 
-inline void voice(const char* key, std::string SoundManager::*clip) {
-  if (SoundManager* sm = sound()) PlayVoiceLine(key, sm->*clip);
+// Voice line `line`, once per player (see stored_keys::voiceLine).
+inline void voice(int line, std::string SoundManager::*clip) {
+  if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(line), sm->*clip);
 }
 
 }  // namespace hh::site_calls

@@ -221,7 +221,7 @@ void WorkingMain::GameStarted2(int x) {
   switch (x) {
     case 0:
       ForTruck1();
-      voice("Sounds11", &SoundManager::Work);
+      voice(11, &SoundManager::Work);
       break;
     case 1:
       ForTruck2();
@@ -231,10 +231,10 @@ void WorkingMain::GameStarted2(int x) {
       break;
     case 3:
       if (auto* m = machine<Truck3Working>(truck)) m->TruckStart();
-      voice("Sounds12", &SoundManager::Work);
+      voice(12, &SoundManager::Work);
       break;
     case 4:
-      voice("Sounds13", &SoundManager::Work);
+      voice(13, &SoundManager::Work);
       if (auto* m = machine<Truck4Working>(truck)) m->TruckStart();
       break;
     case 5:
@@ -310,7 +310,7 @@ void WorkingMain::truck1Arrived() {
   stop(mud1);
   show(MainBtn, true);
   tyres(truck, false);
-  voice("Sounds20", &SoundManager::RemoveSand);
+  voice(20, &SoundManager::RemoveSand);
 }
 
 void WorkingMain::TruckMove1() {
@@ -341,7 +341,7 @@ void WorkingMain::truck1Pushed() {
   stopLoop();
   loopClip(&SoundManager::idle);
   stop(mud1);
-  voice("Sounds14", &SoundManager::Work);
+  voice(14, &SoundManager::Work);
   tyres(truck, false);
 }
 
@@ -379,13 +379,13 @@ void WorkingMain::truck2AtQuarry() {
   tyres(truck, false, 1, true);
   enableCollider(sand, true);
   show(indisand, true);
-  voice("Sounds21", &SoundManager::LoadSand);
+  voice(21, &SoundManager::LoadSand);
 }
 
 void WorkingMain::OnSand() {
   show(sand, false);
   placeHint(indisand, {6.3f, -1.3f, 0});
-  voice("Sounds22", &SoundManager::LoadRocks);
+  voice(22, &SoundManager::LoadRocks);
   enableCollider(rocks, true);
   show(indisand, true);
 }
@@ -425,7 +425,7 @@ void WorkingMain::truck2ToSite() {
 void WorkingMain::truck2AtSite() {
   tyres(truck, false, 1, true);
   show(MainBtn, true);
-  voice("Sounds15", &SoundManager::Work);
+  voice(15, &SoundManager::Work);
   stopLoop();
   loopClip(&SoundManager::idle);
 }
@@ -563,7 +563,7 @@ void WorkingMain::truck5AtSite() {
   tyres(truck, false);
   showChild(truck, 0, true);
   showChild(truck, 1, false);
-  voice("Sounds16", &SoundManager::Work);
+  voice(16, &SoundManager::Work);
   show(MainBtn, true);
 }
 
@@ -586,7 +586,7 @@ void WorkingMain::houseTruckArrived() {
   show(MainBtn, true);
   stopLoop();
   loopClip(&SoundManager::idle);
-  voice("Sounds26", &SoundManager::MakeHouse);
+  voice(26, &SoundManager::MakeHouse);
 }
 
 void WorkingMain::OnHouse() {

@@ -8,6 +8,7 @@
 #include "core/loading.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
+#include "core/stored_keys.h"
 #include "minigames/truck/dragassem.h"
 #include "platform/collider.h"
 #include "platform/log.h"
@@ -91,19 +92,21 @@ void assemble::showPart(int index) {
 }
 
 void assemble::AssembleStart() {
-  if (Prefs::getInt("firstassem") == 1) {
+  if (Prefs::getInt(stored_keys::kAssemblyHintShown) == 1) {
     setActive(indihand, true);
   } else {
-    Prefs::setInt("firstassem", 1);
+    Prefs::setInt(stored_keys::kAssemblyHintShown, 1);
     if (target > 0)
       if (auto* d = items[0]->getComponent<dragassem>()) d->SetPosition();
   }
-  PlayVoiceLine("Sounds2", SoundManager::instance ? SoundManager::instance->Assembly1 : "");
+  PlayVoiceLine(stored_keys::voiceLine(2),
+                SoundManager::instance ? SoundManager::instance->Assembly1 : "");
   invoke(&assemble::nextsound, 2.5f);
 }
 
 void assemble::nextsound() {
-  PlayVoiceLine("Sounds3", SoundManager::instance ? SoundManager::instance->Assembly2 : "");
+  PlayVoiceLine(stored_keys::voiceLine(3),
+                SoundManager::instance ? SoundManager::instance->Assembly2 : "");
 }
 
 // The parts from..to-1 slide up into the slots; `unclip` shows in full once it has arrived.
@@ -187,7 +190,7 @@ void assemble::driveOff() {
   if (!t) return;
   if (auto* tc = t->getComponent<TruckControl>()) tc->AnimationControlTyre2(true, 1);
   if (sm) sm->PlayEffect2(sm->t1);
-  Prefs::setInt("Isplayed", 1);
+  Prefs::setInt(stored_keys::kPlayedOnce, 1);
   Tweens::moveX(t, 20, 3).ease(Ease::Linear).onComplete(this, [this] { closeCurtain(); });
 }
 

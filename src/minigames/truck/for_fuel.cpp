@@ -5,6 +5,7 @@
 #include "core/loading.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
+#include "core/stored_keys.h"
 #include "minigames/truck/fuel_drag.h"
 #include "platform/animator.h"
 #include "platform/collider.h"
@@ -71,7 +72,7 @@ void ForFuel::FuelStart() {
   showChild(tr, 0, false);
   if (TruckControl* tc = controlOf(tr)) tc->AnimationControlTyre2(true, 1);
   if (SoundManager* sm = sound()) {
-    PlayVoiceLine("Sounds4", sm->Fuel1);
+    PlayVoiceLine(stored_keys::voiceLine(4), sm->Fuel1);
     sm->PlayLoop(sm->truckgo);
   }
   const float x = parkingX(TruckPosx, GameManager::Instance()->TruckChoosed, tr);
@@ -87,7 +88,7 @@ void ForFuel::Arrived() {
   show(indifiller, true);
   showChild(tr, 1, false);
   showChild(tr, 0, true);
-  if (SoundManager* sm = sound()) PlayVoiceLine("Sounds5", sm->Fuel2);
+  if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(5), sm->Fuel2);
 
   GameObject* hint = FuelIndi.get();
   if (!hint) return;
@@ -108,7 +109,7 @@ void ForFuel::OnCollision() {
   show(indifiller, false);
   show(inditank, false);
   invoke(&ForFuel::OnCollision2, 1);
-  if (SoundManager* sm = sound()) PlayVoiceLine("Sounds6", sm->Fuel3);
+  if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(6), sm->Fuel3);
 }
 
 void ForFuel::OnCollision2() {

@@ -7,6 +7,7 @@
 #include "core/loading.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
+#include "core/stored_keys.h"
 #include "minigames/truck/fuel_drag.h"
 #include "minigames/truck/washcol.h"
 #include "platform/animator.h"
@@ -96,11 +97,11 @@ void Washing::indifoamoff() {
 }
 
 void Washing::WashStart() {
-  if (SoundManager* sm = sound()) PlayVoiceLine("Sounds27", sm->Wash1);
+  if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(27), sm->Wash1);
   GameObject* gun = foamer.get();
   if (!gun) return;
   Tweens::moveX(gun, 7.8f, 2).onComplete(this, [this] {
-    if (SoundManager* sm = sound()) PlayVoiceLine("Sounds28", sm->Wash2);
+    if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(28), sm->Wash2);
     enableCollider(foamer, true);
     if (FuelDrag* d = dragOf(foamer)) d->SetIndi();
     GameObject* hint = indifoam.get();
@@ -177,7 +178,7 @@ void Washing::Afterfoam() {
     GameObject* brush = Brusher.get();
     if (!brush) return;
     Tweens::moveX(brush, -8, 1).onComplete(this, [this] {
-      if (SoundManager* sm = sound()) PlayVoiceLine("Sounds29", sm->Wash3);
+      if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(29), sm->Wash3);
       if (FuelDrag* d = dragOf(Brusher)) d->SetIndi();
       enableCollider(Brusher, true);
     });
@@ -207,7 +208,7 @@ void Washing::Afterbrush() {
     GameObject* spray = sprayer.get();
     if (!spray) return;
     Tweens::moveX(spray, 8, 1).onComplete(this, [this] {
-      if (SoundManager* sm = sound()) PlayVoiceLine("Sounds30", sm->Wash4);
+      if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(30), sm->Wash4);
       enableCollider(sprayer, true);
       if (FuelDrag* d = dragOf(sprayer)) d->SetIndi();
     });
@@ -297,10 +298,10 @@ void Washing::Progress() {
     gm->mini = t;
   }
   if (hh::loading* l = loading.get()) l->LoadDisable();
-  const std::string adCounter = "House" + std::to_string(h + 1) + "AdCounter";
+  const std::string adCounter = stored_keys::houseAdCounter(h + 1);
   if (t <= 4) {
     if (GameObject* next = pick(Trucks, t + 1).get())
-      Prefs::setInt(next->name() + "unlockedhouse" + std::to_string(h + 1), 1);
+      Prefs::setInt(stored_keys::truckInHouse(next->name(), h + 1), 1);
     gm->TruckChoosed = t + 1;
     gm->loading = 3;
     if (gm->TruckChoosed == 4) Prefs::setInt(adCounter, 5);
@@ -309,7 +310,7 @@ void Washing::Progress() {
     Prefs::setInt(adCounter, 5);
     gm->TruckChoosed = 0;
     gm->loading = 1;
-    if (h <= 6) Prefs::setInt("house" + std::to_string(h + 2) + "unlocked", 1);
+    if (h <= 6) Prefs::setInt(stored_keys::houseUnlocked(h + 2), 1);
   }
 }
 
