@@ -170,14 +170,11 @@ class Player {
 };
 
 // A child's session: the menu, the map, truck selection, the assembly of truck 1 (one part
-// dropped beside its place first), the fuel station, the wash, the balloons and the mine, with the
-// scenes' own timers running in between. An advance that names an object as "moving" ends while
-// that object is on its way: the menu's camera following the train, the fuel truck driving in, the
-// nozzle settling into the tank, the rock shovel parking and leaving once the last rock is gone.
-// In the mine the shovel is dragged onto the first rock left each time, as a child clears them;
-// after it has left, the session looks in on the cover two frames before it goes, and again while
-// the mud shovel settles home.
-const json kSession = json::parse(R"json([
+// dropped beside its place first), the fuel station, the wash and the balloons, with the scenes'
+// own timers running in between; the mine follows (withTheMine). An advance that names an object
+// as "moving" ends while that object is on its way: the menu's camera following the train, the
+// fuel truck driving in, the nozzle settling into the tank.
+const json kToTheBalloons = json::parse(R"json([
   {"cmd": "advance", "seconds": 3.5, "moving": "Main Camera"},
   {"cmd": "tap", "object": "PlayButton"},
   {"cmd": "advance", "seconds": 2.5},
@@ -210,33 +207,31 @@ const json kSession = json::parse(R"json([
   {"cmd": "tap", "object": [-3, 1]},
   {"cmd": "advance", "seconds": 3},
   {"cmd": "tap", "object": [3, -1]},
-  {"cmd": "advance", "seconds": 2},
-  {"cmd": "load", "scene": 11},
-  {"cmd": "advance", "seconds": 0.6},
-  {"cmd": "drag", "object": "Shovel", "to": "Rock1_1", "seconds": 0.4},
-  {"cmd": "advance", "seconds": 0.4},
-  {"cmd": "drag", "object": "Shovel", "to": "Rock1_1", "seconds": 0.4},
-  {"cmd": "advance", "seconds": 0.4},
-  {"cmd": "drag", "object": "Shovel", "to": "Rock1_3", "seconds": 0.4},
-  {"cmd": "advance", "seconds": 0.4},
-  {"cmd": "drag", "object": "Shovel", "to": "Rock3_1", "seconds": 0.4},
-  {"cmd": "advance", "seconds": 0.4},
-  {"cmd": "drag", "object": "Shovel", "to": "Rock3_1", "seconds": 0.4},
-  {"cmd": "advance", "seconds": 0.4},
-  {"cmd": "drag", "object": "Shovel", "to": "Rock5_1", "seconds": 0.4},
-  {"cmd": "advance", "seconds": 0.4},
-  {"cmd": "drag", "object": "Shovel", "to": "Rock5_1", "seconds": 0.4},
-  {"cmd": "advance", "seconds": 0.4},
-  {"cmd": "drag", "object": "Shovel", "to": "Rock5_1", "seconds": 0.4},
-  {"cmd": "advance", "seconds": 0.4, "moving": "Shovel"},
-  {"cmd": "advance", "seconds": 1, "moving": "Shovel"},
-  {"cmd": "advance", "seconds": 1.7},
-  {"cmd": "advance", "seconds": 0.1},
-  {"cmd": "advance", "seconds": 1}
+  {"cmd": "advance", "seconds": 2}
 ])json");
 
+// Then the mine: the rock shovel dragged onto the first rock left each time, as a child clears
+// them, until the last group is gone; an advance then ends in mid-motion while the shovel parks
+// and another while it leaves, one looks in on the cover two frames before it goes, and one while
+// the mud shovel settles home.
+json withTheMine(json session) {
+  session.push_back({{"cmd", "load"}, {"scene", 11}});
+  session.push_back({{"cmd", "advance"}, {"seconds", 0.6}});
+  for (const char* rock :
+       {"Rock1_1", "Rock1_1", "Rock1_3", "Rock3_1", "Rock3_1", "Rock5_1", "Rock5_1", "Rock5_1"}) {
+    session.push_back({{"cmd", "drag"}, {"object", "Shovel"}, {"to", rock}, {"seconds", 0.4}});
+    session.push_back({{"cmd", "advance"}, {"seconds", 0.4}});
+  }
+  session.back()["moving"] = "Shovel";
+  session.push_back({{"cmd", "advance"}, {"seconds", 1}, {"moving", "Shovel"}});
+  for (double seconds : {1.7, 0.1, 1.0})
+    session.push_back({{"cmd", "advance"}, {"seconds", seconds}});
+  return session;
+}
+
+const json kSession = withTheMine(kToTheBalloons);
 // The balloons are the seed's: the last command before the mine is where the seed shows.
-constexpr size_t kLastBalloonCommand = 31;
+const size_t kLastBalloonCommand = kToTheBalloons.size() - 1;
 
 struct Checkpoint {
   uint64_t hash;
@@ -336,7 +331,6 @@ TEST(Determinism, OneSeedAndOneSessionGiveThePinnedWorldEveryTime) {
   EXPECT_EQ(hashes, golden) << "if the change is meant, kGolden is now:\n" << asList(hashes);
 
   // The hash sees what the seed decides (the balloons), and what the child does.
-  ASSERT_EQ(kSession[kLastBalloonCommand + 1], json({{"cmd", "load"}, {"scene", 11}}));
   EXPECT_NE(play(kSession, 8)[kLastBalloonCommand].hash, first[kLastBalloonCommand].hash);
   json other = kSession;
   other[11]["to"] = json::array({-2, -3});
