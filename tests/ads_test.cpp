@@ -14,7 +14,7 @@
 #include "ads/remote_config_manager.h"
 #include "ads/timer_checker.h"
 #include "app/services.h"
-#include "core/mainemenu.h"
+#include "menu/mainemenu.h"
 #include "engine/draw_list.h"
 #include "platform/ads.h"
 #include "platform/consent.h"

@@ -23,7 +23,7 @@
 #include "components/truck_control.h"
 #include "core/game_manager.h"
 #include "core/loading.h"
-#include "core/mainemenu.h"
+#include "menu/mainemenu.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
 #include "engine/audio.h"

@@ -11,7 +11,7 @@
 #include "ads/ads_manager.h"
 #include "backends/headless/headless_app.h"
 #include "core/game_manager.h"
-#include "core/mainemenu.h"
+#include "menu/mainemenu.h"
 #include "core/sound_manager.h"
 #include "engine/audio.h"
 #include "gate_util.h"

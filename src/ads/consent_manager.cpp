@@ -1,9 +1,10 @@
 #include "ads/consent_manager.h"
 
+#include <utility>
+
 #include "ads/ads_manager.h"
 #include "platform/log.h"
 #include "platform/time.h"
-#include "popups/parents_gate.h"
 
 namespace hh {
 
@@ -37,15 +38,17 @@ void ConsentManager::OnConsentInfoUpdated(std::optional<FormError> error) {
   if (c.consentStatus() == ConsentStatus::Required && c.isConsentFormAvailable()) {
     // The form is for grown-ups. A closed gate leaves the question unanswered: no ads are
     // requested, and the next launch asks again.
-    ParentsGate::ensure()->Open(
-        [] {
-          Consent::service().loadAndShowConsentFormIfRequired(
-              &ConsentManager::OnConsentFormDismissed);
-        },
-        [] {
-          Log::info("Consent: the parents' gate was closed; no ads until a grown-up answers");
-          Time::setTimeScale(1);
-        });
+    Callback passed = [] {
+      Consent::service().loadAndShowConsentFormIfRequired(&ConsentManager::OnConsentFormDismissed);
+    };
+    Callback closed = [] {
+      Log::info("Consent: the parents' gate was closed; no ads until a grown-up answers");
+      Time::setTimeScale(1);
+    };
+    if (askGrownUp)
+      askGrownUp(std::move(passed), std::move(closed));
+    else
+      closed();
     return;
   }
   Consent::service().loadAndShowConsentFormIfRequired(&ConsentManager::OnConsentFormDismissed);

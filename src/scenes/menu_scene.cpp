@@ -3,7 +3,7 @@
 
 #include "components/truck_control.h"
 #include "core/loading.h"
-#include "core/mainemenu.h"
+#include "menu/mainemenu.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
 #include "platform/animator.h"
