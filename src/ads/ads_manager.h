@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "core/ad_breaks.h"
 #include "platform/ads.h"
 #include "platform/callback.h"
-#include "core/ad_breaks.h"
 #include "platform/object.h"
 
 namespace hh {

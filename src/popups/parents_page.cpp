@@ -166,8 +166,8 @@ void ParentsPage::refresh() {
   if (UIText* t = effectsLevel.get()) t->text = std::to_string(Prefs::getInt(kEffectsLevelKey, 5));
   if (UIText* t = musicLevel.get()) t->text = std::to_string(Prefs::getInt(kMusicLevelKey, 5));
   if (UIText* t = coinsText.get())
-    t->text =
-        "Coins now: " + std::to_string(Prefs::getInt(stored_keys::kCoins, GameManager::kStartingCoins));
+    t->text = "Coins now: " +
+              std::to_string(Prefs::getInt(stored_keys::kCoins, GameManager::kStartingCoins));
 }
 
 void ParentsPage::ChooseLimit(int minutes) {

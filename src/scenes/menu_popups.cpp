@@ -5,10 +5,10 @@
 #include "ads/ad_placements.h"
 #include "core/game_manager.h"
 #include "menu/mainemenu.h"
+#include "popups/popup_layout.h"
 #include "popups/popup_manager.h"
 #include "popups/rate_us_popup.h"
 #include "popups/store_links.h"
-#include "popups/popup_layout.h"
 #include "scenes/common.h"
 
 namespace hh {
