@@ -1,7 +1,5 @@
 #include "ads/consent_manager.h"
 
-#include <utility>
-
 #include "ads/ads_manager.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -13,6 +11,15 @@ namespace {
 void initializeAdsIfAllowed() {
   if (!Consent::service().canRequestAds()) return;
   if (AdsManager* ads = AdsManager::instance.get()) ads->InitializeAds();
+}
+
+void showForm() {
+  Consent::service().loadAndShowConsentFormIfRequired(&ConsentManager::OnConsentFormDismissed);
+}
+
+void gateClosed() {
+  Log::info("Consent: the parents' gate was closed; no ads until a grown-up answers");
+  Time::setTimeScale(1);
 }
 
 }  // namespace
@@ -38,17 +45,10 @@ void ConsentManager::OnConsentInfoUpdated(std::optional<FormError> error) {
   if (c.consentStatus() == ConsentStatus::Required && c.isConsentFormAvailable()) {
     // The form is for grown-ups. A closed gate leaves the question unanswered: no ads are
     // requested, and the next launch asks again.
-    Callback passed = [] {
-      Consent::service().loadAndShowConsentFormIfRequired(&ConsentManager::OnConsentFormDismissed);
-    };
-    Callback closed = [] {
-      Log::info("Consent: the parents' gate was closed; no ads until a grown-up answers");
-      Time::setTimeScale(1);
-    };
     if (askGrownUp)
-      askGrownUp(std::move(passed), std::move(closed));
+      askGrownUp(&showForm, &gateClosed);
     else
-      closed();
+      gateClosed();
     return;
   }
   Consent::service().loadAndShowConsentFormIfRequired(&ConsentManager::OnConsentFormDismissed);
