@@ -1,9 +1,9 @@
 // Determinism: one seed and one list of driver commands, played from a fresh start of the game,
 // leave the same world every time, and the world this build leaves is pinned: every command's
-// hash is written below, several of them taken while trucks, the camera and balloons still move,
-// so a changed ease, duration, delay or layout anywhere on the way changes a hash. The hash
-// covers every object's placement, activity and tint, the tweens and delayed calls still running,
-// the game state, the stored keys and the clock.
+// hash is written below, several of them taken while trucks, the camera, balloons and the mine's
+// shovel still move, so a changed ease, duration, delay or layout anywhere on the way changes a
+// hash. The hash covers every object's placement, activity and tint, the tweens and delayed calls
+// still running, the game state, the stored keys and the clock.
 
 #include <algorithm>
 #include <cmath>
@@ -171,10 +171,10 @@ class Player {
 
 // A child's session: the menu, the map, truck selection, the assembly of truck 1 (one part
 // dropped beside its place first), the fuel station, the wash and the balloons, with the scenes'
-// own timers running in between. An advance that names an object as "moving" ends while that
-// object is on its way: the menu's camera following the train, the fuel truck driving in, the
-// nozzle settling into the tank.
-const json kSession = json::parse(R"json([
+// own timers running in between; the mine follows (withTheMine). An advance that names an object
+// as "moving" ends while that object is on its way: the menu's camera following the train, the
+// fuel truck driving in, the nozzle settling into the tank.
+const json kToTheBalloons = json::parse(R"json([
   {"cmd": "advance", "seconds": 3.5, "moving": "Main Camera"},
   {"cmd": "tap", "object": "PlayButton"},
   {"cmd": "advance", "seconds": 2.5},
@@ -209,6 +209,29 @@ const json kSession = json::parse(R"json([
   {"cmd": "tap", "object": [3, -1]},
   {"cmd": "advance", "seconds": 2}
 ])json");
+
+// Then the mine: the rock shovel dragged onto the first rock left each time, as a child clears
+// them, until the last group is gone; an advance then ends in mid-motion while the shovel parks
+// and another while it leaves, one looks in on the cover two frames before it goes, and one while
+// the mud shovel settles home.
+json withTheMine(json session) {
+  session.push_back({{"cmd", "load"}, {"scene", 11}});
+  session.push_back({{"cmd", "advance"}, {"seconds", 0.6}});
+  for (const char* rock :
+       {"Rock1_1", "Rock1_1", "Rock1_3", "Rock3_1", "Rock3_1", "Rock5_1", "Rock5_1", "Rock5_1"}) {
+    session.push_back({{"cmd", "drag"}, {"object", "Shovel"}, {"to", rock}, {"seconds", 0.4}});
+    session.push_back({{"cmd", "advance"}, {"seconds", 0.4}});
+  }
+  session.back()["moving"] = "Shovel";
+  session.push_back({{"cmd", "advance"}, {"seconds", 1}, {"moving", "Shovel"}});
+  for (double seconds : {1.7, 0.1, 1.0})
+    session.push_back({{"cmd", "advance"}, {"seconds", seconds}});
+  return session;
+}
+
+const json kSession = withTheMine(kToTheBalloons);
+// The balloons are the seed's: the last command before the mine is where the seed shows.
+const size_t kLastBalloonCommand = kToTheBalloons.size() - 1;
 
 struct Checkpoint {
   uint64_t hash;
@@ -265,6 +288,12 @@ constexpr uint64_t kGolden[] = {
     0xce1ac52a69cc98d3, 0x38e38845123f05ed, 0x1607b62792384474, 0x25556bd3b030b248,
     0xce0ab4fec13ffdf3, 0xef2e2aba34bf535b, 0xe1e5d8e2b33fb0e7, 0x90f39aeddef50511,
     0x94ffb91fdb8a57c9, 0xc38cb210fc3f0807, 0xd940d29e64ace2f0, 0x9e7bad5b6e20ab1e,
+    0x209544d055c4b02e, 0xe091b36ccd509c69, 0x0c048c3d67e19dd0, 0x0389eee4fd02ea6c,
+    0x79ea341e3a9b0e88, 0xcc7a32996999d054, 0x2da2dcb755b3b2c7, 0x96d4051cab73bb03,
+    0x712f285314529290, 0xc560219516b5a3c2, 0xc247500ccc920fad, 0xe645423db20f7ddb,
+    0xfebb90ce8b2c75df, 0xe4b0eddb9aa899f6, 0x15f3535e2ea1de01, 0xd576acd699936b7a,
+    0x022c40ef2c2a8c9b, 0xaeef930ae1d2093b, 0xbd29a48341e431ea, 0xd70c35ac59ce78f3,
+    0x0f88ce7e02dbc4c6, 0x6bc2190042c5413a,
 };
 
 std::string asList(const std::vector<uint64_t>& hashes) {
@@ -302,7 +331,7 @@ TEST(Determinism, OneSeedAndOneSessionGiveThePinnedWorldEveryTime) {
   EXPECT_EQ(hashes, golden) << "if the change is meant, kGolden is now:\n" << asList(hashes);
 
   // The hash sees what the seed decides (the balloons), and what the child does.
-  EXPECT_NE(play(kSession, 8).back().hash, first.back().hash);
+  EXPECT_NE(play(kSession, 8)[kLastBalloonCommand].hash, first[kLastBalloonCommand].hash);
   json other = kSession;
   other[11]["to"] = json::array({-2, -3});
   EXPECT_NE(play(other, 7)[11].hash, first[11].hash);

@@ -153,18 +153,22 @@ void MiningMain::OnCompletion() {
   setPlaced(Shovel, true);
   GameObject* shovel = Shovel.get();
   if (!shovel) return;
-  // Parks, leaves to the right, then stays there a while as the cover image shows.
-  Tweens::sequence(this)
-      .then(Tweens::move(shovel, kRockShovelPark, 1))
-      .then(Tweens::moveX(shovel, kRockShovelGoneX, 1))
-      .call([this] {
-        GameManager::Instance()->miningrock = false;
-        show(backimg, true);
-      })
-      .then(Tweens::moveX(shovel, kRockShovelGoneX, 1.25f))
-      .call([this] {
+  // Parks, leaves to the right, then stays there a while as the cover image shows. Completions,
+  // not a sequence: a sequence holds all its steps as tweens from the start, and hands each step
+  // the time the one before left over in its frame, so the world it leaves is not the same
+  // (tests/determinism_test.cpp pins this one).
+  Tweens::move(shovel, kRockShovelPark, 1).onComplete(this, [this] {
+    GameObject* s = Shovel.get();
+    if (!s) return;
+    Tweens::moveX(s, kRockShovelGoneX, 1).onComplete(this, [this] {
+      GameObject* s2 = Shovel.get();
+      if (!s2) return;
+      GameManager::Instance()->miningrock = false;
+      show(backimg, true);
+      // Already there: a pause while the cover image shows.
+      Tweens::moveX(s2, kRockShovelGoneX, 1.25f).onComplete(this, [this] {
         GameStart();
-        if (GameObject* s = Shovel.get()) Tweens::kill(s);
+        if (GameObject* s3 = Shovel.get()) Tweens::kill(s3);
         show(backimg, false);
         if (GameObject* mud = Shovel2.get()) {
           Tweens::move(mud, kMudShovelHome, 0.25f).onComplete(this, [this] {
@@ -174,6 +178,8 @@ void MiningMain::OnCompletion() {
         isCompleted = false;
         counter = 0;
       });
+    });
+  });
 }
 
 void MiningMain::OnDigging(int x) {
