@@ -110,7 +110,6 @@ void mapselection::pickTween(int x, float peak, void (mapselection::*then)()) {
   if (!item) return;
   ObjectRef o(item);
   Tweens::scale(item, peak, 0.3f).onComplete(this, [this, o, then] {
-    if (!o) return;
     Tweens::scale(o.get(), 1.3f, 0.2f).onComplete(this, [this, then] { (this->*then)(); });
   });
 }

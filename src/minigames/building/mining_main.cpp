@@ -145,7 +145,7 @@ void MiningMain::OnCompletion() {
   PlayRandomCheer();
   if (isCompleted || counter < kGroupsToClear) return;
 
-  if (GameObject* field = Rocks.get()) Tweens::scale(field, 1, 0.3f).delay(0.3f);
+  Tweens::scale(Rocks.get(), 1, 0.3f).delay(0.3f);
   isCompleted = true;
   enableCollider(Shovel, false);
   playState(Shovel, "shovelidle");
@@ -166,11 +166,9 @@ void MiningMain::OnCompletion() {
         GameStart();
         if (GameObject* s = Shovel.get()) Tweens::kill(s);
         show(backimg, false);
-        if (GameObject* mud = Shovel2.get()) {
-          Tweens::move(mud, kMudShovelHome, 0.25f).onComplete(this, [this] {
-            enableCollider(Shovel2, true);
-          });
-        }
+        Tweens::move(Shovel2.get(), kMudShovelHome, 0.25f).onComplete(this, [this] {
+          enableCollider(Shovel2, true);
+        });
         isCompleted = false;
         counter = 0;
       });
@@ -183,16 +181,13 @@ void MiningMain::OnDigging(int x) {
   play(first ? parti11 : parti22);
   enableCollider(first ? dig1 : dig2, false);
   show(first ? mudindi1 : mudindi2, false);
-  GameObject* shovel = Shovel2.get();
-  if (!shovel) return;
-  const DigSpot& spot = kSpots[x - 1];
-  Tweens::move(shovel, spot.approach, 0.25f).onComplete(this, [this, x] {
+  Tweens::move(Shovel2.get(), kSpots[x - 1].approach, 0.25f).onComplete(this, [this, x] {
     const bool one = x == 1;
-    if (GameObject* d = (one ? dig1 : dig2).get()) Tweens::scale(d, 1, 2);
-    if (GameObject* heap = (one ? mud1 : mud2).get())
-      Tweens::scale(heap, 1, 2).delay(0.2f).onComplete(this, [this, x] { SpotDug(x); });
-    if (GameObject* s = Shovel2.get())
-      Tweens::move(s, kSpots[x - 1].dig, 0.5f).loops(-1, LoopType::Yoyo);
+    Tweens::scale((one ? dig1 : dig2).get(), 1, 2);
+    Tweens::scale((one ? mud1 : mud2).get(), 1, 2).delay(0.2f).onComplete(this, [this, x] {
+      SpotDug(x);
+    });
+    Tweens::move(Shovel2.get(), kSpots[x - 1].dig, 0.5f).loops(-1, LoopType::Yoyo);
   });
 }
 
@@ -226,12 +221,8 @@ void MiningMain::OnMudDigging() {
   playState(Shovel2, "shovelidle2");
   if (Animator* a = animatorOf(Shovel2)) a->setEnabled(false);
   setPlaced(Shovel2, true);
-  GameObject* shovel = Shovel2.get();
-  if (!shovel) return;
-  Tweens::move(shovel, kMudShovelPark, 1).onComplete(this, [this] {
-    GameObject* s = Shovel2.get();
-    if (!s) return;
-    Tweens::moveX(s, kMudShovelGoneX, 1).onComplete(this, [this] { ForPartiPlay(); });
+  Tweens::move(Shovel2.get(), kMudShovelPark, 1).onComplete(this, [this] {
+    Tweens::moveX(Shovel2.get(), kMudShovelGoneX, 1).onComplete(this, [this] { ForPartiPlay(); });
   });
 }
 

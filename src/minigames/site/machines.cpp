@@ -138,50 +138,46 @@ void Truck3Working::TruckStart() {
 void Truck3Working::TruckWorking() {
   stopLoop();
   loopClip(&SoundManager::idle);
-  if (GameObject* p = pully1.get()) Tweens::scaleY(p, 0.8f, 0.5f);
-  if (GameObject* p = pully2.get())
-    Tweens::scaleY(p, 0.8f, 0.5f).onComplete(this, [this] { liftRail(); });
+  Tweens::scaleY(pully1.get(), 0.8f, 0.5f);
+  Tweens::scaleY(pully2.get(), 0.8f, 0.5f).onComplete(this, [this] { liftRail(); });
 }
 
 void Truck3Working::liftRail() {
   show(string1, true);
   show(string2, true);
-  if (GameObject* r = at(Rails, counter)) Tweens::localMoveY(r, 0.95f, 0.5f).delay(0.2f);
+  Tweens::localMoveY(at(Rails, counter), 0.95f, 0.5f).delay(0.2f);
   effect(&SoundManager::pick);
-  if (GameObject* p = pully1.get()) Tweens::scaleY(p, 0.6f, 0.5f).delay(0.2f);
-  if (GameObject* p = pully2.get())
-    Tweens::scaleY(p, 0.6f, 0.5f).delay(0.2f).onComplete(this, [this] { carryRail(); });
+  Tweens::scaleY(pully1.get(), 0.6f, 0.5f).delay(0.2f);
+  Tweens::scaleY(pully2.get(), 0.6f, 0.5f).delay(0.2f).onComplete(this, [this] { carryRail(); });
 }
 
 void Truck3Working::carryRail() {
-  if (GameObject* c = machine1.get()) Tweens::localMove(c, {8.52f, 0.36f, 0}, 1);
-  if (GameObject* c = machine2.get()) Tweens::localMove(c, {10.22f, 0.36f, 0}, 1);
-  if (GameObject* r = at(Rails, counter))
-    Tweens::localMove(r, {4.7f, 1.31f, 0}, 1).onComplete(this, [this] { dropRail(); });
+  Tweens::localMove(machine1.get(), {8.52f, 0.36f, 0}, 1);
+  Tweens::localMove(machine2.get(), {10.22f, 0.36f, 0}, 1);
+  Tweens::localMove(at(Rails, counter), {4.7f, 1.31f, 0}, 1).onComplete(this, [this] {
+    dropRail();
+  });
 }
 
 void Truck3Working::dropRail() {
-  if (GameObject* p = pully1.get()) Tweens::scaleY(p, 1.85f, 0.5f);
-  if (GameObject* p = pully2.get()) Tweens::scaleY(p, 1.85f, 0.5f);
+  Tweens::scaleY(pully1.get(), 1.85f, 0.5f);
+  Tweens::scaleY(pully2.get(), 1.85f, 0.5f);
   effect(&SoundManager::drop);
-  if (GameObject* r = at(Rails, counter))
-    Tweens::localMoveY(r, -4.2f, 0.5f).onComplete(this, [this] { railLaid(); });
+  Tweens::localMoveY(at(Rails, counter), -4.2f, 0.5f).onComplete(this, [this] { railLaid(); });
 }
 
 void Truck3Working::railLaid() {
   if (GameObject* r = at(Rails, counter)) r->setActive(false);
   if (GameObject* r = at(Railsanim, counter)) r->setActive(false);
   if (GameObject* r = at(RoadRails, counter)) r->setActive(true);
-  if (GameObject* p = pully1.get()) Tweens::scaleY(p, 0.6f, 0.5f);
-  if (GameObject* p = pully2.get())
-    Tweens::scaleY(p, 0.6f, 0.5f).onComplete(this, [this] { carriersBack(); });
+  Tweens::scaleY(pully1.get(), 0.6f, 0.5f);
+  Tweens::scaleY(pully2.get(), 0.6f, 0.5f).onComplete(this, [this] { carriersBack(); });
 }
 
 void Truck3Working::carriersBack() {
   ++counter;
-  if (GameObject* c = machine1.get()) Tweens::localMove(c, {0, 0, 0}, 1);
-  if (GameObject* c = machine2.get())
-    Tweens::localMove(c, {1.64f, 0, 0}, 1).onComplete(this, [this] { driveOn(); });
+  Tweens::localMove(machine1.get(), {0, 0, 0}, 1);
+  Tweens::localMove(machine2.get(), {1.64f, 0, 0}, 1).onComplete(this, [this] { driveOn(); });
 }
 
 void Truck3Working::driveOn() {
@@ -239,8 +235,8 @@ void Truck4Working::TruckWorking() {
   if (Animator* anim = truck.get()) anim->play("worki");
   effect(&SoundManager::digging);
   invoke(&Truck4Working::SoilScale, 3);
-  if (GameObject* s = soil.get()) Tweens::scale(s, scale, 0.7f).ease(Ease::Linear).delay(1.5f);
-  if (GameObject* s = sidedirt.get()) Tweens::scale(s, scale, 0.7f).ease(Ease::Linear).delay(1.75f);
+  Tweens::scale(soil.get(), scale, 0.7f).ease(Ease::Linear).delay(1.5f);
+  Tweens::scale(sidedirt.get(), scale, 0.7f).ease(Ease::Linear).delay(1.75f);
   if (ParticleSystem* ps = parti.get()) {
     Ref<ParticleSystem> p(ps);
     Tweens::scale(ps->gameObject(), 1, 1.7f).onComplete([p] { play(p); });
@@ -311,7 +307,6 @@ void Truck4Working::OnCompletion() {
   tyres(second, true, -1);
   stopLoop();
   loopClip(&SoundManager::truckgo);
-  if (!second) return;
   Tweens::moveX(second, -20, 3).ease(Ease::Linear).onComplete(this, [this] {
     tyres(truck2.get(), false, 1);
     showChild(soil.get(), 0, true);
@@ -344,14 +339,11 @@ void Truck5Working::TruckStarted() {
 void Truck5Working::AddCement() {
   GameObject* drum = mixer.get();
   if (auto* a = drum ? drum->getComponent<Animator>() : nullptr) a->setEnabled(true);
-  if (GameObject* s = stand.get()) Tweens::localMoveY(s, 1.52f, 2);
-  if (!drum) return;
+  Tweens::localMoveY(stand.get(), 1.52f, 2);
   Tweens::localMove(drum, {-3, 0.25f, 0}, 2);
   Tweens::localRotate(drum, -30, 2).onComplete(this, [this] {
-    GameObject* d = mixer.get();
-    if (!d) return;
     // Held tilted for a moment before the cement runs.
-    Tweens::localRotate(d, -30, 1).onComplete(this, [this] { pour(); });
+    Tweens::localRotate(mixer.get(), -30, 1).onComplete(this, [this] { pour(); });
   });
 }
 
@@ -378,14 +370,11 @@ void Truck5Working::swingBack() {
   stopLoop();
   effect2(&SoundManager::truckstart);
   show(bars, false);
-  if (GameObject* s = stand.get()) Tweens::localMoveY(s, 0, 1);
+  Tweens::localMoveY(stand.get(), 0, 1);
   GameObject* drum = mixer.get();
-  if (!drum) return;
   Tweens::localMove(drum, {-2.95f, 0.5f, 0}, 1);
   Tweens::localRotate(drum, 0, 1).onComplete(this, [this] {
-    GameObject* d = mixer.get();
-    if (!d) return;
-    Tweens::localRotate(d, 0, 1).onComplete(this, [this] { leave(); });
+    Tweens::localRotate(mixer.get(), 0, 1).onComplete(this, [this] { leave(); });
   });
 }
 

@@ -47,7 +47,7 @@ void WorkDrag::onPointerDown() {
   show(indi1, false);
   if (IsHouse) {
     IsUp = false;
-    if (GameObject* t = target()) Tweens::color(t, kOutlineBlink, 0.5f).loops(-1);
+    Tweens::color(target(), kOutlineBlink, 0.5f).loops(-1);
   } else {
     show(indi2, true);
   }

@@ -90,9 +90,7 @@ WorkingMain* WorkingMain::current() {
 }
 
 Tween WorkingMain::drive(const ObjectRef& o, float x, float seconds, void (WorkingMain::*then)()) {
-  GameObject* g = o.get();
-  if (!g) return {};
-  Tween t = Tweens::moveX(g, x, seconds).ease(Ease::Linear);
+  Tween t = Tweens::moveX(o.get(), x, seconds).ease(Ease::Linear);
   if (then) {
     t.onComplete(this, [this, then] { (this->*then)(); });
   }
@@ -209,7 +207,7 @@ void WorkingMain::GameStarted(int x) {
       }
       for (int i = 0; i < 4; ++i) showChild(Rails, i, true);
       placeHint(inditruck, {-8.12f, 2.58f, 0});
-      if (GameObject* h = inditruck.get()) Tweens::rotate(h, 0, 0.1f);
+      Tweens::rotate(inditruck.get(), 0, 0.1f);
       placeHint(indisand, {0, -1.3f, 0});
       break;
     default:
@@ -331,7 +329,7 @@ void WorkingMain::truck1Push() {
   loopClip(&SoundManager::truckgo);
   show(MaskSoil, true);
   tyres(truck, true, 1);
-  if (GameObject* s = Soil.get()) Tweens::scale(s, 0.75f, 3.5f).ease(Ease::Linear);
+  Tweens::scale(Soil.get(), 0.75f, 3.5f).ease(Ease::Linear);
   drive(truck, kTruck0Waits, 4, &WorkingMain::truck1Pushed);
 }
 
@@ -349,7 +347,7 @@ void WorkingMain::TruckMove2() {
   stopLoop();
   loopClip(&SoundManager::truckgo);
   tyres(truck, true, 1);
-  if (GameObject* s = Soil.get()) Tweens::scale(s, 1, 2).ease(Ease::Linear);
+  Tweens::scale(Soil.get(), 1, 2).ease(Ease::Linear);
   play(dirtparti);
   effect(&SoundManager::excavator);
   loopClip(&SoundManager::truckgo);
@@ -393,7 +391,7 @@ void WorkingMain::OnSand() {
 void WorkingMain::OnStone() {
   show(rocks, false);
   enableCollider(truck, false);
-  if (GameObject* r = rocktruck.get()) Tweens::scale(r, 1, 2);
+  Tweens::scale(rocktruck.get(), 1, 2);
   showChild(truck, 0, false);
   showChild(truck, 4, true);
   stopLoop();
@@ -453,19 +451,17 @@ void WorkingMain::tip() {
   }
   showChild(truck, 0, true);
   showChild(truck, 4, false);
-  if (body) Tweens::rotate(body, 4, 1);
-  if (GameObject* j = jack2.get()) Tweens::localMoveY(j, 1.3f, 1);
+  Tweens::rotate(body, 4, 1);
+  Tweens::localMoveY(jack2.get(), 1.3f, 1);
   enableAnimator(ladder, true);
   tyres(truck, false, 1, true);
   hold(truck, 1, &WorkingMain::tipDriveOff);
-  if (GameObject* l = load.get()) {
-    Tweens::scale(l, 0.2f, 7.5f).onComplete(this, [this, rocksNow] {
-      if (rocksNow)
-        stonesTipped();
-      else
-        sandTipped();
-    });
-  }
+  Tweens::scale(load.get(), 0.2f, 7.5f).onComplete(this, [this, rocksNow] {
+    if (rocksNow)
+      stonesTipped();
+    else
+      sandTipped();
+  });
 }
 
 void WorkingMain::tipDriveOff() {
@@ -478,8 +474,8 @@ void WorkingMain::tipDrivenOff() {
   stop(sandparti);
   tyres(truck, false);
   enableAnimator(ladder, false);
-  if (GameObject* b = truck2back.get()) Tweens::rotate(b, 0, 0.5f);
-  if (GameObject* j = jack2.get()) Tweens::localMoveY(j, 0.24f, 0.5f);
+  Tweens::rotate(truck2back.get(), 0, 0.5f);
+  Tweens::localMoveY(jack2.get(), 0.24f, 0.5f);
 }
 
 void WorkingMain::sandTipped() {

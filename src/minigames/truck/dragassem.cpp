@@ -49,7 +49,7 @@ void dragassem::onPointerDown() {
   offset = o->position() - Vec3{p.x, p.y, 0};
   pos = o->localPosition();
   setLayer("drag");
-  if (GameObject* s = Shadow.get()) Tweens::color(s, {1, 1, 1, 1}, 1).loops(-1);
+  Tweens::color(Shadow.get(), {1, 1, 1, 1}, 1).loops(-1);
   if (GameObject* h = indi1.get()) h->setActive(false);
   if (GameObject* g = indi2.get()) {
     g->setLocalScale({scale, scale, 0});

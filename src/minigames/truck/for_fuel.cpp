@@ -147,16 +147,14 @@ void ForFuel::PumpStop() {
     return;
   }
   Log::info("compeleted");
-  if (GameObject* nozzle = filler.get()) {
-    Tweens::jump(nozzle, {7.4f, 5.26f, 0}, 1, 1, 1).onComplete(this, [this] {
-      if (ParticleSystem* w = win1.get()) w->play();
-      if (ParticleSystem* w = win2.get()) w->play();
-      if (SoundManager* sm = sound()) {
-        sm->PlayEffect2(sm->t1);
-        PlayRandomCheer();
-      }
-    });
-  }
+  Tweens::jump(filler.get(), {7.4f, 5.26f, 0}, 1, 1, 1).onComplete(this, [this] {
+    if (ParticleSystem* w = win1.get()) w->play();
+    if (ParticleSystem* w = win2.get()) w->play();
+    if (SoundManager* sm = sound()) {
+      sm->PlayEffect2(sm->t1);
+      PlayRandomCheer();
+    }
+  });
   GameObject* tr = truck.get();
   if (!tr) return;
   showChild(tr, 1, true);

@@ -45,9 +45,7 @@ void RustMain::start() {
     return nlohmann::json{{"rustRemoved", rustTempCounter}, {"greyPainted", paintTempCounter}};
   });
   show(rustGunIndi, false);
-  GameObject* gun = rustGun.get();
-  if (!gun) return;
-  Tweens::localMove(gun, {6.2f, -3, 0}, 0.5f).ease(Ease::Linear).onComplete(this, [this] {
+  Tweens::localMove(rustGun.get(), {6.2f, -3, 0}, 0.5f).ease(Ease::Linear).onComplete(this, [this] {
     enableCollider(rustGun, true);
     show(rustGunIndi, true);
   });
@@ -56,10 +54,8 @@ void RustMain::start() {
 void RustMain::OnRustComplete() {
   PlayRandomCheer();
   show(rustGunIndi, false);
-  GameObject* gun = paintGun.get();
-  if (!gun) return;
   // It rests with its whole body in the view (8.9 units each side of the centre).
-  Tweens::localMove(gun, {7.1f, -3, 0}, 1).ease(Ease::InQuint).onComplete(this, [this] {
+  Tweens::localMove(paintGun.get(), {7.1f, -3, 0}, 1).ease(Ease::InQuint).onComplete(this, [this] {
     enableCollider(paintGun, true);
     show(paintGunIndi, true);
   });

@@ -98,9 +98,7 @@ void Washing::indifoamoff() {
 
 void Washing::WashStart() {
   if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(27), sm->Wash1);
-  GameObject* gun = foamer.get();
-  if (!gun) return;
-  Tweens::moveX(gun, 7.8f, 2).onComplete(this, [this] {
+  Tweens::moveX(foamer.get(), 7.8f, 2).onComplete(this, [this] {
     if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(28), sm->Wash2);
     enableCollider(foamer, true);
     if (FuelDrag* d = dragOf(foamer)) d->SetIndi();
@@ -173,11 +171,8 @@ void Washing::Afterfoam() {
   if (FuelDrag* d = gun->getComponent<FuelDrag>()) d->placed = true;
   Tweens::move(gun, {7.8f, 1.32f, 0}, 1).onComplete(this, [this] {
     randomCheer();
-    if (GameObject* g = foamer.get())
-      Tweens::moveX(g, 20, 2).onComplete(this, [this] { IsDone = false; });
-    GameObject* brush = Brusher.get();
-    if (!brush) return;
-    Tweens::moveX(brush, -8, 1).onComplete(this, [this] {
+    Tweens::moveX(foamer.get(), 20, 2).onComplete(this, [this] { IsDone = false; });
+    Tweens::moveX(Brusher.get(), -8, 1).onComplete(this, [this] {
       if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(29), sm->Wash3);
       if (FuelDrag* d = dragOf(Brusher)) d->SetIndi();
       enableCollider(Brusher, true);
@@ -203,11 +198,8 @@ void Washing::Afterbrush() {
   randomCheer();
   if (FuelDrag* d = brush->getComponent<FuelDrag>()) d->placed = true;
   Tweens::moveX(brush, -8, 1).onComplete(this, [this] {
-    if (GameObject* b = Brusher.get())
-      Tweens::moveX(b, -20, 2).onComplete(this, [this] { IsDone = false; });
-    GameObject* spray = sprayer.get();
-    if (!spray) return;
-    Tweens::moveX(spray, 8, 1).onComplete(this, [this] {
+    Tweens::moveX(Brusher.get(), -20, 2).onComplete(this, [this] { IsDone = false; });
+    Tweens::moveX(sprayer.get(), 8, 1).onComplete(this, [this] {
       if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(30), sm->Wash4);
       enableCollider(sprayer, true);
       if (FuelDrag* d = dragOf(sprayer)) d->SetIndi();
@@ -230,11 +222,9 @@ void Washing::Afterspray() {
   show(dirt, false);
   if (FuelDrag* d = dragOf(sprayer)) d->placed = true;
   cheer(5);
-  GameObject* spray = sprayer.get();
-  if (!spray) return;
-  Tweens::moveX(spray, 8, 1).onComplete(this, [this] {
+  Tweens::moveX(sprayer.get(), 8, 1).onComplete(this, [this] {
     Depart();
-    if (GameObject* s = sprayer.get()) Tweens::moveX(s, 18, 1);
+    Tweens::moveX(sprayer.get(), 18, 1);
   });
 }
 
@@ -282,7 +272,6 @@ void Washing::DriveOff() {
   if (auto* tc = tr ? tr->getComponent<TruckControl>() : nullptr)
     tc->AnimationControlTyre2(true, 1);
   if (sm) sm->PlayEffect2(sm->t1);
-  if (!tr) return;
   Tweens::moveX(tr, 22, 4).ease(Ease::Linear).onComplete(this, [this] { Progress(); });
 }
 
