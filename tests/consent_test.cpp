@@ -253,6 +253,23 @@ TEST_F(ConsentTest, AChildWhoClosesTheGateGetsNoFormAndNoAds) {
   EXPECT_FALSE(engine.serviceStore().hasKey(kConsentObtainedKey)) << "asked again next launch";
 }
 
+// The ads folder opens the form only through the gate it is handed; a service object built
+// without one keeps the form closed, as a gate never passed would.
+TEST_F(ConsentTest, WithoutAGateToAskTheFormStaysClosed) {
+  consent().settings().consentRequired = true;
+  AdsManager* a = buildServices();
+  ConsentManager::GrownUpCheck handed = std::move(ConsentManager::askGrownUp);
+  ConsentManager::askGrownUp = nullptr;
+  frames(1);
+  seconds(0.4);
+  EXPECT_FALSE(ParentsGate::anyOpen());
+  EXPECT_FALSE(consent().formShowing());
+  EXPECT_TRUE(recorder->scaleAtForm.empty());
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1) << "the game is not left waiting";
+  EXPECT_FALSE(started(a));
+  ConsentManager::askGrownUp = std::move(handed);
+}
+
 TEST_F(ConsentTest, CompletionsNeverRunInsideTheCallsThatStartThem) {
   consent().settings().updateLatencySeconds = 0;
   std::vector<std::string> order;

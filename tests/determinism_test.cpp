@@ -21,7 +21,7 @@
 
 #include "backends/headless/headless_app.h"
 #include "core/game_manager.h"
-#include "core/mainemenu.h"
+#include "menu/mainemenu.h"
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/collider.h"

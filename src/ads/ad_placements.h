@@ -17,12 +17,6 @@ class ShowInterAd : public Component {
   void ShowAd();
 };
 
-// Pop-ups that show the medium rectangle (300 x 250 dp at the bottom left, on a view about
-// 411 dp tall) keep every button right of this x, in reference pixels, and dim what lies under it.
-inline constexpr float kMediumRectClearX = 800;
-// Where such a pop-up's panel centres, from the middle of the view, in reference pixels.
-inline constexpr float kBesideMediumRectX = 390;
-
 // Shows the medium rectangle while its object is enabled; the first enabling creates it.
 class MRECHandler : public Component {
  public:

@@ -71,6 +71,7 @@ void AdsManager::awake() {
     return;
   }
   instance = this;
+  AdBreaks::provide(this);
   // Tagged from the start: a show request before initialisation (or without it, when consent
   // fails) starts loads of its own.
   if (ChildDirected || FamiliesProfile) {

@@ -7,13 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "core/ad_breaks.h"
 #include "platform/ads.h"
 #include "platform/callback.h"
 #include "platform/object.h"
 
 namespace hh {
 
-class AdsManager : public Component {
+class AdsManager : public Component, public AdBreaks {
  public:
   static Ref<AdsManager> instance;
 
@@ -62,7 +63,8 @@ class AdsManager : public Component {
   void ShowAppOpenOnSplash();
   void ShowAppOpenAdIfAvailable();
   void LoadAppOpenAd(std::string adid);
-  void ShowAd();
+  void ShowAd() override;
+  bool showingFullScreen() const override { return isShowing; }
   void ShowRewardedAd(Callback callback);
   void Rewarded_HandleUserEarnedReward(const RewardedAd* sender, const Reward& reward);
 

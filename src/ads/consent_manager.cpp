@@ -3,7 +3,6 @@
 #include "ads/ads_manager.h"
 #include "platform/log.h"
 #include "platform/time.h"
-#include "popups/parents_gate.h"
 
 namespace hh {
 
@@ -12,6 +11,15 @@ namespace {
 void initializeAdsIfAllowed() {
   if (!Consent::service().canRequestAds()) return;
   if (AdsManager* ads = AdsManager::instance.get()) ads->InitializeAds();
+}
+
+void showForm() {
+  Consent::service().loadAndShowConsentFormIfRequired(&ConsentManager::OnConsentFormDismissed);
+}
+
+void gateClosed() {
+  Log::info("Consent: the parents' gate was closed; no ads until a grown-up answers");
+  Time::setTimeScale(1);
 }
 
 }  // namespace
@@ -37,15 +45,10 @@ void ConsentManager::OnConsentInfoUpdated(std::optional<FormError> error) {
   if (c.consentStatus() == ConsentStatus::Required && c.isConsentFormAvailable()) {
     // The form is for grown-ups. A closed gate leaves the question unanswered: no ads are
     // requested, and the next launch asks again.
-    ParentsGate::ensure()->Open(
-        [] {
-          Consent::service().loadAndShowConsentFormIfRequired(
-              &ConsentManager::OnConsentFormDismissed);
-        },
-        [] {
-          Log::info("Consent: the parents' gate was closed; no ads until a grown-up answers");
-          Time::setTimeScale(1);
-        });
+    if (askGrownUp)
+      askGrownUp(&showForm, &gateClosed);
+    else
+      gateClosed();
     return;
   }
   Consent::service().loadAndShowConsentFormIfRequired(&ConsentManager::OnConsentFormDismissed);

@@ -77,6 +77,9 @@ class GameManager {
   int ForRain = 0;
   // Coin balance, mirror of the stored key "Coins", kept by the coin wallet.
   int Coins = 0;
+  // What a new install's wallet holds, given by the game itself (and again by a fresh start from
+  // the parents' page).
+  static constexpr int kStartingCoins = 10000;
   // Level of the balloon scene's tables: set by the wash and rust scenes with `minigame`.
   int mini = 1;
   // Uses of the curtain's back step, counted by the curtain; an interstitial on every second.

@@ -1,6 +1,6 @@
 #include "core/loading.h"
 
-#include "ads/ads_manager.h"
+#include "core/ad_breaks.h"
 #include "core/game_manager.h"
 #include "core/sound_manager.h"
 #include "platform/scene.h"
@@ -63,14 +63,14 @@ void loading::ToChange2() {
 }
 
 void loading::CheckScene() {
-  if (auto* ads = AdsManager::instance.get()) ads->ShowAd();
+  if (AdBreaks* ads = AdBreaks::current()) ads->ShowAd();
 }
 
 void loading::ForBack() {
   GameManager* gm = GameManager::Instance();
   gm->pause++;
   if (gm->pause >= 1 && gm->pause % 2 == 0) {
-    if (auto* ads = AdsManager::instance.get()) ads->ShowAd();
+    if (AdBreaks* ads = AdBreaks::current()) ads->ShowAd();
   }
   Time::setTimeScale(1);
   Tweens::killAll();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ads/ads_manager.h"
+#include "core/ad_breaks.h"
 #include "core/scene_index.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -184,8 +184,8 @@ void PlayTimeKeeper::update() {
 
 void PlayTimeKeeper::onAppPause(bool paused) {
   // A full-screen ad pauses the game as the phone's own pause does, but the child still plays.
-  const AdsManager* ads = AdsManager::instance.get();
-  if (paused && ads && ads->isShowing) return;
+  const AdBreaks* ads = AdBreaks::current();
+  if (paused && ads && ads->showingFullScreen()) return;
   // The time in the background is not counted: the count starts again from now.
   if (paused || paused_) last_ = Time::realtimeSinceStartup();
   paused_ = paused;

@@ -20,7 +20,6 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "popups/parents_gate.h"
-#include "selection/coins.h"
 
 namespace hh {
 
@@ -167,8 +166,8 @@ void ParentsPage::refresh() {
   if (UIText* t = effectsLevel.get()) t->text = std::to_string(Prefs::getInt(kEffectsLevelKey, 5));
   if (UIText* t = musicLevel.get()) t->text = std::to_string(Prefs::getInt(kMusicLevelKey, 5));
   if (UIText* t = coinsText.get())
-    t->text =
-        "Coins now: " + std::to_string(Prefs::getInt(stored_keys::kCoins, Coins::kStartingCoins));
+    t->text = "Coins now: " +
+              std::to_string(Prefs::getInt(stored_keys::kCoins, GameManager::kStartingCoins));
 }
 
 void ParentsPage::ChooseLimit(int minutes) {

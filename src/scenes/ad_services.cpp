@@ -11,6 +11,7 @@
 #include "ads/remote_config_manager.h"
 #include "ads/timer_checker.h"
 #include "platform/animator.h"
+#include "popups/parents_gate.h"
 #include "scenes/common.h"
 
 namespace hh {
@@ -220,6 +221,10 @@ void buildAdServices(const AdServiceSettings& settings) {
   ads->AppOpenAdUnitId = s.AppOpenAdUnitId;
   ads->Splash = buildSplash(services);
   ads->NoVideo = buildNoVideo(services);
+  // The consent form is for grown-ups: it opens behind the parents' gate.
+  ConsentManager::askGrownUp = [](Callback passed, Callback closed) {
+    ParentsGate::ensure()->Open(std::move(passed), std::move(closed));
+  };
   services->addComponent<ConsentManager>();
   services->setActive(true);
 

@@ -4,7 +4,8 @@
 
 #include "ads/ad_placements.h"
 #include "core/game_manager.h"
-#include "core/mainemenu.h"
+#include "menu/mainemenu.h"
+#include "popups/popup_layout.h"
 #include "popups/popup_manager.h"
 #include "popups/rate_us_popup.h"
 #include "popups/store_links.h"

@@ -3,9 +3,9 @@
 
 #include "components/truck_control.h"
 #include "core/loading.h"
-#include "core/mainemenu.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
+#include "menu/mainemenu.h"
 #include "platform/animator.h"
 #include "popups/parents_page.h"
 #include "scenes/common.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/ad_placements.h"
+#include "popups/popup_layout.h"
 #include "scenes/common.h"
 #include "selection/check_unlock.h"
 #include "selection/mapselection.h"

@@ -1,4 +1,4 @@
-#include "core/mainemenu.h"
+#include "menu/mainemenu.h"
 
 #include <string>
 
