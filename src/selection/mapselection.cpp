@@ -21,6 +21,18 @@ namespace {
 constexpr int kHouses = 8;
 constexpr int kTrucks = 6;
 constexpr int kAdsForAllTrucks = 3;
+// A house opened since the last visit celebrates after a wait, longer for the far ones.
+constexpr int kFirstFarHouse = 5;
+constexpr float kNearCelebrationDelay = 2.5f;
+constexpr float kFarCelebrationDelay = 5.0f;
+constexpr float kPickBlockSeconds = 1.0f;  // picks wait this long after the screen opens
+// A picked item grows to its peak, then settles a little smaller before the next scene.
+constexpr float kHousePickPeak = 1.35f;
+constexpr float kTruckPickPeak = 1.38f;
+constexpr float kPickGrowSeconds = 0.3f;
+constexpr float kPickSettle = 1.3f;
+constexpr float kPickSettleSeconds = 0.2f;
+constexpr float kCurtainSeconds = 3.0f;  // seconds the loading curtain shows before the next scene
 
 void setShown(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
@@ -57,7 +69,8 @@ void mapselection::startMap() {
     } else {
       // A house opened since the last visit celebrates first, and the far ones take longer.
       choosed = k - 1;
-      invoke(&mapselection::ChooseHouse, k >= 5 ? 5.0f : 2.5f);
+      invoke(&mapselection::ChooseHouse,
+             k >= kFirstFarHouse ? kFarCelebrationDelay : kNearCelebrationDelay);
     }
     break;
   }
@@ -72,7 +85,7 @@ void mapselection::startTrucks() {
   blockPicks();
   TruckCounter = Prefs::getInt(stored_keys::houseAdCounter(gm->HouseChoosed + 1));
   showCounter();
-  if (TruckCounter <= 2) setShown(Adsbutton, true);
+  if (TruckCounter < kAdsForAllTrucks) setShown(Adsbutton, true);
 }
 
 void mapselection::ChooseHouse() {
@@ -82,7 +95,7 @@ void mapselection::ChooseHouse() {
 void mapselection::blockPicks() {
   isSelected = true;
   if (UIScrollView* v = bar.get()) v->horizontal = false;
-  invoke(&mapselection::unblockPicks, 1.0f);
+  invoke(&mapselection::unblockPicks, kPickBlockSeconds);
 }
 
 void mapselection::unblockPicks() {
@@ -91,7 +104,9 @@ void mapselection::unblockPicks() {
 }
 
 void mapselection::showCounter() {
-  if (UIText* t = counter.get()) t->text = std::to_string(TruckCounter) + "/3 TIMES WATCHED";
+  if (UIText* t = counter.get())
+    t->text =
+        std::to_string(TruckCounter) + "/" + std::to_string(kAdsForAllTrucks) + " TIMES WATCHED";
 }
 
 void mapselection::bringIntoView(GameObject* item) {
@@ -109,9 +124,10 @@ void mapselection::pickTween(int x, float peak, void (mapselection::*then)()) {
   GameObject* item = items[size_t(x)].get();
   if (!item) return;
   ObjectRef o(item);
-  Tweens::scale(item, peak, 0.3f).onComplete(this, [this, o, then] {
-    if (!o) return;
-    Tweens::scale(o.get(), 1.3f, 0.2f).onComplete(this, [this, then] { (this->*then)(); });
+  Tweens::scale(item, peak, kPickGrowSeconds).onComplete(this, [this, o, then] {
+    Tweens::scale(o.get(), kPickSettle, kPickSettleSeconds).onComplete(this, [this, then] {
+      (this->*then)();
+    });
   });
 }
 
@@ -123,7 +139,7 @@ void mapselection::SelectHouse(int x) {
   clickSound();
   Prefs::setInt(stored_keys::kFirstHouseChosen, 1);
   gm->ForUI = true;
-  pickTween(x, 1.35f, &mapselection::Toload);
+  pickTween(x, kHousePickPeak, &mapselection::Toload);
 }
 
 void mapselection::SetBG(int x) {
@@ -163,11 +179,11 @@ void mapselection::SelectTruck(int x) {
   gm->ForUI = true;
   Prefs::setInt(stored_keys::firstTruck(gm->HouseChoosed), 1);
   clickSound();
-  pickTween(x, 1.38f, &mapselection::afterTruckPick);
+  pickTween(x, kTruckPickPeak, &mapselection::afterTruckPick);
 }
 
 void mapselection::afterTruckPick() {
-  invoke(&mapselection::Toload, 3.0f);
+  invoke(&mapselection::Toload, kCurtainSeconds);
   if (GameObject* l = loading.get())
     if (auto* curtain = l->getComponent<hh::loading>()) curtain->LoadDisable();
   setShown(Adsbutton, false);

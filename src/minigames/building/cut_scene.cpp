@@ -17,6 +17,13 @@
 namespace hh {
 
 namespace {
+
+constexpr int kBackgrounds = 2;       // one of the first two backgrounds, picked at random
+constexpr int kRainyBackground = 1;   // the one with rain
+constexpr float kLastPopSeconds = 3;  // seconds after the target is popped until the win
+constexpr float kWinSeconds = 2;      // seconds the win shows before the curtain
+constexpr float kCurtainSeconds = 2;  // seconds the loading curtain shows before the next scene
+
 SoundManager* sound() {
   return SoundManager::instance.get();
 }
@@ -68,10 +75,10 @@ void CutScene::ForBackgrounds() {
   if (sm) sm->PlayLoopbg(gm->BG);
   if (UIText* t = target.get()) t->text = "Target : " + std::to_string(targetCount());
   gm->ForRain++;
-  const int a = Random::range(0, 2);
+  const int a = Random::range(0, kBackgrounds);
   if (a < int(Bgs.size()))
     if (GameObject* bg = Bgs[size_t(a)].get()) bg->setActive(true);
-  if (a == 1) {
+  if (a == kRainyBackground) {
     if (sm) sm->PlayLoopRain();
     if (GameObject* r = Rain.get()) r->setActive(true);
   }
@@ -89,7 +96,7 @@ void CutScene::Onpop(GameObject* /*obj*/, Vec3 pos, int index) {
   ++count;
   if (UIText* t = current.get()) t->text = "Popped : " + std::to_string(count);
   if (count >= targetCount() && !IsDone) {
-    invoke(&CutScene::LevelCompleted, 3);
+    invoke(&CutScene::LevelCompleted, kLastPopSeconds);
     IsDone = true;
   }
 }
@@ -107,11 +114,11 @@ void CutScene::LevelCompleted() {
   }
   if (ParticleSystem* w = win.get()) w->play();
   if (GameObject* i = images.get()) i->setActive(true);
-  invoke(&CutScene::LoadNext, 2);
+  invoke(&CutScene::LoadNext, kWinSeconds);
 }
 
 void CutScene::LoadNext() {
-  invoke(&CutScene::LoadNext2, 2);
+  invoke(&CutScene::LoadNext2, kCurtainSeconds);
   if (SoundManager* sm = sound()) sm->PlayEffect2(sm->loading);
   if (hh::loading* l = loading.get()) l->LoadDisable();
 }

@@ -9,6 +9,7 @@
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
 #include "minigames/building/paintdrag.h"
+#include "minigames/rules.h"
 #include "platform/animator.h"
 #include "platform/collider.h"
 #include "platform/input.h"
@@ -25,6 +26,13 @@ namespace {
 constexpr int kBirdHouses = 4;
 // Where the paint gun goes to rest once the house is painted.
 constexpr Vec3 kGunDone{0, -4.35f, 0};
+constexpr float kGunDoneSeconds = 0.5f;
+constexpr float kGunDoneScale = 0.6f;  // the gun shrinks to this as it goes
+constexpr float kGunShrinkSeconds = 0.6f;
+constexpr float kWinSeconds = 2;           // seconds the win particles play before the curtain
+constexpr float kPartScaleSeconds = 0.3f;  // a part grows when taken, shrinks back when let go
+constexpr float kPartBackSeconds = 0.3f;   // let go elsewhere, it goes back this fast
+constexpr float kPartSnapSeconds = 0.5f;   // dropped on its slot, it slides in this long
 
 void setActive(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
@@ -92,14 +100,14 @@ void HouseAssemble::OnPaint() {
   if (gun) {
     // The press's own grow tween must not fight the shrink.
     Tweens::kill(gun);
-    Tweens::move(gun, kGunDone, 0.5f);
-    Tweens::scale(gun, 0.6f, 0.6f);
+    Tweens::move(gun, kGunDone, kGunDoneSeconds);
+    Tweens::scale(gun, kGunDoneScale, kGunShrinkSeconds);
   }
   ForPartiPlay();
 }
 
 void HouseAssemble::ForPartiPlay() {
-  invoke(&HouseAssemble::OnMined, 2);
+  invoke(&HouseAssemble::OnMined, kWinSeconds);
   for (auto& p : parti)
     if (ParticleSystem* ps = p.get()) ps->play();
   GameManager* gm = GameManager::Instance();
@@ -109,7 +117,7 @@ void HouseAssemble::ForPartiPlay() {
 }
 
 void HouseAssemble::OnMined() {
-  invoke(&HouseAssemble::Toload, 3);
+  invoke(&HouseAssemble::Toload, kCurtainSeconds);
   if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->loading);
   if (hh::loading* l = load.get()) l->LoadDisable();
 }
@@ -151,7 +159,7 @@ void HouseAssembleDtag::onPointerDown() {
   if (Collider2D* slot = ToCollide.get())
     if (auto* a = slot->gameObject()->getComponent<Animator>()) a->setEnabled(true);
   setLayer("drag");
-  Tweens::scale(o, 1, 0.3f);
+  Tweens::scale(o, 1, kPartScaleSeconds);
   if (GameObject* h = indi.get()) {
     Tweens::kill(h);
     h->setActive(false);
@@ -176,8 +184,8 @@ void HouseAssembleDtag::onPointerUp() {
   GameObject* o = gameObject();
   setLayer("Default");
   setCollider(false);
-  Tweens::scale(o, scale, 0.3f);
-  Tweens::localMove(o, pos, 0.3f).onComplete(this, [this] { setCollider(true); });
+  Tweens::scale(o, scale, kPartScaleSeconds);
+  Tweens::localMove(o, pos, kPartBackSeconds).onComplete(this, [this] { setCollider(true); });
 }
 
 void HouseAssembleDtag::onContactBegin(Collider2D& other) {
@@ -187,10 +195,10 @@ void HouseAssembleDtag::onContactBegin(Collider2D& other) {
   setCollider(false);
   GameObject* o = gameObject();
   Tweens::kill(o);
-  Tweens::scale(o, 1, 0.3f);
+  Tweens::scale(o, 1, kPartScaleSeconds);
   if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->assemble);
   ObjectRef slot(other.gameObject());
-  Tweens::move(o, other.gameObject()->position(), 0.5f).onComplete(this, [this, slot] {
+  Tweens::move(o, other.gameObject()->position(), kPartSnapSeconds).onComplete(this, [this, slot] {
     setLayer("Default");
     if (auto* r = gameObject()->getComponent<SpriteRenderer>()) r->sortingOrder += 2;
     if (GameObject* s = slot.get()) s->setActive(false);

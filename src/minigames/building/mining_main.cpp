@@ -7,6 +7,7 @@
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
 #include "minigames/building/paintdrag.h"
+#include "minigames/rules.h"
 #include "platform/animator.h"
 #include "platform/collider.h"
 #include "platform/particles.h"
@@ -38,6 +39,19 @@ constexpr float kMaxFieldScale = 1.2f;
 
 constexpr int kGroupsToClear = 5;
 constexpr int kSpotsToDig = 2;
+
+constexpr float kFieldSwell = 0.05f;  // each hit swells the rock field by this much scale
+constexpr float kFieldSwellSeconds = 0.2f;
+constexpr float kFieldSwellDelay = 0.35f;
+constexpr float kFieldBackSeconds = 0.3f;  // cleared, the field shrinks back to its size
+constexpr float kFieldBackDelay = 0.3f;
+constexpr float kShovelMoveSeconds = 1;      // a shovel parks, or leaves, in this long
+constexpr float kCoverSeconds = 1.25f;       // the cover image shows this long between the phases
+constexpr float kShovelStepSeconds = 0.25f;  // the mud shovel's short moves: home, to a spot
+constexpr float kDigSeconds = 2;             // a spot's hole and heap grow this long
+constexpr float kHeapDelay = 0.2f;
+constexpr float kDigStrokeSeconds = 0.5f;  // one stroke of the shovel digging, there and back
+constexpr float kWinSeconds = 3;           // the win particles play this long before the curtain
 
 void show(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
@@ -136,8 +150,8 @@ void MiningMain::OnShovelUp() {
 void MiningMain::upsize() {
   GameObject* field = Rocks.get();
   if (!field) return;
-  const float to = std::min(field->localScale().x + 0.05f, kMaxFieldScale);
-  Tweens::scale(field, to, 0.2f).delay(0.35f);
+  const float to = std::min(field->localScale().x + kFieldSwell, kMaxFieldScale);
+  Tweens::scale(field, to, kFieldSwellSeconds).delay(kFieldSwellDelay);
 }
 
 void MiningMain::OnCompletion() {
@@ -145,7 +159,7 @@ void MiningMain::OnCompletion() {
   PlayRandomCheer();
   if (isCompleted || counter < kGroupsToClear) return;
 
-  if (GameObject* field = Rocks.get()) Tweens::scale(field, 1, 0.3f).delay(0.3f);
+  Tweens::scale(Rocks.get(), 1, kFieldBackSeconds).delay(kFieldBackDelay);
   isCompleted = true;
   enableCollider(Shovel, false);
   playState(Shovel, "shovelidle");
@@ -157,24 +171,20 @@ void MiningMain::OnCompletion() {
   // not a sequence: a sequence holds all its steps as tweens from the start, and hands each step
   // the time the one before left over in its frame, so the world it leaves is not the same
   // (tests/determinism_test.cpp pins this one).
-  Tweens::move(shovel, kRockShovelPark, 1).onComplete(this, [this] {
-    GameObject* s = Shovel.get();
-    if (!s) return;
-    Tweens::moveX(s, kRockShovelGoneX, 1).onComplete(this, [this] {
+  Tweens::move(shovel, kRockShovelPark, kShovelMoveSeconds).onComplete(this, [this] {
+    Tweens::moveX(Shovel.get(), kRockShovelGoneX, kShovelMoveSeconds).onComplete(this, [this] {
       GameObject* s2 = Shovel.get();
       if (!s2) return;
       GameManager::Instance()->miningrock = false;
       show(backimg, true);
       // Already there: a pause while the cover image shows.
-      Tweens::moveX(s2, kRockShovelGoneX, 1.25f).onComplete(this, [this] {
+      Tweens::moveX(s2, kRockShovelGoneX, kCoverSeconds).onComplete(this, [this] {
         GameStart();
         if (GameObject* s3 = Shovel.get()) Tweens::kill(s3);
         show(backimg, false);
-        if (GameObject* mud = Shovel2.get()) {
-          Tweens::move(mud, kMudShovelHome, 0.25f).onComplete(this, [this] {
-            enableCollider(Shovel2, true);
-          });
-        }
+        Tweens::move(Shovel2.get(), kMudShovelHome, kShovelStepSeconds).onComplete(this, [this] {
+          enableCollider(Shovel2, true);
+        });
         isCompleted = false;
         counter = 0;
       });
@@ -189,17 +199,15 @@ void MiningMain::OnDigging(int x) {
   play(first ? parti11 : parti22);
   enableCollider(first ? dig1 : dig2, false);
   show(first ? mudindi1 : mudindi2, false);
-  GameObject* shovel = Shovel2.get();
-  if (!shovel) return;
-  const DigSpot& spot = kSpots[x - 1];
-  Tweens::move(shovel, spot.approach, 0.25f).onComplete(this, [this, x] {
-    const bool one = x == 1;
-    if (GameObject* d = (one ? dig1 : dig2).get()) Tweens::scale(d, 1, 2);
-    if (GameObject* heap = (one ? mud1 : mud2).get())
-      Tweens::scale(heap, 1, 2).delay(0.2f).onComplete(this, [this, x] { SpotDug(x); });
-    if (GameObject* s = Shovel2.get())
-      Tweens::move(s, kSpots[x - 1].dig, 0.5f).loops(-1, LoopType::Yoyo);
-  });
+  Tweens::move(Shovel2.get(), kSpots[x - 1].approach, kShovelStepSeconds)
+      .onComplete(this, [this, x] {
+        const bool one = x == 1;
+        Tweens::scale((one ? dig1 : dig2).get(), 1, kDigSeconds);
+        Tweens::scale((one ? mud1 : mud2).get(), 1, kDigSeconds)
+            .delay(kHeapDelay)
+            .onComplete(this, [this, x] { SpotDug(x); });
+        Tweens::move(Shovel2.get(), kSpots[x - 1].dig, kDigStrokeSeconds).loops(-1, LoopType::Yoyo);
+      });
 }
 
 void MiningMain::SpotDug(int x) {
@@ -209,7 +217,7 @@ void MiningMain::SpotDug(int x) {
   if (first) playState(Shovel2, "shovelidle2");
   if (shovel) {
     Tweens::kill(shovel);
-    Tweens::move(shovel, kMudShovelHome, 0.25f).onComplete(this, [this] {
+    Tweens::move(shovel, kMudShovelHome, kShovelStepSeconds).onComplete(this, [this] {
       if (isCompleted) return;
       enableCollider(Shovel2, true);
       setPlaced(Shovel2, false);
@@ -232,22 +240,20 @@ void MiningMain::OnMudDigging() {
   playState(Shovel2, "shovelidle2");
   if (Animator* a = animatorOf(Shovel2)) a->setEnabled(false);
   setPlaced(Shovel2, true);
-  GameObject* shovel = Shovel2.get();
-  if (!shovel) return;
-  Tweens::move(shovel, kMudShovelPark, 1).onComplete(this, [this] {
-    GameObject* s = Shovel2.get();
-    if (!s) return;
-    Tweens::moveX(s, kMudShovelGoneX, 1).onComplete(this, [this] { ForPartiPlay(); });
+  Tweens::move(Shovel2.get(), kMudShovelPark, kShovelMoveSeconds).onComplete(this, [this] {
+    Tweens::moveX(Shovel2.get(), kMudShovelGoneX, kShovelMoveSeconds).onComplete(this, [this] {
+      ForPartiPlay();
+    });
   });
 }
 
 void MiningMain::ForPartiPlay() {
-  invoke(&MiningMain::OnMined, 3);
+  invoke(&MiningMain::OnMined, kWinSeconds);
   for (const Ref<ParticleSystem>& p : parti) play(p);
 }
 
 void MiningMain::OnMined() {
-  invoke(&MiningMain::Toload, 3);
+  invoke(&MiningMain::Toload, kCurtainSeconds);
   if (loading* l = load.get()) l->LoadDisable();
   GameManager::Instance()->loading = 5;
   if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->loading);

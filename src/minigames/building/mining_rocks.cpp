@@ -33,14 +33,22 @@ void rock::turnoff2() {
   o->setActive(false);
 }
 
+namespace {
+
+constexpr float kRockShrink = 0.6f;     // each hit takes this much off a rock's scale
+constexpr float kRockGoneBelow = 0.5f;  // a rock hit at or below this scale is broken
+constexpr float kRockShrinkSeconds = 0.2f;
+
+}  // namespace
+
 void MineCol::size(GameObject* t) {
   if (!t) return;
   const float s = t->localScale().x;
-  if (s > 0.5f) {
-    Tweens::scale(t, s - 0.6f, 0.2f);
+  if (s > kRockGoneBelow) {
+    Tweens::scale(t, s - kRockShrink, kRockShrinkSeconds);
     return;
   }
-  Tweens::scale(t, s, 0.2f);
+  Tweens::scale(t, s, kRockShrinkSeconds);
   if (auto* c = t->getComponent<Collider2D>()) c->setEnabled(false);
   if (auto* r = t->getComponent<rock>()) r->turnoff2();
 }

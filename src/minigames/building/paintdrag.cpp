@@ -14,6 +14,9 @@ namespace hh {
 
 namespace {
 
+constexpr float kScaleSeconds = 0.3f;  // a tool grows when taken and shrinks back when let go
+constexpr float kBackSeconds = 0.3f;   // let go, it goes back to its rest this fast
+
 void setLayer(GameObject* o, const char* layer) {
   if (auto* r = o->getComponent<SpriteRenderer>()) r->sortingLayer = layer;
 }
@@ -32,7 +35,7 @@ void paintdrag::onPointerDown() {
   offset = o->position() - pointerWorld();
   pos = o->localPosition();
   setLayer(o, "drag");
-  Tweens::scale(o, 1, 0.3f);
+  Tweens::scale(o, 1, kScaleSeconds);
   if (GameObject* h = indi.get()) h->setActive(false);
   if (isshovel)
     if (MiningMain* m = MiningMain::current()) m->OnShovelDown();
@@ -50,11 +53,11 @@ void paintdrag::onPointerUp() {
   setLayer(o, "Default");
   auto* col = o->getComponent<Collider2D>();
   if (col) col->setEnabled(false);
-  Tweens::scale(o, scale, 0.3f);
+  Tweens::scale(o, scale, kScaleSeconds);
   // The rest position was taken as a local position; the tools have no parent, so it is also
   // their world position.
   Ref<Collider2D> c(col);
-  Tweens::move(o, pos, 0.3f).onComplete([c] {
+  Tweens::move(o, pos, kBackSeconds).onComplete([c] {
     if (Collider2D* cc = c.get()) cc->setEnabled(true);
   });
   if (isshovel)

@@ -12,9 +12,21 @@
 
 namespace hh {
 
+namespace {
+
+// A balloon vehicle crosses the scene every few seconds, the first after a short wait.
+constexpr float kFirstSpawnSeconds = 5;
+constexpr float kMinSpawnGap = 4.0f, kMaxSpawnGap = 6.0f;  // seconds, drawn once per scene
+constexpr float kMinLaneY = -1.1f, kMaxLaneY = -0.5f;      // world y of its road
+constexpr float kGoneX = 22;                               // world x where it has left
+constexpr float kMinCrossSeconds = 8.0f, kMaxCrossSeconds = 10.0f;
+constexpr float kDestroyDelay = 1;  // seconds after it has left until its copy is destroyed
+
+}  // namespace
+
 void SpawnerForBaloons::start() {
-  r = Random::range(4.0f, 6.0f);
-  invokeRepeating(&SpawnerForBaloons::spawner1, 5, r);
+  r = Random::range(kMinSpawnGap, kMaxSpawnGap);
+  invokeRepeating(&SpawnerForBaloons::spawner1, kFirstSpawnSeconds, r);
 }
 
 void SpawnerForBaloons::spawner1() {
@@ -30,17 +42,17 @@ void SpawnerForBaloons::spawner1() {
   if (!tmpl) return;
   GameObject* copy = instantiate(tmpl);
   copy->setActive(true);
-  copy->setPosition({left.x, Random::range(-1.1f, -0.5f), 0});
+  copy->setPosition({left.x, Random::range(kMinLaneY, kMaxLaneY), 0});
   Ref<TruckControl> truck(copy->getComponent<TruckControl>());
   if (TruckControl* tc = truck.get()) tc->AnimationControlTyre2(true, 1);
   ObjectRef vehicle(copy);
-  Tweens::moveX(copy, 22, Random::range(8.0f, 10.0f))
+  Tweens::moveX(copy, kGoneX, Random::range(kMinCrossSeconds, kMaxCrossSeconds))
       .ease(Ease::Linear)
       .onComplete([truck, vehicle] {
         if (TruckControl* tc = truck.get()) tc->balloonsStop();
         if (GameObject* v = vehicle.get()) {
           Tweens::kill(v);
-          destroy(v, 1);
+          destroy(v, kDestroyDelay);
         }
       });
   Log::info("generated");

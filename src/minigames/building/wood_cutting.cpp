@@ -9,6 +9,7 @@
 #include "core/loading.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
+#include "minigames/rules.h"
 #include "platform/animator.h"
 #include "platform/collider.h"
 #include "platform/input.h"
@@ -27,6 +28,18 @@ namespace {
 constexpr float kTraceStep = 0.25f;
 // A cut line's growth steps come this many times in the cut's duration.
 constexpr float kTraceSteps = 15;
+constexpr float kCutPause = 0.2f;  // seconds after a cut's end before the saw comes back
+constexpr float kWinSeconds = 3;   // seconds the win particles play before the curtain
+// A finished part leaps to the side of the board, growing by a tenth (local units, seconds).
+constexpr Vec3 kPartAside{-7, 0, 0};
+constexpr float kPartLeapPower = 2;  // world units above the straight line, below the banner
+constexpr float kPartLeapGrow = 1.1f;
+constexpr float kPartGrowSeconds = 0.4f;
+constexpr float kPartLeapSeconds = 1;
+// The saw: taken, it grows to full size; let go or done, it goes back.
+constexpr float kSawTakeSeconds = 0.3f;
+constexpr float kSawBackSeconds = 0.1f;
+constexpr float kSawHomeSeconds = 1;  // after a cut, it returns to its rest
 
 void setActive(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
@@ -76,14 +89,14 @@ void CutMain::start() {
 
 void CutMain::OnHouseComplete() {
   complete_ = true;
-  invoke(&CutMain::ForPartiPlay, 3);
+  invoke(&CutMain::ForPartiPlay, kWinSeconds);
   Log::info("HouseCompleted");
   for (auto& p : parti)
     if (ParticleSystem* ps = p.get()) ps->play();
 }
 
 void CutMain::ForPartiPlay() {
-  invoke(&CutMain::Toload, 3);
+  invoke(&CutMain::Toload, kCurtainSeconds);
   if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->loading);
   if (hh::loading* l = load.get()) l->LoadDisable();
   GameManager::Instance()->loading = 10;
@@ -140,11 +153,12 @@ void mainpart::OnCompletion() {
   gameObject()->setActive(false);
   if (GameObject* m = main.get()) {
     // The part grows by a tenth as it leaps; its arc keeps it below the banner.
-    const Vec3 to = m->parent() ? Vec3(m->parent()->transformPoint({-7, 0})) : Vec3{-7, 0, 0};
-    const float power =
-        jumpPowerBelowBanner(m->position(), to, 2, drawnReach(*m) * 1.1f, kDefaultEase);
-    Tweens::scale(m, 1.1f, 0.4f);
-    Tweens::localJump(m, {-7, 0, 0}, power, 1, 1);
+    const Vec3 to =
+        m->parent() ? Vec3(m->parent()->transformPoint({kPartAside.x, kPartAside.y})) : kPartAside;
+    const float power = jumpPowerBelowBanner(m->position(), to, kPartLeapPower,
+                                             drawnReach(*m) * kPartLeapGrow, kDefaultEase);
+    Tweens::scale(m, kPartLeapGrow, kPartGrowSeconds);
+    Tweens::localJump(m, kPartAside, power, 1, kPartLeapSeconds);
   }
   if (CuttingAnim* c = cut.get()) c->OnCompletion();
 }
@@ -161,7 +175,7 @@ void SawCol::OnColision() {
   IsUp = true;
   time = 0;
   if (CuttingAnim* c = cut.get()) c->startCut(o, n, diff);
-  invoke(&SawCol::AddTime, diff + 0.2f);
+  invoke(&SawCol::AddTime, diff + kCutPause);
   Log::info("cut line " + o->name() + " length " + std::to_string(diff));
 }
 
@@ -209,7 +223,7 @@ void SawDrag::onPointerDown() {
   GameObject* o = gameObject();
   const Vec2 p = Input::pointerWorld();
   offset = o->position() - Vec3{p.x, p.y, 0};
-  Tweens::scale(o, 1, 0.3f);
+  Tweens::scale(o, 1, kSawTakeSeconds);
   if (GameObject* h = indi.get()) {
     Tweens::kill(h);
     h->setActive(false);
@@ -228,7 +242,7 @@ void SawDrag::onPointerUp() {
   if (paused() || IsPlaced) return;
   if (SoundManager* sm = SoundManager::instance.get()) sm->StopLoop();
   GameObject* o = gameObject();
-  Tweens::scale(o, scale, 0.1f);
+  Tweens::scale(o, scale, kSawBackSeconds);
   setActive(indi, true);
   o->setLocalPosition(pos);
 }
@@ -247,9 +261,9 @@ void SawDrag::onContactBegin(Collider2D& other) {
 
 void SawDrag::OnEnabled() {
   GameObject* o = gameObject();
-  Tweens::rotate(o, 0, 0.1f);
-  Tweens::scale(o, scale, 0.1f);
-  Tweens::move(o, pos, 1).onComplete(this, [this] {
+  Tweens::rotate(o, 0, kSawBackSeconds);
+  Tweens::scale(o, scale, kSawBackSeconds);
+  Tweens::move(o, pos, kSawHomeSeconds).onComplete(this, [this] {
     setActive(indi, true);
     setCollider(gameObject(), true);
     IsPlaced = false;

@@ -6,6 +6,13 @@
 
 namespace hh {
 
+namespace {
+
+constexpr int kRainEvery = 3;  // rain falls on every third set-up of the site
+constexpr int kVariants = 2;   // each background has this many variants, one picked at random
+
+}  // namespace
+
 void ForBgs::ForBackgrounds() {
   GameManager* gm = GameManager::Instance();
   const int bg = gm->BG;
@@ -14,7 +21,7 @@ void ForBgs::ForBackgrounds() {
   SoundManager* sm = SoundManager::instance.get();
   if (sm) sm->PlayLoopbg(bg);
   ++gm->ForRain;
-  if (gm->ForRain % 3 == 0) {
+  if (gm->ForRain % kRainEvery == 0) {
     if (sm) sm->PlayLoopRain();
     if (GameObject* r = Rain.get()) r->setActive(true);
   }
@@ -22,7 +29,7 @@ void ForBgs::ForBackgrounds() {
 }
 
 void ForBgs::game(GameObject* bg) {
-  const int i = Random::range(0, 2);
+  const int i = Random::range(0, kVariants);
   if (GameObject* v = bg ? bg->child(i) : nullptr) v->setActive(true);
 }
 

@@ -52,7 +52,17 @@ GameObject* at(const std::vector<ObjectRef>& v, int i) {
 // ---- truck 2 ----
 
 namespace {
+// Truck 2 drives in, backs under its mask, comes out to wait, then leaves (local x, seconds).
+constexpr float kEnterX = 5;
+constexpr float kEnterSeconds = 3;
+constexpr float kUnderMaskX = -4.8f;
+constexpr float kUnderMaskSeconds = 2;
 constexpr float kWaitsRight = 6;
+constexpr float kWaitsRightSeconds = 3;
+constexpr float kWaitsRightDelay = 0.2f;
+constexpr float kGoneRightX = 29;
+constexpr float kGoneRightSeconds = 4;
+constexpr int kVoiceEntered = 10;  // voice line (stored_keys::voiceLine number)
 }  // namespace
 
 void Truck6Working::EnterScreen() {
@@ -60,9 +70,9 @@ void Truck6Working::EnterScreen() {
   if (!EnterScreenbool) {
     tyres(t, true, 1);
     loopClip(&SoundManager::truckgo);
-    Tweens::localMoveX(t, 5, 3).ease(Ease::Linear).onComplete(this, [this] {
+    Tweens::localMoveX(t, kEnterX, kEnterSeconds).ease(Ease::Linear).onComplete(this, [this] {
       show(mainButton, true);
-      voice(10, &SoundManager::Work);
+      voice(kVoiceEntered, &SoundManager::Work);
       EnterScreenbool = true;
       Log::info("Screen Entered");
       tyres(gameObject(), false, 1);
@@ -85,7 +95,7 @@ void Truck6Working::OffScreenLeft() {
   GameObject* t = gameObject();
   tyres(t, true, -1);
   loopClip(&SoundManager::truckgo);
-  Tweens::localMoveX(t, -4.8f, 2).ease(Ease::Linear).onComplete(this, [this] {
+  Tweens::localMoveX(t, kUnderMaskX, kUnderMaskSeconds).ease(Ease::Linear).onComplete(this, [this] {
     show(maskRef, true);
     for (auto& item : items) {
       GameObject* o = item.get();
@@ -96,9 +106,9 @@ void Truck6Working::OffScreenLeft() {
     tyres(truck, true, 1);
     loopClip(&SoundManager::truckgo);
     // It waits for the last press with its whole body in the view.
-    Tweens::localMoveX(truck, kWaitsRight, 3)
+    Tweens::localMoveX(truck, kWaitsRight, kWaitsRightSeconds)
         .ease(Ease::Linear)
-        .delay(0.2f)
+        .delay(kWaitsRightDelay)
         .onComplete(this, [this] {
           show(mainButton, true);
           tyres(gameObject(), false, 1);
@@ -112,7 +122,7 @@ void Truck6Working::OffScreenRight() {
   GameObject* t = gameObject();
   tyres(t, true, 1);
   loopClip(&SoundManager::truckgo);
-  Tweens::localMoveX(t, 29, 4).ease(Ease::Linear).onComplete(this, [this] {
+  Tweens::localMoveX(t, kGoneRightX, kGoneRightSeconds).ease(Ease::Linear).onComplete(this, [this] {
     tyres(gameObject(), false, 1);
     done_ = true;
     if (WorkingMain* w = site()) w->SceneLoadNext();
@@ -122,66 +132,79 @@ void Truck6Working::OffScreenRight() {
 
 // ---- truck 3 ----
 
+namespace {
+// Truck 3 lays three rails, stopping before each (world x, seconds).
+constexpr int kRails = 3;
+constexpr float kFirstRailX = -6.9f;
+constexpr float kSecondRailX = -0.5f;
+constexpr float kThirdRailX = 5.72f;
+constexpr float kRailTruckArriveSeconds = 3;
+constexpr float kNextRailSeconds = 2;
+constexpr float kRailsGoneX = 20;
+constexpr float kRailsGoneSeconds = 3;
+constexpr int kVoiceRails = 24;  // voice lines (stored_keys::voiceLine numbers)
+constexpr int kVoiceSecondRail = 7;
+constexpr int kVoiceThirdRail = 8;
+}  // namespace
+
 void Truck3Working::TruckStart() {
   GameObject* t = gameObject();
   loopClip(&SoundManager::truckgo);
   lookDriving(t, true);
   tyres(t, true, 1);
-  Tweens::moveX(t, -6.9f, 3).ease(Ease::Linear).onComplete(this, [this] {
-    voice(24, &SoundManager::Tracks);
-    tyres(gameObject(), false, 1);
-    lookDriving(gameObject(), false);
-    TruckWorking();
-  });
+  Tweens::moveX(t, kFirstRailX, kRailTruckArriveSeconds)
+      .ease(Ease::Linear)
+      .onComplete(this, [this] {
+        voice(kVoiceRails, &SoundManager::Tracks);
+        tyres(gameObject(), false, 1);
+        lookDriving(gameObject(), false);
+        TruckWorking();
+      });
 }
 
 void Truck3Working::TruckWorking() {
   stopLoop();
   loopClip(&SoundManager::idle);
-  if (GameObject* p = pully1.get()) Tweens::scaleY(p, 0.8f, 0.5f);
-  if (GameObject* p = pully2.get())
-    Tweens::scaleY(p, 0.8f, 0.5f).onComplete(this, [this] { liftRail(); });
+  Tweens::scaleY(pully1.get(), 0.8f, 0.5f);
+  Tweens::scaleY(pully2.get(), 0.8f, 0.5f).onComplete(this, [this] { liftRail(); });
 }
 
 void Truck3Working::liftRail() {
   show(string1, true);
   show(string2, true);
-  if (GameObject* r = at(Rails, counter)) Tweens::localMoveY(r, 0.95f, 0.5f).delay(0.2f);
+  Tweens::localMoveY(at(Rails, counter), 0.95f, 0.5f).delay(0.2f);
   effect(&SoundManager::pick);
-  if (GameObject* p = pully1.get()) Tweens::scaleY(p, 0.6f, 0.5f).delay(0.2f);
-  if (GameObject* p = pully2.get())
-    Tweens::scaleY(p, 0.6f, 0.5f).delay(0.2f).onComplete(this, [this] { carryRail(); });
+  Tweens::scaleY(pully1.get(), 0.6f, 0.5f).delay(0.2f);
+  Tweens::scaleY(pully2.get(), 0.6f, 0.5f).delay(0.2f).onComplete(this, [this] { carryRail(); });
 }
 
 void Truck3Working::carryRail() {
-  if (GameObject* c = machine1.get()) Tweens::localMove(c, {8.52f, 0.36f, 0}, 1);
-  if (GameObject* c = machine2.get()) Tweens::localMove(c, {10.22f, 0.36f, 0}, 1);
-  if (GameObject* r = at(Rails, counter))
-    Tweens::localMove(r, {4.7f, 1.31f, 0}, 1).onComplete(this, [this] { dropRail(); });
+  Tweens::localMove(machine1.get(), {8.52f, 0.36f, 0}, 1);
+  Tweens::localMove(machine2.get(), {10.22f, 0.36f, 0}, 1);
+  Tweens::localMove(at(Rails, counter), {4.7f, 1.31f, 0}, 1).onComplete(this, [this] {
+    dropRail();
+  });
 }
 
 void Truck3Working::dropRail() {
-  if (GameObject* p = pully1.get()) Tweens::scaleY(p, 1.85f, 0.5f);
-  if (GameObject* p = pully2.get()) Tweens::scaleY(p, 1.85f, 0.5f);
+  Tweens::scaleY(pully1.get(), 1.85f, 0.5f);
+  Tweens::scaleY(pully2.get(), 1.85f, 0.5f);
   effect(&SoundManager::drop);
-  if (GameObject* r = at(Rails, counter))
-    Tweens::localMoveY(r, -4.2f, 0.5f).onComplete(this, [this] { railLaid(); });
+  Tweens::localMoveY(at(Rails, counter), -4.2f, 0.5f).onComplete(this, [this] { railLaid(); });
 }
 
 void Truck3Working::railLaid() {
   if (GameObject* r = at(Rails, counter)) r->setActive(false);
   if (GameObject* r = at(Railsanim, counter)) r->setActive(false);
   if (GameObject* r = at(RoadRails, counter)) r->setActive(true);
-  if (GameObject* p = pully1.get()) Tweens::scaleY(p, 0.6f, 0.5f);
-  if (GameObject* p = pully2.get())
-    Tweens::scaleY(p, 0.6f, 0.5f).onComplete(this, [this] { carriersBack(); });
+  Tweens::scaleY(pully1.get(), 0.6f, 0.5f);
+  Tweens::scaleY(pully2.get(), 0.6f, 0.5f).onComplete(this, [this] { carriersBack(); });
 }
 
 void Truck3Working::carriersBack() {
   ++counter;
-  if (GameObject* c = machine1.get()) Tweens::localMove(c, {0, 0, 0}, 1);
-  if (GameObject* c = machine2.get())
-    Tweens::localMove(c, {1.64f, 0, 0}, 1).onComplete(this, [this] { driveOn(); });
+  Tweens::localMove(machine1.get(), {0, 0, 0}, 1);
+  Tweens::localMove(machine2.get(), {1.64f, 0, 0}, 1).onComplete(this, [this] { driveOn(); });
 }
 
 void Truck3Working::driveOn() {
@@ -192,8 +215,8 @@ void Truck3Working::driveOn() {
   tyres(t, true, 1);
   stopLoop();
   loopClip(&SoundManager::truckgo);
-  if (counter >= 3) {
-    Tweens::moveX(t, 20, 3).ease(Ease::Linear).onComplete(this, [this] {
+  if (counter >= kRails) {
+    Tweens::moveX(t, kRailsGoneX, kRailsGoneSeconds).ease(Ease::Linear).onComplete(this, [this] {
       Log::info("Completed");
       lookDriving(gameObject(), false);
       done_ = true;
@@ -204,19 +227,46 @@ void Truck3Working::driveOn() {
     return;
   }
   const bool first = counter == 1;
-  Tweens::moveX(t, first ? -0.5f : 5.72f, 2).ease(Ease::Linear).onComplete(this, [this, first] {
-    show(Mainbtn, true);
-    lookDriving(gameObject(), false);
-    tyres(gameObject(), false, 1);
-    voice(first ? 7 : 8, &SoundManager::Work);
-    stopLoop();
-  });
+  Tweens::moveX(t, first ? kSecondRailX : kThirdRailX, kNextRailSeconds)
+      .ease(Ease::Linear)
+      .onComplete(this, [this, first] {
+        show(Mainbtn, true);
+        lookDriving(gameObject(), false);
+        tyres(gameObject(), false, 1);
+        voice(first ? kVoiceSecondRail : kVoiceThirdRail, &SoundManager::Work);
+        stopLoop();
+      });
 }
 
 // ---- truck 4 ----
 
+namespace {
+// Truck 4 digs three times, each dig raising the heap by a third, then a second truck brings the
+// bars, which hop one after another into the pit.
+constexpr float kHeapStep = 0.33f;  // the heap's scale after each dig grows by this
+constexpr int kDigs = 3;
+constexpr float kDigX = 1;  // world x where it digs
+constexpr float kDiggerArriveSeconds = 3;
+constexpr float kDigSeconds = 3;      // seconds one dig runs
+constexpr float kHeapSeconds = 0.7f;  // seconds the heap and the side dirt take to grow
+constexpr float kHeapDelay = 1.5f;    // into the dig
+constexpr float kSideDirtDelay = 1.75f;
+constexpr float kDustSeconds = 1.7f;    // seconds until the dust plays again
+constexpr float kSecondTruckDelay = 1;  // seconds after the last dig until the swap
+constexpr float kGoneLeftX = -20;
+constexpr float kSwapSeconds = 4;  // seconds the digger takes to leave
+constexpr float kSecondTruckX = -3;
+constexpr float kSecondTruckSeconds = 3;
+constexpr float kBarSeconds = 1.5f;    // seconds a bar takes to turn and hop into the pit
+constexpr float kBarJumpPower = 5;     // world units above the straight line, below the banner
+constexpr float kBarStagger = 0.2f;    // each bar waits this much less than the one before
+constexpr float kBarsDoneSeconds = 6;  // seconds after the bars start until the truck leaves
+constexpr float kSecondGoneSeconds = 3;
+constexpr int kVoiceDig = 9;  // voice line (stored_keys::voiceLine number)
+}  // namespace
+
 void Truck4Working::start() {
-  scale = 0.33f;
+  scale = kHeapStep;
 }
 
 void Truck4Working::TruckStart() {
@@ -225,7 +275,7 @@ void Truck4Working::TruckStart() {
   lookDriving(t, true);
   tyres(t, true, 1);
   play(mud);
-  Tweens::moveX(t, 1, 3).ease(Ease::Linear).onComplete(this, [this] {
+  Tweens::moveX(t, kDigX, kDiggerArriveSeconds).ease(Ease::Linear).onComplete(this, [this] {
     stop(mud);
     tyres(gameObject(), false, 1);
     lookDriving(gameObject(), false);
@@ -238,25 +288,25 @@ void Truck4Working::TruckWorking() {
   lookDriving(gameObject(), false);
   if (Animator* anim = truck.get()) anim->play("worki");
   effect(&SoundManager::digging);
-  invoke(&Truck4Working::SoilScale, 3);
-  if (GameObject* s = soil.get()) Tweens::scale(s, scale, 0.7f).ease(Ease::Linear).delay(1.5f);
-  if (GameObject* s = sidedirt.get()) Tweens::scale(s, scale, 0.7f).ease(Ease::Linear).delay(1.75f);
+  invoke(&Truck4Working::SoilScale, kDigSeconds);
+  Tweens::scale(soil.get(), scale, kHeapSeconds).ease(Ease::Linear).delay(kHeapDelay);
+  Tweens::scale(sidedirt.get(), scale, kHeapSeconds).ease(Ease::Linear).delay(kSideDirtDelay);
   if (ParticleSystem* ps = parti.get()) {
     Ref<ParticleSystem> p(ps);
-    Tweens::scale(ps->gameObject(), 1, 1.7f).onComplete([p] { play(p); });
+    Tweens::scale(ps->gameObject(), 1, kDustSeconds).onComplete([p] { play(p); });
   }
-  scale += 0.33f;
+  scale += kHeapStep;
 }
 
 void Truck4Working::SoilScale() {
   stop(parti);
   ++counter;
-  if (counter > 2)
-    invoke(&Truck4Working::SecondTruck, 1);
+  if (counter >= kDigs)
+    invoke(&Truck4Working::SecondTruck, kSecondTruckDelay);
   else
     show(MainBtn, true);
   lookDriving(gameObject(), true);
-  if (counter == 1) voice(9, &SoundManager::Work);
+  if (counter == 1) voice(kVoiceDig, &SoundManager::Work);
   loopClip(&SoundManager::truckgo);
 }
 
@@ -269,20 +319,22 @@ void Truck4Working::SecondTruck() {
   show(truck2, true);
   // The second truck's looks are the other way round: child 0 drives, child 1 rests.
   lookDriving(truck2.get(), false);
-  Tweens::moveX(t, -20, 4).ease(Ease::Linear).onComplete(this, [this] {
+  Tweens::moveX(t, kGoneLeftX, kSwapSeconds).ease(Ease::Linear).onComplete(this, [this] {
     tyres(gameObject(), false, 1);
     GameObject* second = truck2.get();
     if (!second) return;
     tyres(second, true, -1);
-    Tweens::moveX(second, -3, 3).ease(Ease::Linear).onComplete(this, [this] {
-      lookDriving(truck2.get(), true);
-      stopLoop();
-      loopClip(&SoundManager::idle);
-      tyres(truck2.get(), false, 1);
-      show(MainBtn, true);
-      showChild(soil.get(), 0, true);
-      counter = 0;
-    });
+    Tweens::moveX(second, kSecondTruckX, kSecondTruckSeconds)
+        .ease(Ease::Linear)
+        .onComplete(this, [this] {
+          lookDriving(truck2.get(), true);
+          stopLoop();
+          loopClip(&SoundManager::idle);
+          tyres(truck2.get(), false, 1);
+          show(MainBtn, true);
+          showChild(soil.get(), 0, true);
+          counter = 0;
+        });
   });
 }
 
@@ -292,16 +344,16 @@ void Truck4Working::AddingMaterial() {
       GameObject* bar = barstruck[i].get();
       GameObject* place = i < barscement.size() ? barscement[i].get() : nullptr;
       if (bar && place) {
-        Tweens::rotate(bar, 0, 1.5f).ease(Ease::Linear).delay(a);
+        Tweens::rotate(bar, 0, kBarSeconds).ease(Ease::Linear).delay(a);
         // As high as the view lets them: the top of each arc stays below the banner.
-        const float power = jumpPowerBelowBanner(bar->position(), place->position(), 5,
+        const float power = jumpPowerBelowBanner(bar->position(), place->position(), kBarJumpPower,
                                                  drawnReach(*bar), Ease::Linear);
-        Tweens::jump(bar, place->position(), power, 1, 1.5f).ease(Ease::Linear).delay(a);
+        Tweens::jump(bar, place->position(), power, 1, kBarSeconds).ease(Ease::Linear).delay(a);
       }
-      a -= 0.2f;
+      a -= kBarStagger;
     }
   }
-  invoke(&Truck4Working::OnCompletion, 6);
+  invoke(&Truck4Working::OnCompletion, kBarsDoneSeconds);
 }
 
 void Truck4Working::OnCompletion() {
@@ -311,8 +363,7 @@ void Truck4Working::OnCompletion() {
   tyres(second, true, -1);
   stopLoop();
   loopClip(&SoundManager::truckgo);
-  if (!second) return;
-  Tweens::moveX(second, -20, 3).ease(Ease::Linear).onComplete(this, [this] {
+  Tweens::moveX(second, kGoneLeftX, kSecondGoneSeconds).ease(Ease::Linear).onComplete(this, [this] {
     tyres(truck2.get(), false, 1);
     showChild(soil.get(), 0, true);
     counter = 0;
@@ -325,17 +376,39 @@ void Truck4Working::OnCompletion() {
 
 // ---- truck 5 ----
 
+namespace {
+// Truck 5 backs up, lifts and tilts its drum, pours, swings back and leaves (local units,
+// degrees, seconds).
+constexpr float kPourX = 0;  // world x where it pours
+constexpr float kMixerArriveSeconds = 3;
+constexpr float kStandUp = 1.52f;
+constexpr Vec3 kDrumPouring{-3, 0.25f, 0};
+constexpr float kDrumTilt = -30;
+constexpr float kTiltSeconds = 2;
+constexpr float kHoldTiltSeconds = 1;
+constexpr float kPourSeconds = 3;  // with no slab to show it, the pour just takes this long
+constexpr float kSlabY = -4.85f;
+constexpr float kSlabSinkSeconds = 1.5f;
+constexpr float kSlabGrowDelay = 1;
+constexpr float kSlabGrowSeconds = 2;
+constexpr Vec3 kDrumRest{-2.95f, 0.5f, 0};
+constexpr float kSwingBackSeconds = 1;
+constexpr float kMixerGoneX = -25;
+constexpr float kMixerGoneSeconds = 3;
+constexpr int kVoiceCement = 25;  // voice line (stored_keys::voiceLine number)
+}  // namespace
+
 void Truck5Working::TruckStarted() {
   GameObject* t = gameObject();
   lookDriving(t, true);
   loopClip(&SoundManager::truckgo);
   tyres(t, true, 1);
-  Tweens::moveX(t, 0, 3).ease(Ease::Linear).onComplete(this, [this] {
+  Tweens::moveX(t, kPourX, kMixerArriveSeconds).ease(Ease::Linear).onComplete(this, [this] {
     tyres(gameObject(), false, 1);
     lookDriving(gameObject(), false);
     GameObject* c = cement.get();
     if (auto* col = c ? c->getComponent<Collider2D>() : nullptr) col->setEnabled(true);
-    voice(25, &SoundManager::LoadCement);
+    voice(kVoiceCement, &SoundManager::LoadCement);
     stopLoop();
     show(indi, true);
   });
@@ -344,14 +417,13 @@ void Truck5Working::TruckStarted() {
 void Truck5Working::AddCement() {
   GameObject* drum = mixer.get();
   if (auto* a = drum ? drum->getComponent<Animator>() : nullptr) a->setEnabled(true);
-  if (GameObject* s = stand.get()) Tweens::localMoveY(s, 1.52f, 2);
-  if (!drum) return;
-  Tweens::localMove(drum, {-3, 0.25f, 0}, 2);
-  Tweens::localRotate(drum, -30, 2).onComplete(this, [this] {
-    GameObject* d = mixer.get();
-    if (!d) return;
+  Tweens::localMoveY(stand.get(), kStandUp, kTiltSeconds);
+  Tweens::localMove(drum, kDrumPouring, kTiltSeconds);
+  Tweens::localRotate(drum, kDrumTilt, kTiltSeconds).onComplete(this, [this] {
     // Held tilted for a moment before the cement runs.
-    Tweens::localRotate(d, -30, 1).onComplete(this, [this] { pour(); });
+    Tweens::localRotate(mixer.get(), kDrumTilt, kHoldTiltSeconds).onComplete(this, [this] {
+      pour();
+    });
   });
 }
 
@@ -365,11 +437,11 @@ void Truck5Working::pour() {
   auto next = [this] { swingBack(); };
   GameObject* slab = cementslab.get();
   if (!slab) {
-    callLater(3, next);
+    callLater(kPourSeconds, next);
     return;
   }
-  Tweens::moveY(slab, -4.85f, 1.5f);
-  Tweens::scale(slab, 1, 2).delay(1).onComplete(this, next);
+  Tweens::moveY(slab, kSlabY, kSlabSinkSeconds);
+  Tweens::scale(slab, 1, kSlabGrowSeconds).delay(kSlabGrowDelay).onComplete(this, next);
 }
 
 void Truck5Working::swingBack() {
@@ -378,14 +450,11 @@ void Truck5Working::swingBack() {
   stopLoop();
   effect2(&SoundManager::truckstart);
   show(bars, false);
-  if (GameObject* s = stand.get()) Tweens::localMoveY(s, 0, 1);
+  Tweens::localMoveY(stand.get(), 0, kSwingBackSeconds);
   GameObject* drum = mixer.get();
-  if (!drum) return;
-  Tweens::localMove(drum, {-2.95f, 0.5f, 0}, 1);
-  Tweens::localRotate(drum, 0, 1).onComplete(this, [this] {
-    GameObject* d = mixer.get();
-    if (!d) return;
-    Tweens::localRotate(d, 0, 1).onComplete(this, [this] { leave(); });
+  Tweens::localMove(drum, kDrumRest, kSwingBackSeconds);
+  Tweens::localRotate(drum, 0, kSwingBackSeconds).onComplete(this, [this] {
+    Tweens::localRotate(mixer.get(), 0, kHoldTiltSeconds).onComplete(this, [this] { leave(); });
   });
 }
 
@@ -395,7 +464,7 @@ void Truck5Working::leave() {
   loopClip(&SoundManager::truckgo);
   lookDriving(t, true);
   tyres(t, true, 1);
-  Tweens::moveX(t, -25, 3).ease(Ease::Linear).onComplete(this, [this] {
+  Tweens::moveX(t, kMixerGoneX, kMixerGoneSeconds).ease(Ease::Linear).onComplete(this, [this] {
     tyres(gameObject(), false, 1);
     done_ = true;
     if (WorkingMain* w = site()) w->OnTruck5();

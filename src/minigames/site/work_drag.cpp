@@ -22,6 +22,19 @@ bool paused() {
 
 constexpr Color kOutlineBlink{1, 1, 1, 0.5f};
 constexpr Color kOutlineClear{1, 1, 1, 0};
+constexpr float kHeldScale = 1.05f;        // a load grows a little while held
+constexpr float kHeldScaleSeconds = 0.2f;  // and back, let go
+constexpr float kBlinkSeconds = 0.5f;      // one blink of a house piece's outline while it is held
+constexpr float kClearSeconds = 0.25f;     // the outline clears this fast, let go
+constexpr float kSnapSeconds = 0.5f;       // a house piece slides onto its place
+// A load hops into the truck's body: cement to the mixer, sand and stones to the tipper
+// (local units, seconds).
+constexpr Vec3 kCementInto{-5.5f, 6.25f, 0};
+constexpr Vec3 kLoadInto{-1.9f, 5, 0};
+constexpr float kCementHopPower = 1.0f;
+constexpr float kLoadHopPower = 2.0f;
+constexpr float kHopSeconds = 1;
+constexpr float kShrinkSeconds = 1;  // the load shrinks away as it hops
 
 }  // namespace
 
@@ -41,13 +54,13 @@ void WorkDrag::onPointerDown() {
   if (paused() || placed) return;
   GameObject* o = gameObject();
   offset = o->position() - pointerWorld();
-  Tweens::scale(o, 1.05f, 0.2f);
+  Tweens::scale(o, kHeldScale, kHeldScaleSeconds);
   pos = o->localPosition();
   setLayer("drag");
   show(indi1, false);
   if (IsHouse) {
     IsUp = false;
-    if (GameObject* t = target()) Tweens::color(t, kOutlineBlink, 0.5f).loops(-1);
+    Tweens::color(target(), kOutlineBlink, kBlinkSeconds).loops(-1);
   } else {
     show(indi2, true);
   }
@@ -66,7 +79,7 @@ void WorkDrag::onPointerUp() {
     IsUp = true;
     if (GameObject* t = target()) {
       Tweens::kill(t);
-      Tweens::color(t, kOutlineClear, 0.25f);
+      Tweens::color(t, kOutlineClear, kClearSeconds);
     }
     setLayer("drag");
   } else {
@@ -74,7 +87,7 @@ void WorkDrag::onPointerUp() {
     show(indi2, false);
     setLayer(IsPick ? "Wroking" : "Default");
     Tweens::kill(o);
-    Tweens::scale(o, 1, 0.2f);
+    Tweens::scale(o, 1, kHeldScaleSeconds);
   }
   o->setLocalPosition(pos);
 }
@@ -91,27 +104,28 @@ void WorkDrag::onContactBegin(Collider2D& other) {
   if (IsHouse) {
     Tweens::kill(t);
     if (auto* r = t->getComponent<SpriteRenderer>()) r->tint = kOutlineClear;
-    Tweens::move(o, t->position(), 0.5f).onComplete([outline] {
+    Tweens::move(o, t->position(), kSnapSeconds).onComplete([outline] {
       if (GameObject* g = outline.get())
         if (auto* r = g->getComponent<SpriteRenderer>()) r->tint = kOutlineClear;
     });
     return;
   }
   setLayer("Wroking", 1);
-  Tweens::scale(o, 0, 1);
+  Tweens::scale(o, 0, kShrinkSeconds);
   const bool cement = o->name() == "Cement";
   const std::string name = o->name();
-  const Vec3 to = cement ? Vec3{-5.5f, 6.25f, 0} : Vec3{-1.9f, 5, 0};
-  Tweens::localJump(o, to, cement ? 1.0f : 2.0f, 1, 1).onComplete([name] {
-    WorkingMain* w = WorkingMain::current();
-    if (!w) return;
-    if (name == "Cement")
-      w->OnCement();
-    else if (name == "sand")
-      w->OnSand();
-    else if (name == "stones")
-      w->OnStone();
-  });
+  const Vec3 to = cement ? kCementInto : kLoadInto;
+  Tweens::localJump(o, to, cement ? kCementHopPower : kLoadHopPower, 1, kHopSeconds)
+      .onComplete([name] {
+        WorkingMain* w = WorkingMain::current();
+        if (!w) return;
+        if (name == "Cement")
+          w->OnCement();
+        else if (name == "sand")
+          w->OnSand();
+        else if (name == "stones")
+          w->OnStone();
+      });
 }
 
 }  // namespace hh

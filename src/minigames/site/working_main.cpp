@@ -9,6 +9,7 @@
 #include "core/loading.h"
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
+#include "minigames/rules.h"
 #include "minigames/site/for_bgs.h"
 #include "minigames/site/for_house.h"
 #include "minigames/site/machines.h"
@@ -31,6 +32,57 @@ using namespace site_calls;
 // around x = 0). Truck 0 waits left of the soil heap, truck 1 right of the road works.
 constexpr float kTruck0Waits = -6;
 constexpr float kTruck1Waits = 5.9f;
+constexpr float kGoneRightX = 20;    // world x where a truck has left to the right
+constexpr float kDriveSeconds = 4;   // seconds of a drive across the site
+constexpr float kSetOffSeconds = 1;  // seconds a truck stands before it sets off again
+constexpr float kStartDelay = 2;     // seconds after the scene opens until the first job
+constexpr float kWinSeconds = 1.5f;  // seconds the win effects play before the curtain
+// Truck 0 pushes the soil heap: it backs off, then pushes while the heap shrinks.
+constexpr float kTruck0InSeconds = 2;
+constexpr float kTruck0BackX = -18;
+constexpr float kTruck0BackSeconds = 3;
+constexpr float kHeapPushed = 0.75f;  // the heap's scale once pushed
+constexpr float kHeapPushSeconds = 3.5f;
+constexpr float kHeapBackSeconds = 2;  // and its return to full size as the truck leaves
+// Truck 1 drives to the quarry's loads, and is loaded there.
+constexpr float kQuarryX = 0;
+constexpr float kQuarrySeconds = 3;
+constexpr float kLoadSeconds = 2;  // the rocks grow onto the truck this long
+// Truck 1 tips its load at the site: the body tilts, the load shrinks into the road.
+constexpr float kTipX = -6;
+constexpr float kTipBackSeconds = 3;
+constexpr float kTipTilt = 4;  // degrees
+constexpr float kTipSeconds = 1;
+constexpr float kJackUp = 1.3f;
+constexpr float kJackDown = 0.24f;
+constexpr float kTipDownSeconds = 0.5f;
+constexpr float kLoadTipped = 0.2f;  // the load's scale once tipped
+constexpr float kLoadTipSeconds = 7.5f;
+constexpr float kTipDriveOffSeconds = 4.5f;
+// Truck 5 backs up to the pit.
+constexpr float kTruck5PitX = -2.5f;
+// The house truck and the train at the end of truck 5's job (world x, seconds).
+constexpr float kHouseTruckX = -5;
+constexpr float kHouseTruckGoneX = -25;
+constexpr float kTrainStopX = 2.15f;
+constexpr float kTrainInSeconds = 5;
+constexpr float kTrainStopSeconds = 3;
+constexpr float kTrainGoneX = 20.15f;
+constexpr float kTrainGoneSeconds = 3;
+constexpr size_t kHouseDoneCheer = 5;  // the celebration played when the house is built
+constexpr int kLastCheeringTruck = 3;  // trucks up to this one cheer when their job is done
+constexpr int kRustEvery = 2;          // every second site visit goes on to the rust scene
+// Voice lines (stored_keys::voiceLine numbers).
+constexpr int kVoiceTruck0 = 11;
+constexpr int kVoiceTruck3 = 12;
+constexpr int kVoiceTruck4 = 13;
+constexpr int kVoiceRemoveSand = 20;
+constexpr int kVoiceHeapPushed = 14;
+constexpr int kVoiceLoadSand = 21;
+constexpr int kVoiceLoadRocks = 22;
+constexpr int kVoiceTruck1AtSite = 15;
+constexpr int kVoiceTruck5AtSite = 16;
+constexpr int kVoiceMakeHouse = 26;
 
 void showChild(const ObjectRef& o, int i, bool on) {
   GameObject* g = o.get();
@@ -90,9 +142,7 @@ WorkingMain* WorkingMain::current() {
 }
 
 Tween WorkingMain::drive(const ObjectRef& o, float x, float seconds, void (WorkingMain::*then)()) {
-  GameObject* g = o.get();
-  if (!g) return {};
-  Tween t = Tweens::moveX(g, x, seconds).ease(Ease::Linear);
+  Tween t = Tweens::moveX(o.get(), x, seconds).ease(Ease::Linear);
   if (then) {
     t.onComplete(this, [this, then] { (this->*then)(); });
   }
@@ -158,7 +208,7 @@ void WorkingMain::start() {
 
   if (gm->TrucksCompleted) return;
   GameStarted(t);
-  invoke(&WorkingMain::start2, 2);
+  invoke(&WorkingMain::start2, kStartDelay);
 }
 
 void WorkingMain::start2() {
@@ -209,7 +259,7 @@ void WorkingMain::GameStarted(int x) {
       }
       for (int i = 0; i < 4; ++i) showChild(Rails, i, true);
       placeHint(inditruck, {-8.12f, 2.58f, 0});
-      if (GameObject* h = inditruck.get()) Tweens::rotate(h, 0, 0.1f);
+      Tweens::rotate(inditruck.get(), 0, 0.1f);
       placeHint(indisand, {0, -1.3f, 0});
       break;
     default:
@@ -221,7 +271,7 @@ void WorkingMain::GameStarted2(int x) {
   switch (x) {
     case 0:
       ForTruck1();
-      voice(11, &SoundManager::Work);
+      voice(kVoiceTruck0, &SoundManager::Work);
       break;
     case 1:
       ForTruck2();
@@ -231,10 +281,10 @@ void WorkingMain::GameStarted2(int x) {
       break;
     case 3:
       if (auto* m = machine<Truck3Working>(truck)) m->TruckStart();
-      voice(12, &SoundManager::Work);
+      voice(kVoiceTruck3, &SoundManager::Work);
       break;
     case 4:
-      voice(13, &SoundManager::Work);
+      voice(kVoiceTruck4, &SoundManager::Work);
       if (auto* m = machine<Truck4Working>(truck)) m->TruckStart();
       break;
     case 5:
@@ -301,7 +351,7 @@ void WorkingMain::ForTruck1() {
   loopClip(&SoundManager::truckgo);
   play(mud1);
   tyres(truck, true, 1);
-  drive(truck, kTruck0Waits, 2, &WorkingMain::truck1Arrived);
+  drive(truck, kTruck0Waits, kTruck0InSeconds, &WorkingMain::truck1Arrived);
 }
 
 void WorkingMain::truck1Arrived() {
@@ -310,19 +360,19 @@ void WorkingMain::truck1Arrived() {
   stop(mud1);
   show(MainBtn, true);
   tyres(truck, false);
-  voice(20, &SoundManager::RemoveSand);
+  voice(kVoiceRemoveSand, &SoundManager::RemoveSand);
 }
 
 void WorkingMain::TruckMove1() {
   stopLoop();
   loopClip(&SoundManager::truckgo);
   tyres(truck, true, -1);
-  drive(truck, -18, 3, &WorkingMain::truck1BackedOff);
+  drive(truck, kTruck0BackX, kTruck0BackSeconds, &WorkingMain::truck1BackedOff);
 }
 
 void WorkingMain::truck1BackedOff() {
   tyres(truck, false);
-  hold(truck, 1, &WorkingMain::truck1Push);
+  hold(truck, kSetOffSeconds, &WorkingMain::truck1Push);
 }
 
 void WorkingMain::truck1Push() {
@@ -331,8 +381,8 @@ void WorkingMain::truck1Push() {
   loopClip(&SoundManager::truckgo);
   show(MaskSoil, true);
   tyres(truck, true, 1);
-  if (GameObject* s = Soil.get()) Tweens::scale(s, 0.75f, 3.5f).ease(Ease::Linear);
-  drive(truck, kTruck0Waits, 4, &WorkingMain::truck1Pushed);
+  Tweens::scale(Soil.get(), kHeapPushed, kHeapPushSeconds).ease(Ease::Linear);
+  drive(truck, kTruck0Waits, kDriveSeconds, &WorkingMain::truck1Pushed);
 }
 
 void WorkingMain::truck1Pushed() {
@@ -341,7 +391,7 @@ void WorkingMain::truck1Pushed() {
   stopLoop();
   loopClip(&SoundManager::idle);
   stop(mud1);
-  voice(14, &SoundManager::Work);
+  voice(kVoiceHeapPushed, &SoundManager::Work);
   tyres(truck, false);
 }
 
@@ -349,11 +399,11 @@ void WorkingMain::TruckMove2() {
   stopLoop();
   loopClip(&SoundManager::truckgo);
   tyres(truck, true, 1);
-  if (GameObject* s = Soil.get()) Tweens::scale(s, 1, 2).ease(Ease::Linear);
+  Tweens::scale(Soil.get(), 1, kHeapBackSeconds).ease(Ease::Linear);
   play(dirtparti);
   effect(&SoundManager::excavator);
   loopClip(&SoundManager::truckgo);
-  drive(truck, 20, 4, &WorkingMain::truck1Left);
+  drive(truck, kGoneRightX, kDriveSeconds, &WorkingMain::truck1Left);
 }
 
 void WorkingMain::truck1Left() {
@@ -369,7 +419,7 @@ void WorkingMain::ForTruck2() {
   showChild(truck, 0, false);
   showChild(truck, 4, true);
   tyres(truck, true, 1, true);
-  drive(truck, 0, 3, &WorkingMain::truck2AtQuarry);
+  drive(truck, kQuarryX, kQuarrySeconds, &WorkingMain::truck2AtQuarry);
 }
 
 void WorkingMain::truck2AtQuarry() {
@@ -379,13 +429,13 @@ void WorkingMain::truck2AtQuarry() {
   tyres(truck, false, 1, true);
   enableCollider(sand, true);
   show(indisand, true);
-  voice(21, &SoundManager::LoadSand);
+  voice(kVoiceLoadSand, &SoundManager::LoadSand);
 }
 
 void WorkingMain::OnSand() {
   show(sand, false);
   placeHint(indisand, {6.3f, -1.3f, 0});
-  voice(22, &SoundManager::LoadRocks);
+  voice(kVoiceLoadRocks, &SoundManager::LoadRocks);
   enableCollider(rocks, true);
   show(indisand, true);
 }
@@ -393,25 +443,25 @@ void WorkingMain::OnSand() {
 void WorkingMain::OnStone() {
   show(rocks, false);
   enableCollider(truck, false);
-  if (GameObject* r = rocktruck.get()) Tweens::scale(r, 1, 2);
+  Tweens::scale(rocktruck.get(), 1, kLoadSeconds);
   showChild(truck, 0, false);
   showChild(truck, 4, true);
   stopLoop();
   effect2(&SoundManager::truckstart);
-  hold(truck, 1, &WorkingMain::truck2LeaveQuarry);
+  hold(truck, kSetOffSeconds, &WorkingMain::truck2LeaveQuarry);
 }
 
 void WorkingMain::truck2LeaveQuarry() {
   loopClip(&SoundManager::truckgo);
   tyres(truck, true, 1, true);
-  drive(truck, 20, 4, &WorkingMain::truck2LeftQuarry);
+  drive(truck, kGoneRightX, kDriveSeconds, &WorkingMain::truck2LeftQuarry);
 }
 
 void WorkingMain::truck2LeftQuarry() {
   show(rocktruck, false);
   show(sandtruck, true);
   if (GameObject* tr = truck.get()) tr->setPosition({-20, -0.25f, 0});
-  hold(truck, 1, &WorkingMain::truck2ToSite);
+  hold(truck, kSetOffSeconds, &WorkingMain::truck2ToSite);
 }
 
 void WorkingMain::truck2ToSite() {
@@ -419,13 +469,13 @@ void WorkingMain::truck2ToSite() {
   if (ForBgs* b = backgrounds.get()) b->ForBackgrounds();
   show(BG2, false);
   show(planks, false);
-  drive(truck, kTruck1Waits, 4, &WorkingMain::truck2AtSite);
+  drive(truck, kTruck1Waits, kDriveSeconds, &WorkingMain::truck2AtSite);
 }
 
 void WorkingMain::truck2AtSite() {
   tyres(truck, false, 1, true);
   show(MainBtn, true);
-  voice(15, &SoundManager::Work);
+  voice(kVoiceTruck1AtSite, &SoundManager::Work);
   stopLoop();
   loopClip(&SoundManager::idle);
 }
@@ -434,7 +484,7 @@ void WorkingMain::DroppingSand() {
   stopLoop();
   loopClip(&SoundManager::truckgo);
   tyres(truck, true, -1, true);
-  drive(truck, -6, 3, &WorkingMain::tip);
+  drive(truck, kTipX, kTipBackSeconds, &WorkingMain::tip);
 }
 
 void WorkingMain::tip() {
@@ -453,24 +503,22 @@ void WorkingMain::tip() {
   }
   showChild(truck, 0, true);
   showChild(truck, 4, false);
-  if (body) Tweens::rotate(body, 4, 1);
-  if (GameObject* j = jack2.get()) Tweens::localMoveY(j, 1.3f, 1);
+  Tweens::rotate(body, kTipTilt, kTipSeconds);
+  Tweens::localMoveY(jack2.get(), kJackUp, kTipSeconds);
   enableAnimator(ladder, true);
   tyres(truck, false, 1, true);
-  hold(truck, 1, &WorkingMain::tipDriveOff);
-  if (GameObject* l = load.get()) {
-    Tweens::scale(l, 0.2f, 7.5f).onComplete(this, [this, rocksNow] {
-      if (rocksNow)
-        stonesTipped();
-      else
-        sandTipped();
-    });
-  }
+  hold(truck, kSetOffSeconds, &WorkingMain::tipDriveOff);
+  Tweens::scale(load.get(), kLoadTipped, kLoadTipSeconds).onComplete(this, [this, rocksNow] {
+    if (rocksNow)
+      stonesTipped();
+    else
+      sandTipped();
+  });
 }
 
 void WorkingMain::tipDriveOff() {
   tyres(truck, true, 1);
-  drive(truck, 20, 4.5f, &WorkingMain::tipDrivenOff);
+  drive(truck, kGoneRightX, kTipDriveOffSeconds, &WorkingMain::tipDrivenOff);
 }
 
 void WorkingMain::tipDrivenOff() {
@@ -478,8 +526,8 @@ void WorkingMain::tipDrivenOff() {
   stop(sandparti);
   tyres(truck, false);
   enableAnimator(ladder, false);
-  if (GameObject* b = truck2back.get()) Tweens::rotate(b, 0, 0.5f);
-  if (GameObject* j = jack2.get()) Tweens::localMoveY(j, 0.24f, 0.5f);
+  Tweens::rotate(truck2back.get(), 0, kTipDownSeconds);
+  Tweens::localMoveY(jack2.get(), kJackDown, kTipDownSeconds);
 }
 
 void WorkingMain::sandTipped() {
@@ -496,7 +544,7 @@ void WorkingMain::sandTipped() {
     showChild(truck, 0, false);
     showChild(truck, 4, true);
     tyres(truck, true, 1, true);
-    drive(truck, kTruck1Waits, 4, &WorkingMain::truck2Back);
+    drive(truck, kTruck1Waits, kDriveSeconds, &WorkingMain::truck2Back);
   });
 }
 
@@ -530,13 +578,13 @@ void WorkingMain::OnCement() {
   showChild(truck, 1, true);
   stopLoop();
   effect2(&SoundManager::truckstart);
-  hold(truck, 1, &WorkingMain::truck5LeaveQuarry);
+  hold(truck, kSetOffSeconds, &WorkingMain::truck5LeaveQuarry);
 }
 
 void WorkingMain::truck5LeaveQuarry() {
   loopClip(&SoundManager::truckgo);
   tyres(truck, true, 1);
-  drive(truck, 20, 4, &WorkingMain::truck5LeftQuarry);
+  drive(truck, kGoneRightX, kDriveSeconds, &WorkingMain::truck5LeftQuarry);
 }
 
 void WorkingMain::truck5LeftQuarry() {
@@ -550,12 +598,12 @@ void WorkingMain::truck5LeftQuarry() {
     tr->setLocalScale({-1, 1, 1});
     tr->setPosition({-20, -0.25f, 0});
   }
-  hold(truck, 1, &WorkingMain::truck5ToSite);
+  hold(truck, kSetOffSeconds, &WorkingMain::truck5ToSite);
 }
 
 void WorkingMain::truck5ToSite() {
   tyres(truck, true, -1);
-  drive(truck, -2.5f, 4, &WorkingMain::truck5AtSite);
+  drive(truck, kTruck5PitX, kDriveSeconds, &WorkingMain::truck5AtSite);
 }
 
 void WorkingMain::truck5AtSite() {
@@ -563,7 +611,7 @@ void WorkingMain::truck5AtSite() {
   tyres(truck, false);
   showChild(truck, 0, true);
   showChild(truck, 1, false);
-  voice(16, &SoundManager::Work);
+  voice(kVoiceTruck5AtSite, &SoundManager::Work);
   show(MainBtn, true);
 }
 
@@ -576,7 +624,7 @@ void WorkingMain::OnTruck5() {
   showChild(truckhouse, 0, false);
   showChild(truckhouse, 2, true);
   tyres(truckhouse, true, -1);
-  drive(truckhouse, -5, 4, &WorkingMain::houseTruckArrived);
+  drive(truckhouse, kHouseTruckX, kDriveSeconds, &WorkingMain::houseTruckArrived);
 }
 
 void WorkingMain::houseTruckArrived() {
@@ -586,7 +634,7 @@ void WorkingMain::houseTruckArrived() {
   show(MainBtn, true);
   stopLoop();
   loopClip(&SoundManager::idle);
-  voice(26, &SoundManager::MakeHouse);
+  voice(kVoiceMakeHouse, &SoundManager::MakeHouse);
 }
 
 void WorkingMain::OnHouse() {
@@ -598,17 +646,17 @@ void WorkingMain::OnHouse() {
   loopClip(&SoundManager::truckgo);
   showChild(train, 0, true);
   tyres(truckhouse, true, 1);
-  drive(truckhouse, -25, 4, &WorkingMain::houseTruckLeft);
+  drive(truckhouse, kHouseTruckGoneX, kDriveSeconds, &WorkingMain::houseTruckLeft);
 }
 
 void WorkingMain::houseTruckLeft() {
-  if (SoundManager* sm = sound(); sm && sm->Celebrations.size() > 5)
-    sm->PlayEffect(sm->Celebrations[5]);
+  if (SoundManager* sm = sound(); sm && sm->Celebrations.size() > kHouseDoneCheer)
+    sm->PlayEffect(sm->Celebrations[kHouseDoneCheer]);
   tyres(truckhouse, false);
   loopClip(&SoundManager::train2);
   if (SoundManager* sm = sound()) sm->PlayLooptracks();
   tyres(train, true, 1);
-  drive(train, 2.15f, 5, &WorkingMain::trainHalted);
+  drive(train, kTrainStopX, kTrainInSeconds, &WorkingMain::trainHalted);
 }
 
 void WorkingMain::trainHalted() {
@@ -617,7 +665,7 @@ void WorkingMain::trainHalted() {
     if (AudioSource* a = sm->ForTracks.get()) a->stop();
   showChild(train, 0, false);
   showChild(train, 1, true);
-  hold(train, 3, &WorkingMain::trainLeaves);
+  hold(train, kTrainStopSeconds, &WorkingMain::trainLeaves);
 }
 
 void WorkingMain::trainLeaves() {
@@ -625,33 +673,33 @@ void WorkingMain::trainLeaves() {
   if (SoundManager* sm = sound()) sm->PlayLooptracks();
   showChild(train, 0, true);
   showChild(train, 1, false);
-  drive(train, 20.15f, 3, &WorkingMain::SceneLoadNext);
+  drive(train, kTrainGoneX, kTrainGoneSeconds, &WorkingMain::SceneLoadNext);
 }
 
 void WorkingMain::SceneLoadNext() {
   play(win1);
   play(win2);
-  if (GameManager::Instance()->TruckChoosed <= 3) PlayRandomCheer();
+  if (GameManager::Instance()->TruckChoosed <= kLastCheeringTruck) PlayRandomCheer();
   effect2(&SoundManager::t1);
   stopLoop();
-  invoke(&WorkingMain::SceneLoadNext2, 1.5f);
+  invoke(&WorkingMain::SceneLoadNext2, kWinSeconds);
 }
 
 void WorkingMain::SceneLoadNext2() {
   GameManager* gm = GameManager::Instance();
   Log::info(std::to_string(gm->working));
   effect2(&SoundManager::loading);
-  invoke(&WorkingMain::Toload, 3);
+  invoke(&WorkingMain::Toload, kCurtainSeconds);
   if (hh::loading* l = loading.get()) l->LoadDisable();
   gm->loading = 6;
-  if (gm->Rust % 2 == 0) gm->loading = 12;
+  if (gm->Rust % kRustEvery == 0) gm->loading = 12;
   ++gm->Rust;
   ++gm->working;
 }
 
 void WorkingMain::AdPopupClose() {
   show(Adpopup, false);
-  invoke(&WorkingMain::Toload, 3);
+  invoke(&WorkingMain::Toload, kCurtainSeconds);
   if (hh::loading* l = loading.get()) l->LoadDisable();
   GameManager::Instance()->loading = 6;
 }

@@ -9,6 +9,7 @@
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
 #include "core/stored_keys.h"
+#include "minigames/rules.h"
 #include "minigames/truck/dragassem.h"
 #include "platform/collider.h"
 #include "platform/log.h"
@@ -21,6 +22,26 @@
 namespace hh {
 
 namespace {
+
+// The assembly's rules: parts come up the side bar three at a time, and once the last is in the
+// driver walks to the vehicle, jumps into the cab and it drives off.
+constexpr float kAssembleStartDelay = 2.6f;  // seconds after the scene opens until the hint
+constexpr float kSecondVoiceDelay = 2.5f;    // seconds between the two opening voice lines
+constexpr int kVoiceAssemble = 2;            // voice lines (stored_keys::voiceLine numbers)
+constexpr int kVoiceAssembleNext = 3;
+constexpr int kBarSlots = 3;              // parts shown on the side bar at once
+constexpr float kBarSlideSeconds = 0.2f;  // seconds a part takes to slide up one slot
+constexpr float kNextPartDelay = 0.5f;    // seconds after a part is placed until the next can move
+constexpr int kPartsPerCheer = 4;         // every this many parts placed, a cheer
+constexpr float kDriverJumpPower = 3;     // world units above the straight line into the cab
+constexpr int kDriverJumps = 1;
+constexpr float kDriverJumpSeconds = 0.25f;
+constexpr float kDriverShrinkSeconds = 0.8f;
+// The vehicle backs up to x 0 (the train at once) before it drives off to the right.
+constexpr float kBackUpSeconds = 1.0f;
+constexpr float kTrainBackUpSeconds = 0.1f;
+constexpr float kGoneX = 20;           // world x where the vehicle has driven off
+constexpr float kDriveOffSeconds = 3;  // seconds it takes to get there
 
 void setActive(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
@@ -59,7 +80,7 @@ void assemble::start() {
       ++target;
     }
   }
-  for (int i = 0; i < std::min<int>(3, target); ++i)
+  for (int i = 0; i < std::min<int>(kBarSlots, target); ++i)
     if (GameObject* slot = i < int(positions.size()) ? positions[size_t(i)].get() : nullptr)
       items[size_t(i)]->setPosition(slot->position());
 
@@ -70,7 +91,7 @@ void assemble::start() {
   showPart(counter);
   setActive(ListItems[size_t(chosen)], true);
   if (chosen == 3 || IsTrain) setActive(rails, true);
-  invoke(&assemble::AssembleStart, 2.6f);
+  invoke(&assemble::AssembleStart, kAssembleStartDelay);
 
   state_ = DebugStateEntry("assemble", [this] {
     return nlohmann::json{
@@ -99,13 +120,13 @@ void assemble::AssembleStart() {
     if (target > 0)
       if (auto* d = items[0]->getComponent<dragassem>()) d->SetPosition();
   }
-  PlayVoiceLine(stored_keys::voiceLine(2),
+  PlayVoiceLine(stored_keys::voiceLine(kVoiceAssemble),
                 SoundManager::instance ? SoundManager::instance->Assembly1 : "");
-  invoke(&assemble::nextsound, 2.5f);
+  invoke(&assemble::nextsound, kSecondVoiceDelay);
 }
 
 void assemble::nextsound() {
-  PlayVoiceLine(stored_keys::voiceLine(3),
+  PlayVoiceLine(stored_keys::voiceLine(kVoiceAssembleNext),
                 SoundManager::instance ? SoundManager::instance->Assembly2 : "");
 }
 
@@ -119,7 +140,7 @@ void assemble::advanceBar(int from, int to, int unclip) {
                            : positions[size_t(std::min<int>(n, int(positions.size()) - 1))].get();
     ++n;
     if (!part || !slot) continue;
-    Tweens::move(part, slot->position(), 0.2f).ease(Ease::Linear).onComplete([shown] {
+    Tweens::move(part, slot->position(), kBarSlideSeconds).ease(Ease::Linear).onComplete([shown] {
       setMask(shown, MaskInteraction::None);
     });
   }
@@ -131,12 +152,12 @@ void assemble::placing() {
     finale();
     return;
   }
-  if (target - counter <= 2)
+  if (target - counter <= kBarSlots - 1)
     advanceBar(counter, target, target - 1);
   else
-    advanceBar(counter, counter + 3, counter + 2);
-  invoke(&assemble::ColliderActive, 0.5f);
-  if (counter % 4 == 0) PlayRandomCheer();
+    advanceBar(counter, counter + kBarSlots, counter + kBarSlots - 1);
+  invoke(&assemble::ColliderActive, kNextPartDelay);
+  if (counter % kPartsPerCheer == 0) PlayRandomCheer();
 }
 
 void assemble::ColliderActive() {
@@ -155,7 +176,7 @@ void assemble::finale() {
   if (!c) return;
   c->setActive(true);
   const float partX = target > 0 && items[0] ? items[0]->position().x : c->position().x;
-  const float seconds = std::fabs(partX - c->position().x) / 6;
+  const float seconds = std::fabs(partX - c->position().x) / kDriverWalkSpeed;
   const float stop = chosen < int(CharPos.size()) ? CharPos[size_t(chosen)] : c->position().x;
   Tweens::moveX(c, stop, seconds).ease(Ease::Linear).onComplete(this, [this] { boardVehicle(); });
 }
@@ -165,8 +186,10 @@ void assemble::boardVehicle() {
   if (!c) return;
   if (SoundManager* sm = SoundManager::instance.get()) sm->PlayEffect2(sm->jump);
   const Vec3 cab = chosen < int(JumpPos.size()) ? JumpPos[size_t(chosen)] : c->position();
-  Tweens::jump(c, cab, 3, 1, 0.25f).onComplete(this, [this] { backUp(); });
-  Tweens::scale(c, 0.2f, 0.8f);
+  Tweens::jump(c, cab, kDriverJumpPower, kDriverJumps, kDriverJumpSeconds).onComplete(this, [this] {
+    backUp();
+  });
+  Tweens::scale(c, kDriverScaleInCab, kDriverShrinkSeconds);
 }
 
 void assemble::backUp() {
@@ -176,7 +199,7 @@ void assemble::backUp() {
   if (!t) return;
   if (GameObject* c0 = t->child(0)) c0->setActive(true);
   setActive(ListItems[size_t(chosen)], false);
-  delay = IsTrain ? 0.1f : 1.0f;
+  delay = IsTrain ? kTrainBackUpSeconds : kBackUpSeconds;
   if (auto* tc = t->getComponent<TruckControl>()) tc->AnimationControlTyre2(true, -1);
   Tweens::moveX(t, 0, delay).onComplete(this, [this] { driveOff(); });
 }
@@ -191,11 +214,13 @@ void assemble::driveOff() {
   if (auto* tc = t->getComponent<TruckControl>()) tc->AnimationControlTyre2(true, 1);
   if (sm) sm->PlayEffect2(sm->t1);
   Prefs::setInt(stored_keys::kPlayedOnce, 1);
-  Tweens::moveX(t, 20, 3).ease(Ease::Linear).onComplete(this, [this] { closeCurtain(); });
+  Tweens::moveX(t, kGoneX, kDriveOffSeconds).ease(Ease::Linear).onComplete(this, [this] {
+    closeCurtain();
+  });
 }
 
 void assemble::closeCurtain() {
-  invoke(&assemble::Toload, 3);
+  invoke(&assemble::Toload, kCurtainSeconds);
   SoundManager* sm = SoundManager::instance.get();
   if (sm) sm->PlayEffect2(sm->loading);
   if (hh::loading* l = loading.get()) l->LoadDisable();

@@ -16,6 +16,17 @@ namespace hh {
 
 namespace {
 
+constexpr float kTouchHintSeconds = 2;  // seconds the "here" hint shows once a tool is taken
+constexpr float kHintIdleSeconds = 3;   // seconds a tool lies untouched before the hand shows it
+
+// Where each tool may be dragged, world units.
+struct Area {
+  float minX, maxX, minY, maxY;
+};
+constexpr Area kNozzleArea{-3, 7, 1, 7};
+constexpr Area kFoamGunArea{-5, 9, -4.5f, 3.7f};
+constexpr Area kBrushArea{-8, 8.5f, 0, 0};  // the brush and the sprayer slide along y = 0
+
 void show(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
 }
@@ -118,10 +129,11 @@ void FuelDrag::onPointerDrag() {
   GameObject* o = gameObject();
   const Vec3 p = pointerWorld() + offset;
   o->setPosition({p.x, p.y, 0});
-  if (isfuel) clampTo(-3, 7, 1, 7);
-  if (isfoam) clampTo(-5, 9, -4.5f, 3.7f);
-  if (isBrush() || isSprayer()) clampTo(-8, 8.5f, 0, 0);
-  if (IsHandle) clampTo(-3, 7, 1, 7);
+  auto clamp = [this](const Area& a) { clampTo(a.minX, a.maxX, a.minY, a.maxY); };
+  if (isfuel) clamp(kNozzleArea);
+  if (isfoam) clamp(kFoamGunArea);
+  if (isBrush() || isSprayer()) clamp(kBrushArea);
+  if (IsHandle) clamp(kNozzleArea);
   o->setPosition(belowBanner(*o, o->position()));
 }
 
@@ -154,11 +166,11 @@ void FuelDrag::update() {
   if (paused() || placed || IsHandle) return;
   if (Isclicked) {
     time += Time::deltaTime();
-    if (time >= 2) indi2off();
+    if (time >= kTouchHintSeconds) indi2off();
   }
   if (IsUp) {
     time2 += Time::deltaTime();
-    if (time2 >= 3) {
+    if (time2 >= kHintIdleSeconds) {
       show(indi1, true);
       IsUp = false;
     }

@@ -28,7 +28,7 @@ void GreyColor::onContactStay(Collider2D& other) {
       if (ParticleSystem* p = d->parti.get()) p->stop();
       d->placed = true;
     }
-    Tweens::localMove(gun, {15, -4, 0}, 1);
+    Tweens::localMove(gun, kRustToolGone, kRustToolGoneSeconds);
   }
   main->OnPaintCompleted();
   if (SoundManager* sm = SoundManager::instance.get()) sm->StopLoop();

@@ -15,6 +15,8 @@ namespace hh {
 
 namespace {
 
+constexpr float kReturnSeconds = 0.25f;  // let go, a tool goes back to its rest this fast
+
 void show(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
 }
@@ -75,7 +77,7 @@ void RustDrag::onPointerUp() {
   if (SoundManager* sm = SoundManager::instance.get()) sm->StopLoop();
   auto* c = o->getComponent<Collider2D>();
   if (c) c->setEnabled(false);
-  Tweens::localMove(o, pos, 0.25f).onComplete(this, [this] {
+  Tweens::localMove(o, pos, kReturnSeconds).onComplete(this, [this] {
     show(indi1, true);
     setLayer(restLayer);
     if (auto* col = gameObject()->getComponent<Collider2D>()) col->setEnabled(true);

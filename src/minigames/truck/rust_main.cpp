@@ -11,6 +11,15 @@ namespace hh {
 
 namespace {
 
+// Each frame a tool is on a patch, the patch loses this much alpha, tweened over this long.
+constexpr float kFadeStep = 0.02f;
+constexpr float kFadeStepSeconds = 0.01f;
+// The grinder and then the paint gun slide in to where a finger takes them (local units).
+constexpr Vec3 kGrinderIn{6.2f, -3, 0};
+constexpr float kGrinderInSeconds = 0.5f;
+constexpr Vec3 kPaintGunIn{7.1f, -3, 0};
+constexpr float kPaintGunInSeconds = 1;
+
 void show(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
 }
@@ -32,7 +41,7 @@ bool FadePatchStep(GameObject* patch) {
   if (!r) return false;
   const float a = r->tint.a;
   if (a >= 0) {
-    Tweens::color(patch, {1, 1, 1, a - 0.02f}, 0.01f);
+    Tweens::color(patch, {1, 1, 1, a - kFadeStep}, kFadeStepSeconds);
     return false;
   }
   r->tint = {1, 1, 1, 0};
@@ -45,24 +54,24 @@ void RustMain::start() {
     return nlohmann::json{{"rustRemoved", rustTempCounter}, {"greyPainted", paintTempCounter}};
   });
   show(rustGunIndi, false);
-  GameObject* gun = rustGun.get();
-  if (!gun) return;
-  Tweens::localMove(gun, {6.2f, -3, 0}, 0.5f).ease(Ease::Linear).onComplete(this, [this] {
-    enableCollider(rustGun, true);
-    show(rustGunIndi, true);
-  });
+  Tweens::localMove(rustGun.get(), kGrinderIn, kGrinderInSeconds)
+      .ease(Ease::Linear)
+      .onComplete(this, [this] {
+        enableCollider(rustGun, true);
+        show(rustGunIndi, true);
+      });
 }
 
 void RustMain::OnRustComplete() {
   PlayRandomCheer();
   show(rustGunIndi, false);
-  GameObject* gun = paintGun.get();
-  if (!gun) return;
   // It rests with its whole body in the view (8.9 units each side of the centre).
-  Tweens::localMove(gun, {7.1f, -3, 0}, 1).ease(Ease::InQuint).onComplete(this, [this] {
-    enableCollider(paintGun, true);
-    show(paintGunIndi, true);
-  });
+  Tweens::localMove(paintGun.get(), kPaintGunIn, kPaintGunInSeconds)
+      .ease(Ease::InQuint)
+      .onComplete(this, [this] {
+        enableCollider(paintGun, true);
+        show(paintGunIndi, true);
+      });
 }
 
 void RustMain::OnPaintCompleted() {

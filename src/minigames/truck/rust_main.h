@@ -3,6 +3,7 @@
 // slides in and paints over the grey primer; the wash controller beside it runs the drive-off.
 
 #include "platform/debug_state.h"
+#include "platform/math.h"
 #include "platform/object.h"
 
 namespace hh {
@@ -27,6 +28,11 @@ class RustMain : public Component {
  private:
   DebugStateEntry state_;
 };
+
+// Where the grinder and the paint gun go once their work is done (local units), and how long
+// they take.
+inline constexpr Vec3 kRustToolGone{15, -4, 0};
+inline constexpr float kRustToolGoneSeconds = 1;
 
 // One grinding or painting step on `patch`: it fades a little, or, once faded past zero, it is
 // cleared and its collider switched off. True when this step finished the patch.

@@ -66,7 +66,7 @@ void RustRemove::onContactStay(Collider2D& other) {
     GameObject* wheel = gun->child(1);
     if (auto* an = wheel ? wheel->getComponent<Animator>() : nullptr) an->play("wheelidle");
     if (auto* d = gun->getComponent<RustDrag>()) d->placed = true;
-    Tweens::localMove(gun, {15, -4, 0}, 1);
+    Tweens::localMove(gun, kRustToolGone, kRustToolGoneSeconds);
   }
   main->OnRustComplete();
 }

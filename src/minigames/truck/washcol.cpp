@@ -14,6 +14,12 @@ namespace {
 
 // Foamed areas move here, out of the foam particles' way.
 constexpr int kFoamedLayer = 8;
+// An area's foam alpha is its state: 1 foamed, kBrushed brushed, 0 rinsed.
+constexpr float kBrushed = 0.5f;
+constexpr float kBrushFrom =
+    0.7f;                          // above this a brush touch only thins the foam; below, it counts
+constexpr float kFoamStep = 0.6f;  // alpha one foam particle adds
+constexpr float kRinseStep = 0.6f;  // alpha one touch of the sprayer takes off
 
 Washing* controller() {
   Camera* cam = Camera::main();
@@ -62,17 +68,17 @@ void Washcol::onContactBegin(Collider2D& other) {
     }
   }
   if (name == "Brushcol" && !Isbrushing) {
-    if (level() > 0.7f) {
-      setAlpha(0.5f);
+    if (level() > kBrushFrom) {
+      setAlpha(kBrushed);
     } else {
       Isbrushing = true;
-      setAlpha(0.5f);
+      setAlpha(kBrushed);
       if (Washing* w = controller()) w->OnBrushing();
     }
   }
   if (name == "Spraycol" && !IsCleaning) {
     if (level() > 0) {
-      addAlpha(-0.6f);
+      addAlpha(-kRinseStep);
     } else {
       setAlpha(0);
       IsCleaning = true;
@@ -89,7 +95,7 @@ void Washcol::onParticleHit(GameObject& system) {
 void Washcol::OnColliding() {
   if (IsSpraying) return;
   if (level() < 1) {
-    addAlpha(0.6f);
+    addAlpha(kFoamStep);
     return;
   }
   gameObject()->setLayer(kFoamedLayer);
@@ -105,7 +111,7 @@ void Washcol::SetAllOn() {
 }
 
 void Washcol::SetOn50() {
-  setAlpha(0.5f);
+  setAlpha(kBrushed);
   Isbrushing = false;
 }
 

@@ -8,6 +8,7 @@
 #include "core/setting_popup.h"
 #include "core/sound_manager.h"
 #include "core/stored_keys.h"
+#include "minigames/rules.h"
 #include "minigames/truck/fuel_drag.h"
 #include "minigames/truck/washcol.h"
 #include "platform/animator.h"
@@ -23,6 +24,49 @@
 namespace hh {
 
 namespace {
+
+// The wash's rules: the foam gun, the brush and the sprayer come in one after another, each
+// phase ends a fixed time after its first touch, then the driver walks to the clean truck.
+constexpr float kWashStartDelay = 2.6f;  // seconds after the scene opens until the foam gun comes
+constexpr float kFoamHintFirst = 1;      // seconds the foam hint shows at the scene's start
+constexpr float kFoamHintSeconds = 2;    // seconds the foam hint shows once the gun is in
+constexpr float kPhaseSeconds = 5;       // seconds from a phase's first touch to its end
+constexpr float kDirtFadeStep = 0.01f;   // alpha the dirt layer loses per area brushed or rinsed
+// The tools glide in from off screen to where a finger takes them, and leave the same way (world
+// x, seconds). The foam gun parks a moment before it leaves.
+constexpr float kFoamGunInX = 7.8f;
+constexpr float kFoamGunInSeconds = 2;
+constexpr Vec3 kFoamGunPark{7.8f, 1.32f, 0};
+constexpr float kFoamGunGoneX = 20;
+constexpr float kBrushInX = -8;
+constexpr float kBrushGoneX = -20;
+constexpr float kSprayerInX = 8;
+constexpr float kSprayerGoneX = 18;
+constexpr float kToolMoveSeconds = 1;   // seconds a tool takes to come in, park or rinse away
+constexpr float kToolLeaveSeconds = 2;  // seconds the foam gun and the brush take to leave
+// The driver walks to the clean truck, then jumps into the cab, shrinking as he goes.
+constexpr float kDriverShrinkSeconds = 0.5f;
+constexpr float kDriverJumpPower = 1;  // world units above the straight line
+constexpr int kDriverJumps = 1;
+constexpr float kDriverJumpSeconds = 0.5f;
+constexpr float kTruckGoneX = 22;      // world x where the clean truck has driven off
+constexpr float kDriveOffSeconds = 4;  // seconds it takes to get there
+// Voice lines (stored_keys::voiceLine numbers): the wash starts, then each tool is ready.
+constexpr int kVoiceWashStart = 27;
+constexpr int kVoiceFoam = 28;
+constexpr int kVoiceBrush = 29;
+constexpr int kVoiceRinse = 30;
+constexpr int kRandomCheers = 17;   // a random cheer is one of the first this many celebrations
+constexpr int kRinseDoneCheer = 5;  // the celebration played when the truck is clean
+// The house's ad counter is set to this when the wash hands over to truck 4, and after the last.
+constexpr int kAdCounterAfterWash = 5;
+constexpr int kLastTruck = 5;  // the last of a house's six trucks (0..5)
+constexpr int kHouses = 8;     // the last truck of a house unlocks the next, up to this many
+
+// Trucks 1, 3 and 5 go on to the balloons before the next truck.
+bool balloonsAfter(int truck) {
+  return truck == 1 || truck == 3 || truck == kLastTruck;
+}
 
 void show(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);
@@ -57,7 +101,7 @@ void cheer(int i) {
 }
 
 void randomCheer() {
-  cheer(Random::range(0, 17));
+  cheer(Random::range(0, kRandomCheers));
 }
 
 template <class T>
@@ -87,8 +131,8 @@ void Washing::start() {
   GameObject* tr = truck.get();
   GameObject* areas = tr ? tr->child(0) : nullptr;
   target = areas ? areas->childCount() : 0;
-  invoke(&Washing::WashStart, 2.6f);
-  invoke(&Washing::indifoamoff, 1);
+  invoke(&Washing::WashStart, kWashStartDelay);
+  invoke(&Washing::indifoamoff, kFoamHintFirst);
 }
 
 void Washing::indifoamoff() {
@@ -97,16 +141,14 @@ void Washing::indifoamoff() {
 }
 
 void Washing::WashStart() {
-  if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(27), sm->Wash1);
-  GameObject* gun = foamer.get();
-  if (!gun) return;
-  Tweens::moveX(gun, 7.8f, 2).onComplete(this, [this] {
-    if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(28), sm->Wash2);
+  if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(kVoiceWashStart), sm->Wash1);
+  Tweens::moveX(foamer.get(), kFoamGunInX, kFoamGunInSeconds).onComplete(this, [this] {
+    if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(kVoiceFoam), sm->Wash2);
     enableCollider(foamer, true);
     if (FuelDrag* d = dragOf(foamer)) d->SetIndi();
     GameObject* hint = indifoam.get();
     if (GameObject* group = hint ? hint->parent() : nullptr) group->setActive(true);
-    invoke(&Washing::indifoamoff, 2);
+    invoke(&Washing::indifoamoff, kFoamHintSeconds);
     show(indirt, true);
   });
 }
@@ -121,7 +163,7 @@ void Washing::forEachArea(void (*fn)(GameObject*)) {
 void Washing::OnFoaming() {
   if (first) return;
   first = true;
-  invoke(&Washing::Afterfoam, 5);
+  invoke(&Washing::Afterfoam, kPhaseSeconds);
 }
 
 void Washing::reportBubbles(GameObject* tool) {
@@ -136,13 +178,13 @@ void Washing::reportBubbles(GameObject* tool) {
 void Washing::lowerDirt() {
   GameObject* d = dirt.get();
   if (auto* r = d ? d->getComponent<SpriteRenderer>() : nullptr)
-    r->tint = {1, 1, 1, r->tint.a - 0.01f};
+    r->tint = {1, 1, 1, r->tint.a - kDirtFadeStep};
 }
 
 void Washing::OnBrushing() {
   if (!second) {
     second = true;
-    invoke(&Washing::Afterbrush, 5);
+    invoke(&Washing::Afterbrush, kPhaseSeconds);
   }
   reportBubbles(Brusher.get());
   lowerDirt();
@@ -151,7 +193,7 @@ void Washing::OnBrushing() {
 void Washing::OnSpraying() {
   if (!third) {
     third = true;
-    invoke(&Washing::Afterspray, 5);
+    invoke(&Washing::Afterspray, kPhaseSeconds);
   }
   lowerDirt();
   reportBubbles(sprayer.get());
@@ -171,14 +213,13 @@ void Washing::Afterfoam() {
   GameObject* emitter = gun->child(5);
   if (auto* ps = emitter ? emitter->getComponent<ParticleSystem>() : nullptr) ps->stop();
   if (FuelDrag* d = gun->getComponent<FuelDrag>()) d->placed = true;
-  Tweens::move(gun, {7.8f, 1.32f, 0}, 1).onComplete(this, [this] {
+  Tweens::move(gun, kFoamGunPark, kToolMoveSeconds).onComplete(this, [this] {
     randomCheer();
-    if (GameObject* g = foamer.get())
-      Tweens::moveX(g, 20, 2).onComplete(this, [this] { IsDone = false; });
-    GameObject* brush = Brusher.get();
-    if (!brush) return;
-    Tweens::moveX(brush, -8, 1).onComplete(this, [this] {
-      if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(29), sm->Wash3);
+    Tweens::moveX(foamer.get(), kFoamGunGoneX, kToolLeaveSeconds).onComplete(this, [this] {
+      IsDone = false;
+    });
+    Tweens::moveX(Brusher.get(), kBrushInX, kToolMoveSeconds).onComplete(this, [this] {
+      if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(kVoiceBrush), sm->Wash3);
       if (FuelDrag* d = dragOf(Brusher)) d->SetIndi();
       enableCollider(Brusher, true);
     });
@@ -202,13 +243,12 @@ void Washing::Afterbrush() {
   if (auto* a = brush->getComponent<Animator>()) a->setEnabled(true);
   randomCheer();
   if (FuelDrag* d = brush->getComponent<FuelDrag>()) d->placed = true;
-  Tweens::moveX(brush, -8, 1).onComplete(this, [this] {
-    if (GameObject* b = Brusher.get())
-      Tweens::moveX(b, -20, 2).onComplete(this, [this] { IsDone = false; });
-    GameObject* spray = sprayer.get();
-    if (!spray) return;
-    Tweens::moveX(spray, 8, 1).onComplete(this, [this] {
-      if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(30), sm->Wash4);
+  Tweens::moveX(brush, kBrushInX, kToolMoveSeconds).onComplete(this, [this] {
+    Tweens::moveX(Brusher.get(), kBrushGoneX, kToolLeaveSeconds).onComplete(this, [this] {
+      IsDone = false;
+    });
+    Tweens::moveX(sprayer.get(), kSprayerInX, kToolMoveSeconds).onComplete(this, [this] {
+      if (SoundManager* sm = sound()) PlayVoiceLine(stored_keys::voiceLine(kVoiceRinse), sm->Wash4);
       enableCollider(sprayer, true);
       if (FuelDrag* d = dragOf(sprayer)) d->SetIndi();
     });
@@ -229,12 +269,10 @@ void Washing::Afterspray() {
   showChild(sprayer, 0, false);
   show(dirt, false);
   if (FuelDrag* d = dragOf(sprayer)) d->placed = true;
-  cheer(5);
-  GameObject* spray = sprayer.get();
-  if (!spray) return;
-  Tweens::moveX(spray, 8, 1).onComplete(this, [this] {
+  cheer(kRinseDoneCheer);
+  Tweens::moveX(sprayer.get(), kSprayerInX, kToolMoveSeconds).onComplete(this, [this] {
     Depart();
-    if (GameObject* s = sprayer.get()) Tweens::moveX(s, 18, 1);
+    Tweens::moveX(sprayer.get(), kSprayerGoneX, kToolMoveSeconds);
   });
 }
 
@@ -249,15 +287,16 @@ void Washing::Depart() {
   if (!driver) return;
   const int t = GameManager::Instance()->TruckChoosed;
   const float x = has(ForX, t) ? ForX[size_t(t)] : driver->position().x;
-  const float seconds = (x - driver->position().x) / 6;
+  const float seconds = (x - driver->position().x) / kDriverWalkSpeed;
   Tweens::moveX(driver, x, seconds).ease(Ease::Linear).onComplete(this, [this] {
     GameObject* d = character1.get();
     if (!d) return;
     if (SoundManager* sm = sound()) sm->PlayEffect2(sm->jump);
     const int t2 = GameManager::Instance()->TruckChoosed;
     const Vec3 seat = has(JumPos, t2) ? JumPos[size_t(t2)] : d->position();
-    Tweens::scale(d, 0.2f, 0.5f);
-    Tweens::jump(d, seat, 1, 1, 0.5f).onComplete(this, [this] { DriverLanded(); });
+    Tweens::scale(d, kDriverScaleInCab, kDriverShrinkSeconds);
+    Tweens::jump(d, seat, kDriverJumpPower, kDriverJumps, kDriverJumpSeconds)
+        .onComplete(this, [this] { DriverLanded(); });
   });
 }
 
@@ -271,7 +310,8 @@ void Washing::DriverLanded() {
   if (SoundManager* sm = sound()) sm->PlayEffect2(sm->truckstart);
   if (!d) return;
   const Vec3 seat = has(JumPos, t) ? JumPos[size_t(t)] : d->position();
-  Tweens::jump(d, seat, 1, 1, 0.5f).onComplete(this, [this] { DriveOff(); });
+  Tweens::jump(d, seat, kDriverJumpPower, kDriverJumps, kDriverJumpSeconds)
+      .onComplete(this, [this] { DriveOff(); });
 }
 
 void Washing::DriveOff() {
@@ -282,8 +322,9 @@ void Washing::DriveOff() {
   if (auto* tc = tr ? tr->getComponent<TruckControl>() : nullptr)
     tc->AnimationControlTyre2(true, 1);
   if (sm) sm->PlayEffect2(sm->t1);
-  if (!tr) return;
-  Tweens::moveX(tr, 22, 4).ease(Ease::Linear).onComplete(this, [this] { Progress(); });
+  Tweens::moveX(tr, kTruckGoneX, kDriveOffSeconds).ease(Ease::Linear).onComplete(this, [this] {
+    Progress();
+  });
 }
 
 void Washing::Progress() {
@@ -292,25 +333,25 @@ void Washing::Progress() {
   const int h = gm->HouseChoosed;
   if (SoundManager* sm = sound()) sm->PlayEffect2(sm->loading);
   gm->loading = 3;
-  invoke(&Washing::Toload, 3);
-  if (t == 1 || t == 3 || t == 5) {
+  invoke(&Washing::Toload, kCurtainSeconds);
+  if (balloonsAfter(t)) {
     gm->minigame = true;
     gm->mini = t;
   }
   if (hh::loading* l = loading.get()) l->LoadDisable();
   const std::string adCounter = stored_keys::houseAdCounter(h + 1);
-  if (t <= 4) {
+  if (t < kLastTruck) {
     if (GameObject* next = pick(Trucks, t + 1).get())
       Prefs::setInt(stored_keys::truckInHouse(next->name(), h + 1), 1);
     gm->TruckChoosed = t + 1;
     gm->loading = 3;
-    if (gm->TruckChoosed == 4) Prefs::setInt(adCounter, 5);
+    if (gm->TruckChoosed == 4) Prefs::setInt(adCounter, kAdCounterAfterWash);
   }
-  if (t == 5) {
-    Prefs::setInt(adCounter, 5);
+  if (t == kLastTruck) {
+    Prefs::setInt(adCounter, kAdCounterAfterWash);
     gm->TruckChoosed = 0;
     gm->loading = 1;
-    if (h <= 6) Prefs::setInt(stored_keys::houseUnlocked(h + 2), 1);
+    if (h + 2 <= kHouses) Prefs::setInt(stored_keys::houseUnlocked(h + 2), 1);
   }
 }
 
