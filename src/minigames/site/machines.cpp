@@ -135,13 +135,9 @@ void Truck6Working::OffScreenRight() {
 namespace {
 // Truck 3 lays three rails, stopping before each (world x, seconds).
 constexpr int kRails = 3;
-constexpr float kFirstRailX = -6.9f;
-constexpr float kSecondRailX = -0.5f;
-constexpr float kThirdRailX = 5.72f;
-constexpr float kRailTruckArriveSeconds = 3;
-constexpr float kNextRailSeconds = 2;
-constexpr float kRailsGoneX = 20;
-constexpr float kRailsGoneSeconds = 3;
+constexpr float kFirstRailX = -6.9f, kSecondRailX = -0.5f, kThirdRailX = 5.72f;
+constexpr float kRailTruckArriveSeconds = 3, kNextRailSeconds = 2;
+constexpr float kRailsGoneX = 20, kRailsGoneSeconds = 3;
 constexpr int kVoiceRails = 24;  // voice lines (stored_keys::voiceLine numbers)
 constexpr int kVoiceSecondRail = 7;
 constexpr int kVoiceThirdRail = 8;

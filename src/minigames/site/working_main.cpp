@@ -62,13 +62,9 @@ constexpr float kTipDriveOffSeconds = 4.5f;
 // Truck 5 backs up to the pit.
 constexpr float kTruck5PitX = -2.5f;
 // The house truck and the train at the end of truck 5's job (world x, seconds).
-constexpr float kHouseTruckX = -5;
-constexpr float kHouseTruckGoneX = -25;
-constexpr float kTrainStopX = 2.15f;
-constexpr float kTrainInSeconds = 5;
-constexpr float kTrainStopSeconds = 3;
-constexpr float kTrainGoneX = 20.15f;
-constexpr float kTrainGoneSeconds = 3;
+constexpr float kHouseTruckX = -5, kHouseTruckGoneX = -25;
+constexpr float kTrainStopX = 2.15f, kTrainInSeconds = 5, kTrainStopSeconds = 3;
+constexpr float kTrainGoneX = 20.15f, kTrainGoneSeconds = 3;
 constexpr size_t kHouseDoneCheer = 5;  // the celebration played when the house is built
 constexpr int kLastCheeringTruck = 3;  // trucks up to this one cheer when their job is done
 constexpr int kRustEvery = 2;          // every second site visit goes on to the rust scene

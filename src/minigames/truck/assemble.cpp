@@ -33,9 +33,10 @@ constexpr int kBarSlots = 3;              // parts shown on the side bar at once
 constexpr float kBarSlideSeconds = 0.2f;  // seconds a part takes to slide up one slot
 constexpr float kNextPartDelay = 0.5f;    // seconds after a part is placed until the next can move
 constexpr int kPartsPerCheer = 4;         // every this many parts placed, a cheer
-constexpr float kDriverJumpPower = 3;     // world units above the straight line into the cab
+// The driver's jump into the cab: its power (world units above the straight line), jumps and
+// seconds; then the driver shrinks into the seat.
+constexpr float kDriverJumpPower = 3, kDriverJumpSeconds = 0.25f;
 constexpr int kDriverJumps = 1;
-constexpr float kDriverJumpSeconds = 0.25f;
 constexpr float kDriverShrinkSeconds = 0.8f;
 // The vehicle backs up to x 0 (the train at once) before it drives off to the right.
 constexpr float kBackUpSeconds = 1.0f;
