@@ -53,15 +53,10 @@ GameObject* at(const std::vector<ObjectRef>& v, int i) {
 
 namespace {
 // Truck 2 drives in, backs under its mask, comes out to wait, then leaves (local x, seconds).
-constexpr float kEnterX = 5;
-constexpr float kEnterSeconds = 3;
-constexpr float kUnderMaskX = -4.8f;
-constexpr float kUnderMaskSeconds = 2;
-constexpr float kWaitsRight = 6;
-constexpr float kWaitsRightSeconds = 3;
-constexpr float kWaitsRightDelay = 0.2f;
-constexpr float kGoneRightX = 29;
-constexpr float kGoneRightSeconds = 4;
+constexpr float kEnterX = 5, kEnterSeconds = 3;
+constexpr float kUnderMaskX = -4.8f, kUnderMaskSeconds = 2;
+constexpr float kWaitsRight = 6, kWaitsRightSeconds = 3, kWaitsRightDelay = 0.2f;
+constexpr float kGoneRightX = 29, kGoneRightSeconds = 4;
 constexpr int kVoiceEntered = 10;  // voice line (stored_keys::voiceLine number)
 }  // namespace
 
