@@ -8,6 +8,10 @@
 
 namespace hh {
 
+// Seconds from the end of a screen's play (a mini-game won, a house or truck picked) until its
+// curtain hands over to the next scene.
+inline constexpr float kCurtainSeconds = 3;
+
 class loading : public Component {
  public:
   std::vector<ObjectRef> items;

@@ -1,11 +1,9 @@
 #pragma once
-// Rules more than one mini-game keeps: the hand-over to the next scene and the driver who climbs
-// into his vehicle. Each game's own rules stand at the top of its .cpp.
+// Rules more than one mini-game keeps: the driver who climbs into his vehicle. Each game's own
+// rules stand at the top of its .cpp; the wait before the next scene is core's kCurtainSeconds
+// (core/loading.h).
 
 namespace hh {
-
-// Seconds the loading curtain takes before a mini-game hands over to the next scene.
-inline constexpr float kCurtainSeconds = 3;
 
 // The driver walks to his vehicle at this speed (world units per second), and jumps into the
 // cab shrinking to this scale.

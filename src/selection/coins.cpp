@@ -23,7 +23,8 @@ int saturatingAdd(int a, int b) {
 }  // namespace
 
 void Coins::start() {
-  if (!Prefs::hasKey(stored_keys::kCoins)) Prefs::setInt(stored_keys::kCoins, kStartingCoins);
+  if (!Prefs::hasKey(stored_keys::kCoins))
+    Prefs::setInt(stored_keys::kCoins, GameManager::kStartingCoins);
   GameManager* gm = GameManager::Instance();
   gm->Coins = Prefs::getInt(stored_keys::kCoins);
   SetCoins(gm->Coins);

@@ -2,7 +2,6 @@
 // The coin wallet of a scene. The balance lives in GameManager::Coins and the stored key "Coins";
 // this component writes both on every change and lets the shown number count toward the balance.
 
-#include "core/game_manager.h"
 #include "platform/object.h"
 #include "platform/ui.h"
 
@@ -10,8 +9,6 @@ namespace hh {
 
 class Coins : public Component {
  public:
-  // What a new install starts with, given the first time a wallet shows.
-  static constexpr int kStartingCoins = GameManager::kStartingCoins;
   Ref<UIText> Cointext;
   bool IsSet = false;
   bool IsAdd = false;

@@ -32,7 +32,6 @@ constexpr float kTruckPickPeak = 1.38f;
 constexpr float kPickGrowSeconds = 0.3f;
 constexpr float kPickSettle = 1.3f;
 constexpr float kPickSettleSeconds = 0.2f;
-constexpr float kCurtainSeconds = 3.0f;  // seconds the loading curtain shows before the next scene
 
 void setShown(const ObjectRef& o, bool on) {
   if (GameObject* g = o.get()) g->setActive(on);

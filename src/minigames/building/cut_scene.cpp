@@ -18,11 +18,11 @@ namespace hh {
 
 namespace {
 
-constexpr int kBackgrounds = 2;       // one of the first two backgrounds, picked at random
-constexpr int kRainyBackground = 1;   // the one with rain
-constexpr float kLastPopSeconds = 3;  // seconds after the target is popped until the win
-constexpr float kWinSeconds = 2;      // seconds the win shows before the curtain
-constexpr float kCurtainSeconds = 2;  // seconds the loading curtain shows before the next scene
+constexpr int kBackgrounds = 2;          // one of the first two backgrounds, picked at random
+constexpr int kRainyBackground = 1;      // the one with rain
+constexpr float kLastPopSeconds = 3;     // seconds after the target is popped until the win
+constexpr float kWinSeconds = 2;         // seconds the win shows before the curtain
+constexpr float kCutCurtainSeconds = 2;  // seconds the curtain waits here before the next scene
 
 SoundManager* sound() {
   return SoundManager::instance.get();
@@ -118,7 +118,7 @@ void CutScene::LevelCompleted() {
 }
 
 void CutScene::LoadNext() {
-  invoke(&CutScene::LoadNext2, kCurtainSeconds);
+  invoke(&CutScene::LoadNext2, kCutCurtainSeconds);
   if (SoundManager* sm = sound()) sm->PlayEffect2(sm->loading);
   if (hh::loading* l = loading.get()) l->LoadDisable();
 }
